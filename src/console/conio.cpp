@@ -1,0 +1,170 @@
+#include "console/conio.hpp"
+
+#include <cstdarg>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+namespace conio {
+namespace {
+
+Console* g_console = nullptr;
+
+Screen& screen() { return current().screen; }
+
+std::uint8_t next_byte() {
+  Console& con = current();
+  if (con.keys == nullptr) throw InputEnded(EndReason::end_of_input);
+  return con.keys->next_key_byte(con.screen);
+}
+
+void put_text(const char* text, std::size_t length, bool to_stdout) {
+  for (std::size_t i = 0; i < length; ++i) {
+    const auto byte = static_cast<std::uint8_t>(text[i]);
+    if (to_stdout) {
+      screen().put_stdout(byte);
+    } else {
+      screen().put(byte);
+    }
+  }
+}
+
+int format_out(bool to_stdout, const char* format, std::va_list args) {
+  char stack_buf[512];
+  std::va_list copy;
+  va_copy(copy, args);
+  const int length = std::vsnprintf(stack_buf, sizeof stack_buf, format, copy);
+  va_end(copy);
+  if (length < 0) return length;
+  if (static_cast<std::size_t>(length) < sizeof stack_buf) {
+    put_text(stack_buf, static_cast<std::size_t>(length), to_stdout);
+  } else {
+    std::string big(static_cast<std::size_t>(length) + 1, '\0');
+    std::vsnprintf(big.data(), big.size(), format, args);
+    put_text(big.data(), static_cast<std::size_t>(length), to_stdout);
+  }
+  return length;
+}
+
+bool is_control(std::uint8_t byte) { return byte < 0x20 || byte == 0x7F; }
+
+char* read_line(char* buf, bool refuse_control) {
+  const auto n = static_cast<unsigned char>(buf[0]);
+  const unsigned limit = n > 0 ? n - 1U : 0U;
+  unsigned length = 0;
+  for (;;) {
+    std::uint8_t key = next_byte();
+    if (key == '\r') break;
+    if (key == 0) {
+      // A key without a character: only Left arrow edits.
+      if (next_byte() != scan::kLeft) continue;
+      key = '\b';
+    }
+    if (key == '\b') {
+      if (length > 0) {
+        --length;
+        cputs("\b \b");
+      }
+      continue;
+    }
+    if (refuse_control && is_control(key)) continue;
+    if (length >= limit) continue;
+    buf[2 + length] = static_cast<char>(key);
+    ++length;
+    screen().put(key);
+  }
+  buf[1] = static_cast<char>(length);
+  buf[2 + length] = '\0';
+  return buf + 2;
+}
+
+}  // namespace
+
+Console& current() {
+  if (g_console == nullptr) throw std::logic_error("no console installed");
+  return *g_console;
+}
+
+Console* install(Console* console) {
+  Console* previous = g_console;
+  g_console = console;
+  return previous;
+}
+
+void clrscr() { screen().clear(); }
+void gotoxy(int column, int row) { screen().gotoxy(column, row); }
+void textcolor(int n) { screen().textcolor(n); }
+void textbackground(int n) { screen().textbackground(n); }
+
+void cputs(const char* text) {
+  for (; *text != '\0'; ++text) screen().put(static_cast<std::uint8_t>(*text));
+}
+
+int cprintf(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  const int length = format_out(false, format, args);
+  va_end(args);
+  return length;
+}
+
+int printf(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  const int length = format_out(true, format, args);
+  va_end(args);
+  return length;
+}
+
+int getch() { return next_byte(); }
+
+int getche() {
+  const std::uint8_t key = next_byte();
+  screen().put(key);
+  return key;
+}
+
+char* cgets(char* buf) { return read_line(buf, false); }
+char* cgets_text(char* buf) { return read_line(buf, true); }
+
+char* gets(char* buf, std::size_t size) {
+  std::size_t length = 0;
+  std::size_t echoed = 0;
+  for (;;) {
+    std::uint8_t key = next_byte();
+    if (key == '\r') break;
+    if (key == 0) {
+      if (next_byte() != scan::kLeft) continue;
+      key = '\b';
+    }
+    if (key == '\b') {
+      if (length == 0) continue;
+      if (echoed == length) {
+        --echoed;
+        printf("\b \b");
+      }
+      --length;
+      continue;
+    }
+    if (is_control(key)) continue;
+    if (length + 1 >= size) continue;  // the line is consumed, not stored
+    buf[length++] = static_cast<char>(key);
+    // Never echo into the last column: the cursor would wrap and scroll.
+    if (echoed + 1 == length && screen().column() < kColumns) {
+      screen().put_stdout(key);
+      ++echoed;
+    }
+  }
+  if (size > 0) buf[length] = '\0';
+  screen().put_stdout('\n');
+  return buf;
+}
+
+int toupper(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
+
+void show() {
+  Console& con = current();
+  if (con.keys != nullptr) con.keys->show(con.screen);
+}
+
+}  // namespace conio

@@ -1,0 +1,45 @@
+#pragma once
+// The text console the screens draw on and read keys from: conio-style free
+// functions over the current console (one screen, one keyboard).
+#include <cstddef>
+#include <cstdint>
+
+#include "console/keys.hpp"
+#include "console/screen.hpp"
+
+namespace conio {
+
+struct Console {
+  Screen screen;
+  KeySource* keys = nullptr;
+};
+
+// The console the program runs on. Tests put their own in place with
+// ScopedConsole (console/memory_keys.hpp).
+Console& current();
+Console* install(Console* console);  // returns the one it replaces
+
+void clrscr();
+void gotoxy(int column, int row);
+void textcolor(int n);
+void textbackground(int n);
+void cputs(const char* text);
+int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int getch();
+int getche();
+// buf[0] holds the limit n; at most n - 1 characters are taken. The text
+// starts at buf[2], its length is in buf[1]; returns buf + 2.
+char* cgets(char* buf);
+// As cgets, but control characters are refused: neither stored nor echoed.
+char* cgets_text(char* buf);
+// Standard output and input, sharing the console's cursor.
+int printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Reads a whole line; stores at most size - 1 characters and a NUL. Echo
+// stops at the right edge of the screen, so long input cannot scroll.
+char* gets(char* buf, std::size_t size);
+int toupper(int key);
+
+// Shows the screen now, without waiting for a key.
+void show();
+
+}  // namespace conio

@@ -1,0 +1,29 @@
+#include "console/memory_keys.hpp"
+
+namespace conio {
+
+void MemoryKeys::type(std::string_view bytes) {
+  for (char c : bytes) keys_.push_back(static_cast<std::uint8_t>(c));
+}
+
+void MemoryKeys::press(std::uint8_t scan_code) {
+  keys_.push_back(0);
+  keys_.push_back(scan_code);
+}
+
+std::uint8_t MemoryKeys::next_key_byte(const Screen&) {
+  ++waits_;
+  if (keys_.empty()) throw InputEnded(ending);
+  const std::uint8_t key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+ScopedConsole::ScopedConsole() : previous_(nullptr) {
+  console_.keys = &keys_;
+  previous_ = install(&console_);
+}
+
+ScopedConsole::~ScopedConsole() { install(previous_); }
+
+}  // namespace conio

@@ -1,0 +1,45 @@
+#pragma once
+// An in-memory keyboard and a scoped console for running screens in
+// process: keys come from a script, and running out of them ends input.
+#include <cstdint>
+#include <deque>
+#include <string_view>
+
+#include "console/conio.hpp"
+
+namespace conio {
+
+class MemoryKeys final : public KeySource {
+ public:
+  void type(std::string_view bytes);
+  void press(std::uint8_t scan_code);  // a key without a character: 0, code
+  std::uint8_t next_key_byte(const Screen& screen) override;
+  void show(const Screen&) override {}
+  std::size_t pending() const { return keys_.size(); }
+  unsigned waits() const { return waits_; }
+  // How the script ends once it runs out.
+  EndReason ending = EndReason::end_of_input;
+
+ private:
+  std::deque<std::uint8_t> keys_;
+  unsigned waits_ = 0;
+};
+
+// Puts a fresh console with a scripted keyboard in place for its lifetime.
+class ScopedConsole {
+ public:
+  ScopedConsole();
+  ~ScopedConsole();
+  ScopedConsole(const ScopedConsole&) = delete;
+  ScopedConsole& operator=(const ScopedConsole&) = delete;
+
+  Screen& screen() { return console_.screen; }
+  MemoryKeys& keys() { return keys_; }
+
+ private:
+  MemoryKeys keys_;
+  Console console_;
+  Console* previous_;
+};
+
+}  // namespace conio

@@ -1,0 +1,26 @@
+#include "console/conio.hpp"
+#include "shell/program_exit.hpp"
+#include "shell/shell.hpp"
+#include "store/line_reader.hpp"
+
+namespace tagsmith {
+
+int ldcfg() {
+  LineReader cfg("tagsmt.cfg", LineReader::Mode::text);
+  if (!cfg.opened()) {
+    conio::clrscr();
+    conio::printf("\n\nConfig needs to be run to configure the Program for your system.");
+    conio::printf("\nType \"config\" at the prompt followed by the enter key.");
+    conio::printf("\nPress any key to continue");
+    int status = 0;
+    try {
+      conio::getch();
+    } catch (const conio::InputEnded&) {
+      status = 1;
+    }
+    throw ProgramExit{status, true};
+  }
+  return cfg.next_byte();
+}
+
+}  // namespace tagsmith

@@ -1,0 +1,51 @@
+#include "shell/platform.hpp"
+
+#include <clocale>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "console/conio.hpp"
+#include "console/signals.hpp"
+#include "console/terminal.hpp"
+#include "print/fd_printer.hpp"
+#include "shell/program_exit.hpp"
+#include "shell/shell.hpp"
+
+namespace tagsmith {
+
+int run_program(const char* name, const GlyphSet& glyphs) {
+  std::setlocale(LC_ALL, "");
+  select_glyphs(glyphs);
+  // Descriptor 4 is looked at before anything else can be opened onto it.
+  const std::unique_ptr<PrinterStream> printer = open_printer_stream();
+  install_printer(printer.get());
+  conio::signals::install();
+
+  std::string error;
+  std::unique_ptr<conio::Terminal> terminal = conio::Terminal::open(error);
+  if (!terminal) {
+    std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+    install_printer(nullptr);
+    return 2;
+  }
+  conio::Console console;
+  console.keys = terminal.get();
+  conio::install(&console);
+
+  int status = 0;
+  try {
+    status = main();
+  } catch (const ProgramExit& exit) {
+    status = exit.status;
+    if (exit.keep_screen_text) terminal->keep_text_on_exit(console.screen);
+  } catch (const conio::InputEnded&) {
+    status = 1;
+  }
+  conio::install(nullptr);
+  terminal.reset();
+  install_printer(nullptr);
+  return status;
+}
+
+}  // namespace tagsmith

@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+
+namespace tagsmith {
+
+// A field holds 40 characters and its NUL: a typed line of 39 characters
+// with its newline, or a 40-character piece read from a file.
+constexpr int kFieldSize = 41;
+constexpr int kSlots = 50;       // slots of the address table
+constexpr int kMaxRecords = 40;  // records in use at most
+
+// One address block: five stored lines, each text and its newline.
+struct form {
+  char line1[kFieldSize];
+  char line2[kFieldSize];
+  char line3[kFieldSize];
+  char line4[kFieldSize];
+  char line5[kFieldSize];
+};
+
+// Field k (1 to 5) of a record.
+char* field(form& record, int k);
+const char* field(const form& record, int k);
+
+// Every field the empty line: the newline alone.
+void clear_form(form& record);
+
+}  // namespace tagsmith

@@ -1,0 +1,24 @@
+#include "console/conio.hpp"
+#include "store/datafiles.hpp"
+#include "store/entry_line.hpp"
+#include "store/entry_screens.hpp"
+
+namespace tagsmith {
+
+void chngheader(form* header) {
+  conio::clrscr();
+  conio::gotoxy(10, 22);
+  conio::cputs("Note Line Length Cannot Exceed 40 Charaters");
+  // The header changes only once all five lines are in: input that ends
+  // half-way leaves the old header, in memory and on disk.
+  form entered{};
+  for (int k = 1; k <= 5; ++k) {
+    conio::gotoxy(10, 4 + k);
+    conio::cprintf("Enter Line %d   ", k);
+    read_entry_line(field(entered, k));
+  }
+  *header = entered;
+  writehead(header);
+}
+
+}  // namespace tagsmith

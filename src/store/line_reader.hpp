@@ -1,0 +1,35 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace tagsmith {
+
+// Reads a data file a line piece at a time, in DOS text or binary mode.
+// Only regular files are read: anything else reads as missing, so a FIFO
+// cannot block the program and a directory reads as empty.
+class LineReader {
+ public:
+  enum class Mode { text, binary };
+  LineReader(const char* name, Mode mode);
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  bool opened() const { return fd_ >= 0; }
+  // The next byte of data, or -1 at the end of the data.
+  int next_byte();
+  // Up to `max` characters, up to and including the next newline, NUL
+  // terminated into `out` (max + 1 bytes). NUL bytes, which a C string
+  // cannot hold, are dropped. Returns the length; 0 at the end of the data.
+  std::size_t read_piece(char* out, std::size_t max);
+
+ private:
+  int fd_ = -1;
+  Mode mode_;
+  bool ended_ = false;
+  std::uint8_t buf_[4096];
+  std::size_t pos_ = 0;
+  std::size_t len_ = 0;
+};
+
+}  // namespace tagsmith
