@@ -54,6 +54,9 @@ KeyBytes decode_key(bool is_key_code, std::uint32_t value, bool utf8) {
     if (code < 0) return {};
     return two(static_cast<std::uint8_t>(code));
   }
+  // A NUL (Ctrl-@) would read as the first byte of a key without a
+  // character, and the next key would be taken for its scan code.
+  if (value == 0) return {};
   if (value == 0x7F) return one('\b');  // the Backspace key of most terminals
   if (value < 0x80) return one(static_cast<std::uint8_t>(value));
   if (!utf8) return {};

@@ -1,0 +1,77 @@
+// Any bytes as add.dta and header.dta: the loaders keep every field NUL
+// terminated and total in range, and what they load survives a save and a
+// second load unchanged.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "check.hpp"
+#include "console/memory_keys.hpp"
+#include "store/datafiles.hpp"
+
+namespace {
+
+using tagsmith::form;
+
+void write_bytes(const char* name, const std::uint8_t* data, std::size_t size) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+void check_fields(const form& record) {
+  for (int k = 1; k <= 5; ++k) {
+    FUZZ_CHECK(std::memchr(tagsmith::field(record, k), '\0', tagsmith::kFieldSize) != nullptr);
+  }
+}
+
+bool same(const form& a, const form& b) {
+  for (int k = 1; k <= 5; ++k) {
+    if (std::strcmp(tagsmith::field(a, k), tagsmith::field(b, k)) != 0) return false;
+  }
+  return true;
+}
+
+struct Workspace {
+  Workspace() {
+    std::string dir = (std::filesystem::temp_directory_path() / "tagsmith-fuzz-XXXXXX").string();
+    if (::mkdtemp(dir.data()) == nullptr) std::abort();
+    std::filesystem::current_path(dir);
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static Workspace workspace;
+  static conio::ScopedConsole console;  // a failed save would show a message
+
+  // The first byte splits the input between the two files.
+  const std::size_t split = size == 0 ? 0 : std::min<std::size_t>(data[0], size - 1);
+  const std::uint8_t* rest = size == 0 ? data : data + 1;
+  const std::size_t rest_size = size == 0 ? 0 : size - 1;
+  write_bytes(tagsmith::kHeaderFile, rest, split);
+  write_bytes(tagsmith::kAddressFile, rest + split, rest_size - split);
+
+  form header{};
+  static form employee[tagsmith::kSlots];
+  tagsmith::loadhead(&header);
+  const int total = tagsmith::loademp(employee);
+  FUZZ_CHECK(total >= 0 && total <= tagsmith::kMaxRecords - 1);
+  check_fields(header);
+  for (const form& record : employee) check_fields(record);
+
+  FUZZ_CHECK(tagsmith::writelbl(employee, total));
+  FUZZ_CHECK(tagsmith::writehead(&header));
+  form header_again{};
+  static form employee_again[tagsmith::kSlots];
+  tagsmith::loadhead(&header_again);
+  FUZZ_CHECK(tagsmith::loademp(employee_again) == total);
+  FUZZ_CHECK(same(header, header_again));
+  for (int slot = 0; slot <= total; ++slot) FUZZ_CHECK(same(employee[slot], employee_again[slot]));
+  return 0;
+}
