@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -44,7 +46,8 @@ void append_utf8(std::string& out, char32_t ch) {
 
 std::string capability(const char* name) {
   char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+  // tigetstr answers (char*)-1 for a name that is not a string capability.
+  if (value == nullptr || reinterpret_cast<std::intptr_t>(value) == -1) return {};
   return value;
 }
 
@@ -161,6 +164,14 @@ void Terminal::draw_cells(const Screen& screen) {
   }
 }
 
+// With the environment ignored, curses does not follow a resize by itself:
+// take the size from the terminal.
+void Terminal::sync_size() {
+  winsize size{};
+  if (::ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
+  if (size.ws_row != LINES || size.ws_col != COLS) resize_term(size.ws_row, size.ws_col);
+}
+
 void Terminal::present(const Screen& screen) {
   if (!redraw_all_ && screen.generation() == shown_generation_) return;
   int height = 0;
@@ -199,6 +210,7 @@ bool Terminal::read_available() {
     if (status == ERR) break;
     got_any = true;
     if (status == KEY_CODE_YES && ch == KEY_RESIZE) {
+      sync_size();
       redraw_all_ = true;
       continue;
     }

@@ -35,6 +35,7 @@ class Terminal final : public KeySource {
   void present(const Screen& screen);
   void draw_cells(const Screen& screen);
   bool read_available();
+  void sync_size();
   short pair_for(int foreground, int background);
 
   int fd_ = -1;

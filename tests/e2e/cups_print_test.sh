@@ -1,0 +1,401 @@
+#!/usr/bin/env bash
+# Prints the example label through a private CUPS server, with no printer
+# stream on descriptor 4, and checks what the queue delivered byte for byte;
+# then checks that a label the print service cannot take is reported and the
+# program goes on.
+#
+# Usage: bash cups_print_test.sh <directory holding tagsmt32>
+set -u
+
+bindir=${1:?usage: cups_print_test.sh <directory holding tagsmt32>}
+prog=$(cd "$bindir" && pwd)/tagsmt32
+export LC_ALL=C
+
+failures=0
+pass() { echo "PASS: $*"; }
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+die() { echo "FAIL: $*"; exit 1; }
+
+[ -x "$prog" ] || die "no tagsmt32 in $bindir"
+command -v python3 >/dev/null || die "python3 is needed to drive the program on a terminal"
+
+# --- The print service's programs -------------------------------------------
+need_install=0
+for tool in /usr/sbin/cupsd /usr/sbin/lpadmin /usr/bin/lpstat /usr/sbin/cupsaccept /usr/sbin/cupsreject; do
+  [ -x "$tool" ] || need_install=1
+done
+if [ "$need_install" = 1 ]; then
+  echo "installing cups-daemon and cups-client"
+  sudo_cmd=()
+  [ "$(id -u)" = 0 ] || sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -q >/dev/null || die "apt-get update failed"
+  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends cups-daemon cups-client >/dev/null \
+    || die "cannot install cups-daemon and cups-client"
+  # The packaged scheduler may have been started by the install; this test
+  # uses its own and leaves the system's alone.
+fi
+for tool in /usr/sbin/cupsd /usr/sbin/lpadmin /usr/bin/lpstat /usr/sbin/cupsaccept /usr/sbin/cupsreject; do
+  [ -x "$tool" ] || die "$tool is missing after the install"
+done
+
+# --- A private scheduler ------------------------------------------------------
+tmp=$(mktemp -d /tmp/tagsmith-cups.XXXXXX) || die "mktemp failed"
+cupsd_pid=
+hung_pid=
+stop_cupsd() {
+  if [ -n "$cupsd_pid" ]; then
+    kill "$cupsd_pid" 2>/dev/null
+    for _ in $(seq 50); do kill -0 "$cupsd_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$cupsd_pid" 2>/dev/null
+    wait "$cupsd_pid" 2>/dev/null
+    cupsd_pid=
+  fi
+}
+cleanup() {
+  stop_cupsd
+  [ -n "$hung_pid" ] && kill "$hung_pid" 2>/dev/null
+  [ -n "${TAGSMITH_KEEP_TMP:-}" ] && echo "kept $tmp" || rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+sock=$tmp/cups.sock
+mkdir -p "$tmp"/{bin/backend,bin/daemon,spool,spool/tmp,cache,state,log,out,work}
+cp /usr/sbin/cupsd "$tmp/cupsd"
+# The scheduler starts every backend through its cups-exec helper.
+cp /usr/lib/cups/daemon/cups-exec "$tmp/bin/daemon/" || die "no /usr/lib/cups/daemon/cups-exec"
+
+cat >"$tmp/cupsd.conf" <<EOF
+Listen $sock
+LogLevel info
+Browsing Off
+WebInterface No
+<Location />
+</Location>
+EOF
+cat >"$tmp/cups-files.conf" <<EOF
+ServerRoot $tmp
+ServerBin $tmp/bin
+RequestRoot $tmp/spool
+TempDir $tmp/spool/tmp
+CacheDir $tmp/cache
+StateDir $tmp/state
+AccessLog $tmp/log/access_log
+ErrorLog $tmp/log/error_log
+PageLog $tmp/log/page_log
+Printcap $tmp/printcap
+EOF
+
+# Raw jobs run no filter, so the queue's own backend copies each job to the
+# file its device URI names (mode 0700: the scheduler runs it as root).
+cat >"$tmp/bin/backend/tsfile" <<'EOF'
+#!/bin/sh
+if [ $# -eq 0 ]; then
+  echo 'file tsfile "Unknown" "Tagsmith test file"'
+  exit 0
+fi
+out=${DEVICE_URI#tsfile:}
+printf '%s\n%s\n' "$3" "$CONTENT_TYPE" >"$out.job"
+if [ $# -ge 6 ]; then cat "$6" >"$out.part" || exit 1; else cat >"$out.part" || exit 1; fi
+mv "$out.part" "$out"
+EOF
+chmod 0700 "$tmp/bin/backend/tsfile"
+
+export CUPS_SERVER=$sock CUPS_SERVERROOT=$tmp HOME=$tmp
+unset LPDEST PRINTER
+
+scheduler_running() { [ "$(lpstat -r 2>/dev/null)" = "scheduler is running" ]; }
+
+start_cupsd() {
+  "$tmp/cupsd" -f -c "$tmp/cupsd.conf" -s "$tmp/cups-files.conf" &
+  cupsd_pid=$!
+  for _ in $(seq 100); do
+    scheduler_running && return 0
+    kill -0 "$cupsd_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "--- error_log"; cat "$tmp/log/error_log" 2>/dev/null
+  die "the private scheduler did not start"
+}
+
+start_cupsd
+pass "private scheduler running on $sock"
+
+lpadmin -p tagsmith -E -v "tsfile:$tmp/out/label.prn" 2>"$tmp/lpadmin.err" \
+  || { cat "$tmp/lpadmin.err"; die "lpadmin cannot make the queue"; }
+lpadmin -d tagsmith || die "lpadmin cannot make the queue the default"
+[ "$(lpstat -d)" = "system default destination: tagsmith" ] || die "default is not tagsmith: $(lpstat -d)"
+
+# --- The program on a terminal --------------------------------------------------
+# drive.py PROGRAM DIR STEP...: runs PROGRAM in DIR on an 80x25 pseudo-terminal
+# with descriptor 4 closed. Steps: "wait TEXT SECONDS" (TEXT appears in what
+# the program writes after the last key sent; escape sequences and blanks are
+# left out of the comparison), "never TEXT" (TEXT has not appeared since the
+# last key), "show" (print that output), "send KEYS" (\r for Enter),
+# "exit STATUS SECONDS" (the program ends with STATUS).
+cat >"$tmp/drive.py" <<'EOF'
+import fcntl, os, re, select, struct, sys, termios, time
+
+prog, workdir, steps = sys.argv[1], sys.argv[2], sys.argv[3:]
+env = {k: os.environ[k] for k in ("PATH", "HOME", "CUPS_SERVER", "CUPS_SERVERROOT") if k in os.environ}
+env.update(TERM="xterm-256color", LANG="C.UTF-8")
+
+pid, fd = os.forkpty()
+if pid == 0:
+    try:
+        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        os.closerange(3, 1024)
+        os.chdir(workdir)
+        os.execve(prog, [prog], env)
+    finally:
+        os._exit(127)
+
+raw = b""
+mark = 0
+eof = False
+escapes = re.compile(rb"\x1b\[[0-?]*[ -/]*[@-~]|\x1b[()][0-9A-Za-z]|\x1b[@-Z\\-_=>]|[\x00-\x20\x7f]")
+
+def pump(deadline):
+    global raw, eof
+    if eof:
+        return False
+    r, _, _ = select.select([fd], [], [], max(0.0, deadline - time.monotonic()))
+    if not r:
+        return True
+    try:
+        data = os.read(fd, 65536)
+    except OSError:
+        data = b""
+    if not data:
+        eof = True
+        return False
+    raw += data
+    return True
+
+def seen(text):
+    return text in escapes.sub(b"", raw[mark:])
+
+def shown():
+    return escapes.sub(b" ", raw[mark:]).decode("utf-8", "replace")
+
+status = 0
+i = 0
+while i < len(steps):
+    op = steps[i]
+    if op == "wait":
+        text, limit = steps[i + 1], float(steps[i + 2])
+        i += 3
+        want = re.sub(r"\s", "", text).encode()
+        start = time.monotonic()
+        deadline = start + limit
+        while not seen(want) and time.monotonic() < deadline and pump(deadline):
+            pass
+        if not seen(want):
+            print("drive: %r did not appear within %gs; the screen showed: %s" % (text, limit, shown()))
+            status = 1
+            break
+        print("drive: %r after %.2fs" % (text, time.monotonic() - start))
+    elif op == "never":
+        text = steps[i + 1]
+        i += 2
+        if seen(re.sub(r"\s", "", text).encode()):
+            print("drive: %r appeared; the screen showed: %s" % (text, shown()))
+            status = 1
+            break
+    elif op == "show":
+        i += 1
+        print("drive: the screen showed: %s" % " ".join(shown().split()))
+    elif op == "send":
+        keys = steps[i + 1].replace("\\r", "\r").encode()
+        i += 2
+        mark = len(raw)
+        os.write(fd, keys)
+    elif op == "exit":
+        want, limit = int(steps[i + 1]), float(steps[i + 2])
+        i += 3
+        deadline = time.monotonic() + limit
+        while time.monotonic() < deadline and pump(deadline):
+            pass
+        done, code = os.waitpid(pid, os.WNOHANG)
+        if done == 0:
+            print("drive: the program did not end within %gs" % limit)
+            status = 1
+            break
+        pid = 0
+        got = os.waitstatus_to_exitcode(code)
+        if got != want:
+            print("drive: the program ended with status %d, not %d" % (got, want))
+            status = 1
+        break
+    else:
+        print("drive: unknown step %r" % op)
+        status = 2
+        break
+
+if pid:
+    os.kill(pid, 9)
+    os.waitpid(pid, 0)
+sys.exit(status)
+EOF
+
+# Fresh data: the example header and one address, as the program keeps them.
+setup_workdir() {
+  local dir=$1
+  rm -rf "$dir"; mkdir -p "$dir"
+  printf 'M\n' >"$dir/tagsmt.cfg"
+  printf 'ACME SUPPLY CO\n12 MAIN ST\nSPRINGFIELD\n\n\n' >"$dir/header.dta"
+  printf 'JOHN SMITH\r\n45 OAK AVE\r\nRIVERTON\r\n\r\n\r\n' >"$dir/add.dta"
+}
+
+menu='Enter your choice:'
+list='Type P for previous page, M for More, Q to quit, or Number of Address.'
+
+# Prints label 1, then quits; the label goes wherever the service sends it.
+print_label() {
+  setup_workdir "$tmp/work/$1"
+  python3 "$tmp/drive.py" "$prog" "$tmp/work/$1" \
+    wait "$menu" 10 send 2 wait "$list" 10 send '1\r' \
+    wait "$menu" 10 never 'The label was not printed.' \
+    send 5 wait 'Are you sure Y/N:' 10 send y exit 0 10
+}
+
+# Prints label 1 where it cannot be delivered: the message must come within a
+# few seconds, a key must lead back to the menu, and Quit must still work.
+refused_label() {
+  setup_workdir "$tmp/work/$1"
+  python3 "$tmp/drive.py" "$prog" "$tmp/work/$1" \
+    wait "$menu" 10 send 2 wait "$list" 10 send '1\r' \
+    wait 'The label was not printed.' 5 wait 'Press any key to continue.' 1 show \
+    send x wait "$menu" 5 send 5 wait 'Are you sure Y/N:' 5 send y exit 0 10
+}
+
+# --- The expected label, from the example's table ------------------------------
+rep() { local n=$2; while [ "$n" -gt 0 ]; do printf "$1"; n=$((n - 1)); done; }  # $1 $2 times
+sp() { rep ' ' "$1"; }
+{
+  printf '\033G'
+  printf '\311'; rep '\315' 50; printf '\273\n'
+  printf '\272  FROM:'; sp 43; printf '\272\n'
+  printf '\272'; sp 12; printf '\033W\001ACME SUPPLY CO\033W'; sp 11; printf '\272\n'
+  printf '\272'; sp 20; printf '12 MAIN ST'; sp 20; printf '\272\n'
+  printf '\272'; sp 20; printf 'SPRINGFIELD'; sp 19; printf '\272\n'
+  printf '\272'; sp 50; printf '\272\n'
+  printf '\272'; sp 50; printf '\272\n'
+  printf '\314'; rep '\315' 50; printf '\271\n'
+  printf '\314'; rep '\315' 50; printf '\271\n'
+  printf '\272  TO:'; sp 45; printf '\272\n'
+  printf '\272'; sp 16; printf '\033W\001JOHN SMITH\033W'; sp 15; printf '\272\n'
+  printf '\272'; sp 20; printf '45 OAK AVE'; sp 20; printf '\272\n'
+  printf '\272'; sp 21; printf 'RIVERTON'; sp 21; printf '\272\n'
+  printf '\272'; sp 50; printf '\272\n'
+  printf '\272'; sp 50; printf '\272\n'
+  printf '\310'; rep '\315' 50; printf '\274\n\n'
+  printf '\033H\014'
+} >"$tmp/expected.prn"
+[ "$(stat -c %s "$tmp/expected.prn")" = 842 ] || die "the expected label is not 842 bytes"
+
+# --- 1. A label through the default queue ---------------------------------------
+out=$tmp/out/label.prn
+if print_label ok; then
+  pass "label printed through the menu with no descriptor 4"
+else
+  fail "printing through the menu"
+fi
+job_done=0
+for _ in $(seq 100); do
+  if [ -f "$out" ] && [ -n "$(lpstat -W completed -o tagsmith 2>/dev/null)" ]; then job_done=1; break; fi
+  sleep 0.1
+done
+echo "completed jobs: $(lpstat -W completed -o tagsmith 2>&1 | tr -s ' ' | tr '\n' ';')"
+if [ "$job_done" = 1 ] && cmp "$tmp/expected.prn" "$out"; then
+  pass "the queue delivered the 842-byte example label byte for byte"
+else
+  fail "the queue did not deliver the expected label"
+  [ -f "$out" ] && { echo "--- delivered ($(stat -c %s "$out") bytes)"; od -c "$out" | head -20; }
+  echo "--- error_log"; tail -30 "$tmp/log/error_log"
+fi
+jobs_done=$(lpstat -W completed -o tagsmith 2>/dev/null | wc -l)
+[ "$jobs_done" = 1 ] && pass "one job for one label" || fail "$jobs_done completed jobs for one label"
+# What the backend was handed: the job's title and its document format.
+if [ "$(cat "$out.job" 2>/dev/null)" = $'Tagsmith label\napplication/vnd.cups-raw' ]; then
+  pass "one raw job named \"Tagsmith label\""
+else
+  fail "the job was not a raw job named \"Tagsmith label\": $(tr '\n' ' ' <"$out.job" 2>/dev/null)"
+fi
+rm -f "$out" "$out.job"
+
+# --- 2. The queue does not accept jobs -------------------------------------------
+cupsreject tagsmith || die "cupsreject failed"
+if refused_label rejecting; then
+  pass "queue not accepting jobs: message shown, the program goes on"
+else
+  fail "queue not accepting jobs"
+fi
+sleep 0.3
+[ -e "$out" ] && fail "a refused label still reached the queue's device" || pass "nothing delivered while the queue refuses jobs"
+cupsaccept tagsmith || die "cupsaccept failed"
+
+# --- 3. No default destination ---------------------------------------------------
+# A second queue stays; removing the default queue leaves the server without one.
+lpadmin -p spare -E -v "tsfile:$tmp/out/spare.prn" 2>/dev/null || die "lpadmin cannot make the second queue"
+lpadmin -x tagsmith || die "lpadmin cannot remove the default queue"
+if lpstat -d | grep -q 'no system default destination'; then
+  if refused_label nodefault; then
+    pass "no default destination: message shown, the program goes on"
+  else
+    fail "no default destination"
+  fi
+  sleep 0.3
+  [ -e "$tmp/out/spare.prn" ] && fail "a label went to a queue that is not the default" \
+    || pass "nothing sent to a queue that is not the default"
+else
+  fail "the server still has a default: $(lpstat -d)"
+fi
+
+# --- 4. The print service is not running -----------------------------------------
+stop_cupsd
+scheduler_running && die "the private scheduler is still running"
+if refused_label stopped; then
+  pass "print service not running: message shown, the program goes on"
+else
+  fail "print service not running"
+fi
+CUPS_SERVER=$tmp/nobody-listens.sock
+if refused_label nosocket; then
+  pass "no server at the service's address: message shown, the program goes on"
+else
+  fail "no server at the service's address"
+fi
+
+# A service that takes the connection and never answers must not freeze the
+# screen: the program gives up after its own timeout.
+hung=$tmp/hung.sock
+python3 -c '
+import socket, sys, time
+s = socket.socket(socket.AF_UNIX)
+s.bind(sys.argv[1]); s.listen(8)
+held = []
+while True:
+    held.append(s.accept()[0])
+' "$hung" &
+hung_pid=$!
+for _ in $(seq 50); do [ -S "$hung" ] && break; sleep 0.1; done
+CUPS_SERVER=$hung
+setup_workdir "$tmp/work/hung"
+if python3 "$tmp/drive.py" "$prog" "$tmp/work/hung" \
+    wait "$menu" 10 send 2 wait "$list" 10 send '1\r' \
+    wait 'The label was not printed.' 15 show send x wait "$menu" 5 send 5 \
+    wait 'Are you sure Y/N:' 5 send y exit 0 10; then
+  pass "a print service that never answers: message after the timeout, the program goes on"
+else
+  fail "a print service that never answers"
+fi
+kill "$hung_pid" 2>/dev/null; wait "$hung_pid" 2>/dev/null; hung_pid=
+
+if [ "$failures" -eq 0 ]; then
+  echo "PASS: all print-service checks"
+  exit 0
+fi
+echo "FAIL: $failures print-service check(s) failed"
+exit 1

@@ -1,0 +1,168 @@
+// Printing a label through the real programs: the printer stream on
+// descriptor 4, to a file and to a pipe nobody reads.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "e2e/harness/pty_session.hpp"
+
+namespace {
+
+using e2e::PtySession;
+using e2e::SessionOptions;
+using e2e::TempDir;
+
+struct Frame {
+  char top_left, horizontal, top_right, vertical, bottom_left, bottom_right, divider_left,
+      divider_right;
+};
+constexpr Frame kDouble = {'\xC9', '\xCD', '\xBB', '\xBA', '\xC8', '\xBC', '\xCC', '\xB9'};
+constexpr Frame kSingle = {'\xDA', '\xC4', '\xBF', '\xB3', '\xC0', '\xD9', '\xC6', '\xB5'};
+
+std::string spaces(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+
+// The label for header ACME SUPPLY CO / 12 MAIN ST / SPRINGFIELD / - / - and
+// address JOHN SMITH / 45 OAK AVE / RIVERTON / - / -, inner width 50, line by
+// line as it should reach the printer.
+std::string expected_label(const Frame& f) {
+  const std::string esc = "\x1B";
+  const std::string bar(1, f.vertical);
+  const std::string rule(50, f.horizontal);
+  const std::string empty_line = bar + spaces(50) + bar + "\n";
+  std::string out;
+  out += esc + "G";
+  out += std::string(1, f.top_left) + rule + f.top_right + "\n";
+  out += bar + "  FROM:" + spaces(43) + bar + "\n";
+  out += bar + spaces(12) + esc + "W\x01" + "ACME SUPPLY CO" + esc + "W" + spaces(11) + bar + "\n";
+  out += bar + spaces(20) + "12 MAIN ST" + spaces(20) + bar + "\n";
+  out += bar + spaces(20) + "SPRINGFIELD" + spaces(19) + bar + "\n";
+  out += empty_line + empty_line;
+  for (int i = 0; i < 2; ++i) {
+    out += std::string(1, f.divider_left) + std::string(50, '\xCD') + f.divider_right + "\n";
+  }
+  out += bar + "  TO:" + spaces(45) + bar + "\n";
+  out += bar + spaces(16) + esc + "W\x01" + "JOHN SMITH" + esc + "W" + spaces(15) + bar + "\n";
+  out += bar + spaces(20) + "45 OAK AVE" + spaces(20) + bar + "\n";
+  out += bar + spaces(21) + "RIVERTON" + spaces(21) + bar + "\n";
+  out += empty_line + empty_line;
+  out += std::string(1, f.bottom_left) + rule + f.bottom_right + "\n\n";
+  out += esc + "H" + "\f";
+  return out;
+}
+
+using Lines = std::array<std::string, 5>;
+
+::testing::AssertionResult at_menu(PtySession& s) {
+  return s.wait_screen(21, 18, "Enter your choice:", 39, 18);
+}
+
+::testing::AssertionResult type_lines(PtySession& s, const Lines& lines, int column,
+                                      const std::string& tail) {
+  for (int k = 1; k <= 5; ++k) {
+    auto shown = s.wait_screen(10, 4 + k, "Enter Line " + std::to_string(k) + tail, column, 4 + k);
+    if (!shown) return shown;
+    s.type(lines[static_cast<std::size_t>(k - 1)]);
+    s.enter();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult at_address_list(PtySession& s) {
+  return s.wait_screen(10, 23,
+                       "Type P for previous page, M for More, Q to quit, or Number of Address.",
+                       20, 24);
+}
+
+struct ProgramCase {
+  const char* name;
+  const char* program;
+  Frame frame;
+};
+
+class PrintToDescriptor4 : public ::testing::TestWithParam<ProgramCase> {};
+
+TEST_P(PrintToDescriptor4, LabelBytesReachTheFile) {
+  const ProgramCase& c = GetParam();
+  TempDir dir;
+  dir.write("tagsmt.cfg", "C\n");
+  SessionOptions options;
+  options.program = c.program;
+  options.cwd = dir.path();
+  options.fd4_path = dir.file("label.prn");
+  PtySession s(options);
+  ASSERT_TRUE(at_menu(s));
+
+  s.type("3");
+  ASSERT_TRUE(type_lines(s, {"JOHN SMITH", "45 OAK AVE", "RIVERTON", "", ""}, 24, "  "));
+  ASSERT_TRUE(s.wait_screen(10, 21, "Enter another Label Y/N", 33, 21));
+  s.type("n");
+  ASSERT_TRUE(at_menu(s));
+  s.type("1");
+  ASSERT_TRUE(type_lines(s, {"ACME SUPPLY CO", "12 MAIN ST", "SPRINGFIELD", "", ""}, 25, "   "));
+  ASSERT_TRUE(at_menu(s));
+
+  // The empty file's record 0 is entry 1; the new address is entry 2.
+  s.type("2");
+  ASSERT_TRUE(at_address_list(s));
+  EXPECT_EQ(s.row_text(2), "                2        JOHN SMITH");
+  EXPECT_EQ(dir.read("label.prn"), "") << "printed before a number was chosen";
+  s.type("2");
+  s.enter();
+  ASSERT_TRUE(at_menu(s));
+  const std::string expected = expected_label(c.frame);
+  ASSERT_EQ(expected.size(), 842u);  // the hand-written label itself
+  EXPECT_EQ(e2e::escaped(dir.read("label.prn")), e2e::escaped(expected));
+
+  s.type("5");
+  ASSERT_TRUE(s.wait_screen(29, 11, "Are you sure Y/N:", 46, 11));
+  s.type("y");
+  ASSERT_TRUE(s.exits_with(0));
+  EXPECT_EQ(dir.read("label.prn").size(), 842u) << "more was written after the label";
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, PrintToDescriptor4,
+                         ::testing::Values(ProgramCase{"DoubleLine", TAGSMT32_PATH, kDouble},
+                                           ProgramCase{"SingleLine", TAGSMT3_PATH, kSingle}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrintE2E, ClosedPipeGivesTheMessageAndTheProgramGoesOn) {
+  TempDir dir;
+  dir.write("tagsmt.cfg", "C\n");
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  ::close(pipe_fds[0]);  // nobody will ever read
+  SessionOptions options;
+  options.program = TAGSMT32_PATH;
+  options.cwd = dir.path();
+  options.fd4 = pipe_fds[1];
+  PtySession s(options);
+  ::close(pipe_fds[1]);
+  ASSERT_TRUE(at_menu(s));
+
+  // Entry 1 is the empty file's record 0.
+  s.type("2");
+  ASSERT_TRUE(at_address_list(s));
+  s.type("1");
+  s.enter();
+  ASSERT_TRUE(s.wait_text(10, 15, "Press any key to continue."));
+  EXPECT_EQ(s.row_text(10), "         The label was not printed.");
+  const std::string reason = s.row_text(12);
+  EXPECT_TRUE(reason.starts_with("         ") && reason.size() > 9) << s.dump();
+  EXPECT_NE(reason.find(std::strerror(EPIPE)), std::string::npos) << s.dump();
+  // The message screen is in the program's colours.
+  EXPECT_EQ(s.dos_attribute(10, 10), 0x1F);
+
+  s.type(" ");
+  ASSERT_TRUE(at_menu(s));
+  s.type("5");
+  ASSERT_TRUE(s.wait_screen(29, 11, "Are you sure Y/N:", 46, 11));
+  s.type("y");
+  EXPECT_TRUE(s.exits_with(0));
+}
+
+}  // namespace

@@ -1,0 +1,378 @@
+// Start-up, main menu, the ways out and the config program, through the real
+// programs on a pseudo-terminal.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "e2e/harness/pty_session.hpp"
+
+namespace {
+
+using e2e::PtySession;
+using e2e::SessionOptions;
+using e2e::TempDir;
+
+SessionOptions options_for(const TempDir& dir, const std::string& program = TAGSMT32_PATH,
+                           const std::string& term = "xterm-256color") {
+  SessionOptions options;
+  options.program = program;
+  options.cwd = dir.path();
+  options.term = term;
+  return options;
+}
+
+struct Text {
+  int column;
+  int row;
+  const char* text;
+};
+
+const std::vector<Text> kMenu = {
+    {28, 3, "Tagsmith"},
+    {27, 4, "With small data storage."},
+    {21, 6, "Select one of the following options:"},
+    {21, 8, "1. (C)hange From Header Information"},
+    {21, 10, "2. (S)elect to Information and Print Label"},
+    {21, 12, "3. (A)dd new label to List"},
+    {21, 14, "4. (F)uture Use"},
+    {21, 16, "5. (Q)uit"},
+    {21, 18, "Enter your choice:"},
+};
+
+// The menu's last text with the cursor right after it: the frame is complete.
+::testing::AssertionResult at_menu(PtySession& s) {
+  return s.wait_screen(21, 18, "Enter your choice:", 39, 18);
+}
+
+::testing::AssertionResult menu_whole(const PtySession& s) {
+  for (const Text& t : kMenu) {
+    const std::string shown = s.text(t.column, t.row, static_cast<int>(std::string(t.text).size()));
+    if (shown != t.text) {
+      return ::testing::AssertionFailure() << "expected \"" << t.text << "\" at column " << t.column
+                                           << " row " << t.row << "\n"
+                                           << s.dump();
+    }
+  }
+  // Nothing else on the screen: every other row is blank.
+  for (int row = 1; row <= 25; ++row) {
+    bool menu_row = false;
+    for (const Text& t : kMenu) menu_row = menu_row || t.row == row;
+    if (!menu_row && !s.row_text(row).empty()) {
+      return ::testing::AssertionFailure() << "row " << row << " should be blank\n" << s.dump();
+    }
+  }
+  if (s.cursor() != std::pair{39, 18}) {
+    return ::testing::AssertionFailure() << "cursor not right after the prompt\n" << s.dump();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult every_cell_has(const PtySession& s, int attribute) {
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const auto got = s.dos_attribute(column, row);
+      if (got != attribute) {
+        const e2e::CellInfo c = s.cell(column, row);
+        return ::testing::AssertionFailure()
+               << "column " << column << " row " << row << ": attribute "
+               << (got ? std::to_string(*got) : std::string("terminal default")) << ", expected "
+               << attribute << " (fg index " << c.fg.index << ", bg index " << c.bg.index
+               << ", bold " << c.bold << ")\n"
+               << s.dump();
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult terminal_given_back(const PtySession& s) {
+  if (s.alt_screen()) return ::testing::AssertionFailure() << "still on the alternate screen\n" << s.dump();
+  if (!s.cursor_visible()) return ::testing::AssertionFailure() << "cursor left hidden\n" << s.dump();
+  return s.termios_restored();
+}
+
+// --- The menu and its colours ---------------------------------------------
+
+struct ColourCase {
+  const char* name;
+  const char* term;
+  const char* config;
+  int attribute;
+};
+
+class MenuColours : public ::testing::TestWithParam<ColourCase> {};
+
+TEST_P(MenuColours, MenuAtItsPlacesInTheConfiguredColours) {
+  const ColourCase& c = GetParam();
+  TempDir dir;
+  dir.write("tagsmt.cfg", c.config);
+  PtySession s(options_for(dir, TAGSMT32_PATH, c.term));
+  ASSERT_TRUE(at_menu(s));
+  EXPECT_TRUE(menu_whole(s));
+  EXPECT_TRUE(s.alt_screen());
+  EXPECT_TRUE(every_cell_has(s, c.attribute));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, MenuColours,
+    ::testing::Values(ColourCase{"Colour256", "xterm-256color", "C\n", 0x1F},
+                      ColourCase{"Colour8", "xterm", "C\n", 0x1F},
+                      ColourCase{"Mono256", "xterm-256color", "M\n", 0x0F},
+                      ColourCase{"Mono8", "xterm", "M\n", 0x0F},
+                      ColourCase{"LowerCaseC", "xterm-256color", "c\n", 0x0F},
+                      ColourCase{"CarriageReturnPassedOver", "xterm", "\rC\n", 0x1F},
+                      ColourCase{"LineFeedFirst", "xterm-256color", "\r\nC\n", 0x0F},
+                      ColourCase{"EmptyFile", "xterm-256color", "", 0x0F}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MenuE2E, SingleLineProgramShowsTheSameMenu) {
+  TempDir dir;
+  dir.write("tagsmt.cfg", "C\n");
+  PtySession s(options_for(dir, TAGSMT3_PATH));
+  ASSERT_TRUE(at_menu(s));
+  EXPECT_TRUE(menu_whole(s));
+  EXPECT_TRUE(every_cell_has(s, 0x1F));
+}
+
+// --- Configuration missing -------------------------------------------------
+
+TEST(ConfigMessageE2E, MessageKeyStatusZeroAndTextLeftOnTheMainScreen) {
+  const std::vector<std::string> lines = {
+      "Config needs to be run to configure the Program for your system.",
+      "Type \"config\" at the prompt followed by the enter key.",
+      "Press any key to continue",
+  };
+  TempDir dir;
+  PtySession s(options_for(dir));
+  ASSERT_TRUE(s.wait_screen(1, 5, lines[2], 26, 5));
+  EXPECT_EQ(s.row_text(1), "");
+  EXPECT_EQ(s.row_text(2), "");
+  EXPECT_EQ(s.row_text(3), lines[0]);
+  EXPECT_EQ(s.row_text(4), lines[1]);
+  s.type("x");
+  ASSERT_TRUE(s.exits_with(0));
+  EXPECT_TRUE(terminal_given_back(s));
+  // The three sentences stay readable in the user's terminal, one under the other.
+  int first = 0;
+  for (int row = 1; row <= 23 && first == 0; ++row) {
+    if (s.row_text(row) == lines[0]) first = row;
+  }
+  ASSERT_NE(first, 0) << "message gone from the main screen\n" << s.dump();
+  EXPECT_EQ(s.row_text(first + 1), lines[1]) << s.dump();
+  EXPECT_EQ(s.row_text(first + 2), lines[2]) << s.dump();
+  // It ended before touching any data file.
+  EXPECT_FALSE(dir.exists("add.dta"));
+  EXPECT_FALSE(dir.exists("header.dta"));
+}
+
+// --- Quit and the two-byte keys --------------------------------------------
+
+::testing::AssertionResult at_quit_question(PtySession& s) {
+  auto shown = s.wait_screen(29, 11, "Are you sure Y/N:", 46, 11);
+  if (!shown) return shown;
+  if (s.text(34, 10, 6) != "\"QUIT\"") {
+    return ::testing::AssertionFailure() << "no \"QUIT\" at column 34 row 10\n" << s.dump();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(QuitE2E, ConfirmedQuitExitsZeroAndGivesTheTerminalBack) {
+  TempDir dir;
+  dir.write("tagsmt.cfg", "C\n");
+  PtySession s(options_for(dir));
+  ASSERT_TRUE(at_menu(s));
+  s.type("5");
+  ASSERT_TRUE(at_quit_question(s));
+  s.type("y");
+  ASSERT_TRUE(s.exits_with(0));
+  EXPECT_TRUE(terminal_given_back(s));
+  // Quit writes nothing.
+  EXPECT_FALSE(dir.exists("add.dta"));
+  EXPECT_FALSE(dir.exists("header.dta"));
+}
+
+TEST(QuitE2E, AnyOtherAnswerLeadsBackToTheMenu) {
+  TempDir dir;
+  dir.write("tagsmt.cfg", "M\n");
+  PtySession s(options_for(dir));
+  ASSERT_TRUE(at_menu(s));
+  for (const char* answer : {"n", "\r", "q"}) {
+    s.type("q");
+    ASSERT_TRUE(at_quit_question(s));
+    s.type(answer);
+    ASSERT_TRUE(at_menu(s)) << "answer " << e2e::escaped(answer);
+    EXPECT_TRUE(menu_whole(s));
+  }
+  s.type("Q");
+  ASSERT_TRUE(at_quit_question(s));
+  s.type("Y");
+  EXPECT_TRUE(s.exits_with(0));
+}
+
+TEST(TwoByteKeysE2E, ArrowAtTheMenuIsSpentOnTheInvalidScreen) {
+  for (const char* term : {"xterm-256color", "xterm"}) {
+    SCOPED_TRACE(term);
+    TempDir dir;
+    dir.write("tagsmt.cfg", "C\n");
+    PtySession s(options_for(dir, TAGSMT32_PATH, term));
+    ASSERT_TRUE(at_menu(s));
+    s.key(VTERM_KEY_LEFT);
+    // Its first byte is the invalid choice, its second byte the key that
+    // screen waits for: the menu is back and waiting, not the invalid screen.
+    ASSERT_TRUE(at_menu(s));
+    EXPECT_TRUE(menu_whole(s));
+    // And the menu takes the next key as a choice.
+    s.type("5");
+    ASSERT_TRUE(at_quit_question(s));
+    s.type("y");
+    EXPECT_TRUE(s.exits_with(0));
+  }
+}
+
+TEST(MenuE2E, InvalidChoiceScreenWaitsForAKey) {
+  TempDir dir;
+  dir.write("tagsmt.cfg", "C\n");
+  PtySession s(options_for(dir));
+  ASSERT_TRUE(at_menu(s));
+  s.type("7");
+  ASSERT_TRUE(s.wait_screen(25, 5, "Invalid selection Try again.", 53, 5));
+  s.type("x");
+  ASSERT_TRUE(at_menu(s));
+  EXPECT_TRUE(menu_whole(s));
+}
+
+TEST(TwoByteKeysE2E, PageDownAtTheQuitQuestionBringsTheQuestionBack) {
+  TempDir dir;
+  dir.write("tagsmt.cfg", "C\n");
+  PtySession s(options_for(dir));
+  ASSERT_TRUE(at_menu(s));
+  s.type("5");
+  ASSERT_TRUE(at_quit_question(s));
+  s.key(VTERM_KEY_PAGEDOWN);
+  ASSERT_TRUE(at_quit_question(s));
+  // It is the question, not the menu: "y" now ends the program.
+  s.type("y");
+  ASSERT_TRUE(s.exits_with(0));
+  EXPECT_TRUE(terminal_given_back(s));
+}
+
+// --- Size -------------------------------------------------------------------
+
+// Fails against the current terminal backend: with use_tioctl(TRUE) ncurses
+// 6.4 delivers KEY_RESIZE but keeps the old size, so the notice never shows.
+TEST(ResizeE2E, SmallTerminalShowsTheNoticeAndTheMenuComesBackWhole) {
+  TempDir dir;
+  dir.write("tagsmt.cfg", "C\n");
+  PtySession s(options_for(dir));
+  ASSERT_TRUE(at_menu(s));
+  s.resize(60, 20);
+  ASSERT_TRUE(s.wait_until(
+      [&] { return s.row_text(1).starts_with("Please make this terminal at least 80 x 25"); },
+      "the size notice"));
+  for (int row = 2; row <= 20; ++row) EXPECT_EQ(s.row_text(row), "") << "row " << row;
+  s.resize(80, 25);
+  ASSERT_TRUE(s.wait_until([&] { return s.text(28, 3, 8) == "Tagsmith" && s.cursor() == std::pair{39, 18}; },
+                           "the menu after growing back"));
+  EXPECT_TRUE(menu_whole(s));
+  EXPECT_TRUE(every_cell_has(s, 0x1F));
+  // Still working.
+  s.type("5");
+  ASSERT_TRUE(at_quit_question(s));
+  s.type("y");
+  EXPECT_TRUE(s.exits_with(0));
+}
+
+// --- Other ways out --------------------------------------------------------
+
+class SignalEnd : public ::testing::TestWithParam<int> {};
+
+TEST_P(SignalEnd, EndsWithStatusOneAndTheTerminalRestored) {
+  TempDir dir;
+  dir.write("tagsmt.cfg", "C\n");
+  PtySession s(options_for(dir));
+  ASSERT_TRUE(at_menu(s));
+  s.signal(GetParam());
+  ASSERT_TRUE(s.exits_with(1));
+  EXPECT_TRUE(terminal_given_back(s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalEnd, ::testing::Values(SIGHUP, SIGTERM, SIGINT, SIGQUIT),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case SIGHUP: return std::string("Hangup");
+                             case SIGTERM: return std::string("Terminate");
+                             case SIGINT: return std::string("Interrupt");
+                             default: return std::string("Quit");
+                           }
+                         });
+
+TEST(EndOfInputE2E, ClosedTerminalEndsWithStatusOne) {
+  TempDir dir;
+  dir.write("tagsmt.cfg", "C\n");
+  PtySession s(options_for(dir));
+  ASSERT_TRUE(at_menu(s));
+  s.close_master();
+  EXPECT_TRUE(s.exits_with(1));
+}
+
+TEST(NoTerminalE2E, StatusTwoAndOneLineOnStandardError) {
+  for (const char* program : {TAGSMT32_PATH, TAGSMT3_PATH}) {
+    SCOPED_TRACE(program);
+    TempDir dir;
+    dir.write("tagsmt.cfg", "C\n");
+    const e2e::DetachedResult r = e2e::run_detached(options_for(dir, program));
+    EXPECT_TRUE(r.status.exited) << e2e::describe(r.status);
+    EXPECT_EQ(r.status.code, 2);
+    ASSERT_FALSE(r.stderr_text.empty());
+    EXPECT_EQ(r.stderr_text.find('\n'), r.stderr_text.size() - 1)
+        << "not exactly one line: " << e2e::escaped(r.stderr_text);
+    EXPECT_FALSE(dir.exists("add.dta"));
+  }
+}
+
+// --- The config program ----------------------------------------------------
+
+struct ConfigCase {
+  const char* name;
+  std::vector<std::string> answers;
+  const char* written;
+};
+
+class ConfigProgram : public ::testing::TestWithParam<ConfigCase> {};
+
+TEST_P(ConfigProgram, WritesTheAnswerAsTheFirstCharacter) {
+  const ConfigCase& c = GetParam();
+  TempDir dir;
+  PtySession s(options_for(dir, CONFIG_PATH));
+  for (const std::string& answer : c.answers) {
+    s.type(answer);
+    s.enter();
+  }
+  ASSERT_TRUE(s.exits_with(0));
+  ASSERT_TRUE(dir.exists("tagsmt.cfg"));
+  EXPECT_EQ(dir.read("tagsmt.cfg"), c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ConfigProgram,
+    ::testing::Values(ConfigCase{"Colour", {"C"}, "C\n"}, ConfigCase{"Monochrome", {"M"}, "M\n"},
+                      ConfigCase{"RefusedThenColour", {"purple", "", "C"}, "C\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConfigProgramE2E, ConfiguredProgramThenStartsInColour) {
+  TempDir dir;
+  {
+    PtySession config(options_for(dir, CONFIG_PATH));
+    config.type("C");
+    config.enter();
+    ASSERT_TRUE(config.exits_with(0));
+  }
+  PtySession s(options_for(dir));
+  ASSERT_TRUE(at_menu(s));
+  EXPECT_TRUE(every_cell_has(s, 0x1F));
+}
+
+}  // namespace
