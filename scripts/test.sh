@@ -20,3 +20,6 @@ export ASAN_OPTIONS="abort_on_error=0:detect_leaks=1"
 export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTAGSMITH_SANITIZE=ON -DTAGSMITH_BENCH=OFF
+
+scripts/fuzz.sh
+scripts/lint.sh build/test

@@ -27,7 +27,7 @@ class LineReader {
   int fd_ = -1;
   Mode mode_;
   bool ended_ = false;
-  std::uint8_t buf_[4096];
+  std::uint8_t buf_[4096] = {};
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
 };
