@@ -1,0 +1,216 @@
+// Keys as curses reads them, turned into the PC key bytes the screens expect,
+// and the code page 437 table behind the display and the typed characters.
+#include <gtest/gtest.h>
+
+#include <curses.h>
+
+#include <cstdint>
+#include <string>
+
+#include "console/cp437.hpp"
+#include "console/key_decoder.hpp"
+
+namespace {
+
+using conio::decode_key;
+using conio::KeyBytes;
+
+void expect_one(const KeyBytes& k, std::uint8_t byte) {
+  EXPECT_EQ(k.count, 1);
+  EXPECT_EQ(int{k.bytes[0]}, int{byte});
+}
+
+void expect_two(const KeyBytes& k, std::uint8_t scan) {
+  EXPECT_EQ(k.count, 2);
+  EXPECT_EQ(int{k.bytes[0]}, 0);
+  EXPECT_EQ(int{k.bytes[1]}, int{scan});
+}
+
+struct ScanCase {
+  const char* name;
+  int key;
+  std::uint8_t scan;
+};
+
+class KeyDecoderScanCodes : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(KeyDecoderScanCodes, GiveZeroThenThePcScanCode) {
+  for (bool utf8 : {true, false}) {
+    SCOPED_TRACE(utf8 ? "utf8" : "not utf8");
+    expect_two(decode_key(true, static_cast<std::uint32_t>(GetParam().key), utf8), GetParam().scan);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeyDecoderScanCodes,
+    ::testing::Values(ScanCase{"up", KEY_UP, 0x48}, ScanCase{"down", KEY_DOWN, 0x50},
+                      ScanCase{"left", KEY_LEFT, 0x4B}, ScanCase{"right", KEY_RIGHT, 0x4D},
+                      ScanCase{"home", KEY_HOME, 0x47}, ScanCase{"end", KEY_END, 0x4F},
+                      ScanCase{"page_up", KEY_PPAGE, 0x49}, ScanCase{"page_down", KEY_NPAGE, 0x51},
+                      ScanCase{"insert", KEY_IC, 0x52}, ScanCase{"delete", KEY_DC, 0x53},
+                      ScanCase{"f1", KEY_F(1), 0x3B}, ScanCase{"f2", KEY_F(2), 0x3C},
+                      ScanCase{"f3", KEY_F(3), 0x3D}, ScanCase{"f4", KEY_F(4), 0x3E},
+                      ScanCase{"f5", KEY_F(5), 0x3F}, ScanCase{"f6", KEY_F(6), 0x40},
+                      ScanCase{"f7", KEY_F(7), 0x41}, ScanCase{"f8", KEY_F(8), 0x42},
+                      ScanCase{"f9", KEY_F(9), 0x43}, ScanCase{"f10", KEY_F(10), 0x44},
+                      ScanCase{"f11", KEY_F(11), 0x85}, ScanCase{"f12", KEY_F(12), 0x86}),
+    [](const ::testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.name); });
+
+struct ByteCase {
+  const char* name;
+  bool is_key_code;
+  std::uint32_t value;
+  std::uint8_t byte;
+};
+
+class KeyDecoderSingleBytes : public ::testing::TestWithParam<ByteCase> {};
+
+TEST_P(KeyDecoderSingleBytes, GiveOneByte) {
+  for (bool utf8 : {true, false}) {
+    SCOPED_TRACE(utf8 ? "utf8" : "not utf8");
+    expect_one(decode_key(GetParam().is_key_code, GetParam().value, utf8), GetParam().byte);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeyDecoderSingleBytes,
+    ::testing::Values(ByteCase{"del_is_backspace", false, 0x7F, 8},
+                      ByteCase{"ctrl_h_is_backspace", false, 0x08, 8},
+                      ByteCase{"key_backspace", true, KEY_BACKSPACE, 8},
+                      ByteCase{"key_enter", true, KEY_ENTER, 13},
+                      ByteCase{"carriage_return", false, 0x0D, 13},
+                      ByteCase{"escape", false, 0x1B, 27}, ByteCase{"ctrl_a", false, 0x01, 1},
+                      ByteCase{"ctrl_c", false, 0x03, 3}, ByteCase{"ctrl_z", false, 0x1A, 26},
+                      ByteCase{"space", false, ' ', ' '}, ByteCase{"digit", false, '5', '5'},
+                      ByteCase{"lower", false, 'q', 'q'}, ByteCase{"upper", false, 'Y', 'Y'},
+                      ByteCase{"tilde", false, '~', '~'}),
+    [](const ::testing::TestParamInfo<ByteCase>& info) { return std::string(info.param.name); });
+
+struct UnicodeCase {
+  const char* name;
+  char32_t ch;
+  std::uint8_t byte;
+};
+
+class KeyDecoderUnicode : public ::testing::TestWithParam<UnicodeCase> {};
+
+TEST_P(KeyDecoderUnicode, BecomesItsCodePageByteOnlyInUtf8Mode) {
+  const auto value = static_cast<std::uint32_t>(GetParam().ch);
+  expect_one(decode_key(false, value, true), GetParam().byte);
+  EXPECT_EQ(decode_key(false, value, false).count, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeyDecoderUnicode,
+    ::testing::Values(UnicodeCase{"e_acute", U'\u00E9', 0x82}, UnicodeCase{"one_half", U'\u00BD', 0xAB},
+                      UnicodeCase{"double_horizontal", U'\u2550', 0xCD},
+                      UnicodeCase{"c_cedilla", U'\u00C7', 0x80}, UnicodeCase{"u_umlaut", U'\u00FC', 0x81},
+                      UnicodeCase{"sharp_s", U'\u00DF', 0xE1}, UnicodeCase{"pound", U'\u00A3', 0x9C},
+                      UnicodeCase{"degree", U'\u00B0', 0xF8}, UnicodeCase{"square", U'\u25A0', 0xFE}),
+    [](const ::testing::TestParamInfo<UnicodeCase>& info) { return std::string(info.param.name); });
+
+TEST(KeyDecoder, RefusesCharactersTheCodePageLacks) {
+  const char32_t missing[] = {
+      U'\u20AC',      // euro sign
+      U'\u0100',      // A with macron
+      U'\u4E2D',      // a CJK ideograph
+      U'\U0001F600',  // an emoji
+      U'\u00A0',      // no-break space: 0xFF shows blank but is not typed
+      U'\u0085',      // a C1 control
+  };
+  for (char32_t ch : missing) {
+    EXPECT_EQ(decode_key(false, static_cast<std::uint32_t>(ch), true).count, 0)
+        << "U+" << std::hex << static_cast<std::uint32_t>(ch);
+  }
+}
+
+TEST(KeyDecoder, RefusesTheGlyphsOfControlBytes) {
+  // A typed smiley must not become byte 1, nor a house byte 0x7F.
+  const char32_t glyphs[] = {U'\u263A', U'\u25D9', U'\u2190', U'\u2302'};
+  for (char32_t ch : glyphs) {
+    EXPECT_EQ(decode_key(false, static_cast<std::uint32_t>(ch), true).count, 0)
+        << "U+" << std::hex << static_cast<std::uint32_t>(ch);
+  }
+}
+
+TEST(KeyDecoder, RefusesKeyCodesWithoutAScanCode) {
+  const int keys[] = {KEY_F(13), KEY_F(24), KEY_MOUSE, KEY_BTAB, KEY_SLEFT, KEY_A1};
+  for (int key : keys) {
+    EXPECT_EQ(decode_key(true, static_cast<std::uint32_t>(key), true).count, 0) << key;
+  }
+}
+
+TEST(KeyDecoder, RefusesHighBytesWhenNotUtf8) {
+  for (std::uint32_t value = 0x80; value <= 0xFF; ++value) {
+    EXPECT_EQ(decode_key(false, value, false).count, 0) << value;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Code page 437
+
+struct GlyphCase {
+  std::uint8_t byte;
+  char32_t glyph;
+};
+
+TEST(Cp437Table, SpotChecks) {
+  const GlyphCase cases[] = {
+      {0x00, U' '},      {0xFF, U' '},      {0x20, U' '},      {0x41, U'A'},      {0x7E, U'~'},
+      {0x01, U'\u263A'}, {0x02, U'\u263B'}, {0x03, U'\u2665'}, {0x07, U'\u2022'}, {0x08, U'\u25D8'},
+      {0x09, U'\u25CB'}, {0x0A, U'\u25D9'}, {0x0D, U'\u266A'}, {0x0F, U'\u263C'}, {0x10, U'\u25BA'},
+      {0x14, U'\u00B6'}, {0x15, U'\u00A7'}, {0x1A, U'\u2192'}, {0x1B, U'\u2190'}, {0x1F, U'\u25BC'},
+      {0x7F, U'\u2302'}, {0x80, U'\u00C7'}, {0x82, U'\u00E9'}, {0x9B, U'\u00A2'}, {0xA8, U'\u00BF'},
+      {0xAB, U'\u00BD'}, {0xB0, U'\u2591'}, {0xB3, U'\u2502'}, {0xB5, U'\u2561'}, {0xBA, U'\u2551'},
+      {0xBB, U'\u2557'}, {0xBC, U'\u255D'}, {0xBF, U'\u2510'}, {0xC0, U'\u2514'}, {0xC4, U'\u2500'},
+      {0xC6, U'\u255E'}, {0xC8, U'\u255A'}, {0xC9, U'\u2554'}, {0xCD, U'\u2550'}, {0xD9, U'\u2518'},
+      {0xDA, U'\u250C'}, {0xDB, U'\u2588'}, {0xE1, U'\u00DF'}, {0xE3, U'\u03C0'}, {0xE6, U'\u00B5'},
+      {0xF8, U'\u00B0'}, {0xFB, U'\u221A'}, {0xFD, U'\u00B2'}, {0xFE, U'\u25A0'},
+  };
+  for (const GlyphCase& c : cases) {
+    EXPECT_EQ(static_cast<std::uint32_t>(conio::cp437_glyph(c.byte)),
+              static_cast<std::uint32_t>(c.glyph))
+        << "byte 0x" << std::hex << int{c.byte};
+  }
+}
+
+TEST(Cp437Table, EveryPrintableGlyphRoundTrips) {
+  for (int b = 0; b < 256; ++b) {
+    if (b < 0x20 || b == 0x7F || b == 0xFF) continue;
+    const char32_t glyph = conio::cp437_glyph(static_cast<std::uint8_t>(b));
+    EXPECT_EQ(conio::cp437_from_unicode(glyph), b) << "byte 0x" << std::hex << b;
+  }
+}
+
+TEST(Cp437Table, ControlBytesShowGlyphsNotControls) {
+  // Nothing raw reaches the terminal: no glyph is itself a control character.
+  for (int b = 0; b < 256; ++b) {
+    const auto glyph = static_cast<std::uint32_t>(conio::cp437_glyph(static_cast<std::uint8_t>(b)));
+    EXPECT_TRUE(glyph >= 0x20 && glyph != 0x7F && !(glyph >= 0x80 && glyph < 0xA0))
+        << "byte 0x" << std::hex << b << " shows U+" << glyph;
+  }
+}
+
+TEST(Cp437Table, TypedCharactersOutsideThePrintableRangeAreRefused) {
+  EXPECT_EQ(conio::cp437_from_unicode(U'\0'), -1);
+  EXPECT_EQ(conio::cp437_from_unicode(U'\t'), -1);
+  EXPECT_EQ(conio::cp437_from_unicode(U'\x7F'), -1);
+  EXPECT_EQ(conio::cp437_from_unicode(U'\u263A'), -1);
+  EXPECT_EQ(conio::cp437_from_unicode(U'\u2302'), -1);
+  EXPECT_EQ(conio::cp437_from_unicode(U'\u20AC'), -1);
+}
+
+TEST(Cp437Table, AsciiFallbackIsPrintableForEveryByte) {
+  for (int b = 0; b < 256; ++b) {
+    const char c = conio::cp437_ascii(static_cast<std::uint8_t>(b));
+    EXPECT_TRUE(c >= 0x20 && c <= 0x7E) << "byte 0x" << std::hex << b << " falls back to "
+                                         << int{static_cast<unsigned char>(c)};
+  }
+  for (int b = 0x20; b <= 0x7E; ++b) {
+    EXPECT_EQ(conio::cp437_ascii(static_cast<std::uint8_t>(b)), static_cast<char>(b));
+  }
+  EXPECT_EQ(conio::cp437_ascii(0x00), ' ');
+  EXPECT_EQ(conio::cp437_ascii(0xFF), ' ');
+}
+
+}  // namespace

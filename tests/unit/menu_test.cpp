@@ -1,0 +1,657 @@
+// The main menu, command dispatch and start-up, run in process on a memory
+// console whose keyboard keeps a copy of the screen at every key wait.
+#include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/conio.hpp"
+#include "print/printer.hpp"
+#include "shell/program_exit.hpp"
+#include "shell/shell.hpp"
+#include "store/datafiles.hpp"
+#include "store/form.hpp"
+#include "support/screen_text.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+using conio::Screen;
+using tagsmith::form;
+using testing_support::ScopedTempDir;
+using testing_support::write_file;
+
+// Scripted keys; the screen is kept at each wait, so a test can see what
+// was on screen, and where the cursor stood, when a key was asked for.
+class RecordingKeys final : public conio::KeySource {
+ public:
+  void type(std::string_view bytes) {
+    for (char c : bytes) keys_.push_back(static_cast<std::uint8_t>(c));
+  }
+  void press(std::uint8_t scan_code) {
+    keys_.push_back(0);
+    keys_.push_back(scan_code);
+  }
+  std::uint8_t next_key_byte(const Screen& screen) override {
+    waits.push_back(screen);
+    if (keys_.empty()) throw conio::InputEnded(conio::EndReason::end_of_input);
+    const std::uint8_t key = keys_.front();
+    keys_.pop_front();
+    return key;
+  }
+  void show(const Screen&) override {}
+  std::size_t pending() const { return keys_.size(); }
+
+  std::vector<Screen> waits;
+
+ private:
+  std::deque<std::uint8_t> keys_;
+};
+
+class RecordingConsole {
+ public:
+  RecordingConsole() {
+    console_.keys = &keys;
+    previous_ = conio::install(&console_);
+  }
+  ~RecordingConsole() { conio::install(previous_); }
+  RecordingConsole(const RecordingConsole&) = delete;
+  RecordingConsole& operator=(const RecordingConsole&) = delete;
+  const Screen& screen() const { return console_.screen; }
+
+  RecordingKeys keys;
+
+ private:
+  conio::Console console_;
+  conio::Console* previous_ = nullptr;
+};
+
+struct Text {
+  int column;
+  int row;
+  std::string text;
+};
+
+void expect_screen(const Screen& screen, const std::vector<Text>& texts) {
+  std::array<std::string, conio::kRows> rows;
+  rows.fill(std::string(conio::kColumns, ' '));
+  for (const Text& t : texts) {
+    rows[static_cast<std::size_t>(t.row - 1)].replace(static_cast<std::size_t>(t.column - 1),
+                                                      t.text.size(), t.text);
+  }
+  for (int r = 1; r <= conio::kRows; ++r) {
+    EXPECT_EQ(screen.row_text(r), rows[static_cast<std::size_t>(r - 1)]) << "row " << r;
+  }
+}
+
+void expect_all_attributes(const Screen& screen, std::uint8_t attr) {
+  int wrong = 0;
+  for (int r = 1; r <= conio::kRows; ++r) {
+    for (int c = 1; c <= conio::kColumns; ++c) {
+      if (screen.cell(c, r).attr != attr && wrong++ < 5) {
+        ADD_FAILURE() << "cell " << c << "," << r << " attribute " << int{screen.cell(c, r).attr}
+                      << ", expected " << int{attr};
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+void expect_cursor(const Screen& screen, int column, int row) {
+  EXPECT_EQ(screen.column(), column);
+  EXPECT_EQ(screen.row(), row);
+}
+
+const std::vector<Text> kMenu = {
+    {28, 3, "Tagsmith"},
+    {27, 4, "With small data storage."},
+    {21, 6, "Select one of the following options:"},
+    {21, 8, "1. (C)hange From Header Information"},
+    {21, 10, "2. (S)elect to Information and Print Label"},
+    {21, 12, "3. (A)dd new label to List"},
+    {21, 14, "4. (F)uture Use"},
+    {21, 16, "5. (Q)uit"},
+    {21, 18, "Enter your choice:"},
+};
+
+std::vector<Text> menu_with(const std::vector<Text>& more) {
+  std::vector<Text> all = kMenu;
+  all.insert(all.end(), more.begin(), more.end());
+  return all;
+}
+
+// The menu as it waits for its key.
+void expect_menu_waiting(const Screen& screen) {
+  expect_screen(screen, kMenu);
+  expect_cursor(screen, 39, 18);
+}
+
+const std::vector<Text> kQuitScreen = {{34, 10, "\"QUIT\""}, {29, 11, "Are you sure Y/N:"}};
+const std::vector<Text> kInvalidScreen = {{25, 5, "Invalid selection Try again."}};
+
+void expect_quit_waiting(const Screen& screen) {
+  expect_screen(screen, kQuitScreen);
+  expect_cursor(screen, 46, 11);
+}
+
+void expect_invalid_waiting(const Screen& screen) {
+  expect_screen(screen, kInvalidScreen);
+  expect_cursor(screen, 53, 5);
+}
+
+void set_line(char* field, const char* text) { std::strcpy(field, text); }
+
+// ---------------------------------------------------------------------------
+// menu
+
+TEST(MainMenu, DrawsItsNineTextsCellByCellAndEchoesTheKeyAfterThePrompt) {
+  RecordingConsole con;
+  conio::textbackground(1);
+  conio::textcolor(15);
+  // Whatever was on screen before goes.
+  conio::gotoxy(1, 1);
+  conio::cputs("left over");
+  conio::gotoxy(60, 25);
+  conio::cputs("junk");
+  con.keys.type("4");
+  EXPECT_EQ(tagsmith::menu(), 'F');
+  ASSERT_EQ(con.keys.waits.size(), 1u);
+  expect_menu_waiting(con.keys.waits[0]);
+  expect_all_attributes(con.keys.waits[0], 0x1F);
+  expect_screen(con.screen(), menu_with({{39, 18, "4"}}));
+  expect_all_attributes(con.screen(), 0x1F);
+  expect_cursor(con.screen(), 40, 18);
+}
+
+struct MenuKeyCase {
+  std::string key;
+  int choice;
+};
+
+class MainMenuKeys : public ::testing::TestWithParam<MenuKeyCase> {};
+
+TEST_P(MainMenuKeys, MapToTheirChoice) {
+  RecordingConsole con;
+  con.keys.type(GetParam().key);
+  EXPECT_EQ(tagsmith::menu(), GetParam().choice);
+  EXPECT_EQ(con.keys.waits.size(), 1u);
+  EXPECT_EQ(con.keys.pending(), 0u);
+  const auto key = static_cast<std::uint8_t>(GetParam().key[0]);
+  if (key >= 0x20 && key != 0x7F) {
+    EXPECT_EQ(con.screen().cell(39, 18).ch, key);  // echoed after the prompt
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MainMenuKeys,
+    ::testing::Values(MenuKeyCase{"1", 'C'}, MenuKeyCase{"c", 'C'}, MenuKeyCase{"C", 'C'},
+                      MenuKeyCase{"2", 'S'}, MenuKeyCase{"s", 'S'}, MenuKeyCase{"S", 'S'},
+                      MenuKeyCase{"3", 'A'}, MenuKeyCase{"a", 'A'}, MenuKeyCase{"A", 'A'},
+                      MenuKeyCase{"4", 'F'}, MenuKeyCase{"f", 'F'}, MenuKeyCase{"F", 'F'},
+                      MenuKeyCase{"5", 'Q'}, MenuKeyCase{"q", 'Q'}, MenuKeyCase{"Q", 'Q'},
+                      // Anything else comes back as it is, lower-case letters upper-cased.
+                      MenuKeyCase{"0", '0'}, MenuKeyCase{"6", '6'}, MenuKeyCase{"9", '9'},
+                      MenuKeyCase{"x", 'X'}, MenuKeyCase{"z", 'Z'}, MenuKeyCase{"`", '`'},
+                      MenuKeyCase{"{", '{'}, MenuKeyCase{"@", '@'}, MenuKeyCase{" ", ' '},
+                      MenuKeyCase{"\r", '\r'}, MenuKeyCase{"\x1b", 0x1B},
+                      MenuKeyCase{"\x82", 0x82}));
+
+// ---------------------------------------------------------------------------
+// sele: one pass of the main loop
+
+class MenuDispatch : public ::testing::Test {
+ protected:
+  MenuDispatch() {
+    for (form& f : employee) tagsmith::clear_form(f);
+    tagsmith::clear_form(header);
+    set_line(header.line1, "Sender Ltd\n");
+    set_line(employee[0].line1, "Alpha\n");
+    set_line(employee[1].line1, "Beta\n");
+  }
+
+  int sele() { return tagsmith::sele(employee, &header, &total); }
+
+  ScopedTempDir dir;
+  tagsmith::ScopedPrinter printer;
+  RecordingConsole con;
+  form header{};
+  form employee[tagsmith::kSlots]{};
+  std::int16_t total = 1;
+};
+
+class MenuDispatchChange : public MenuDispatch, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MenuDispatchChange, RunsTheHeaderScreen) {
+  con.keys.type(GetParam());
+  con.keys.type("L1\rL2\rL3\rL4\rL5\r");
+  EXPECT_EQ(sele(), 'N');
+  EXPECT_EQ(con.keys.pending(), 0u);
+  ASSERT_GE(con.keys.waits.size(), 2u);
+  const Screen& first = con.keys.waits[1];
+  expect_screen(first, {{10, 22, "Note Line Length Cannot Exceed 40 Charaters"},
+                        {10, 5, "Enter Line 1   "}});
+  expect_cursor(first, 25, 5);
+  EXPECT_STREQ(header.line1, "L1\n");
+  EXPECT_STREQ(header.line5, "L5\n");
+  EXPECT_EQ(total, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, MenuDispatchChange, ::testing::Values("1", "c", "C"));
+
+class MenuDispatchAdd : public MenuDispatch, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MenuDispatchAdd, RunsTheLabelScreenAndTakesItsTotal) {
+  con.keys.type(GetParam());
+  con.keys.type("Gamma\r\r\r\r\rn");
+  EXPECT_EQ(sele(), 'N');
+  EXPECT_EQ(con.keys.pending(), 0u);
+  ASSERT_GE(con.keys.waits.size(), 2u);
+  const Screen& first = con.keys.waits[1];
+  expect_screen(first, {{10, 22, "Note Line Length Cannot Exceed 40 Charaters"},
+                        {10, 23, "Number of Labels in File 2"},
+                        {10, 5, "Enter Line 1  "}});
+  expect_cursor(first, 24, 5);
+  EXPECT_EQ(total, 2);
+  EXPECT_STREQ(employee[2].line1, "Gamma\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, MenuDispatchAdd, ::testing::Values("3", "a", "A"));
+
+class MenuDispatchSelect : public MenuDispatch, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MenuDispatchSelect, RunsTheAddressList) {
+  con.keys.type(GetParam());
+  con.keys.type("q\r");
+  EXPECT_EQ(sele(), 'N');
+  EXPECT_EQ(con.keys.pending(), 0u);
+  ASSERT_GE(con.keys.waits.size(), 2u);
+  const Screen& list = con.keys.waits[1];
+  expect_screen(list, {{17, 1, "1        Alpha"},
+                       {17, 2, "2        Beta"},
+                       {10, 23, "Type P for previous page, M for More, Q to quit, or Number of Address."}});
+  expect_cursor(list, 20, 24);
+  EXPECT_EQ(printer.printer.labels, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, MenuDispatchSelect, ::testing::Values("2", "s", "S"));
+
+TEST_F(MenuDispatch, SelectPrintsTheChosenAddressWithTheHeader) {
+  con.keys.type("2" "2\r");
+  EXPECT_EQ(sele(), 'N');
+  EXPECT_EQ(printer.printer.labels, 1u);
+  EXPECT_NE(printer.printer.bytes.find("Beta"), std::string::npos);
+  EXPECT_NE(printer.printer.bytes.find("Sender Ltd"), std::string::npos);
+  EXPECT_EQ(printer.printer.bytes.find("Alpha"), std::string::npos);
+}
+
+TEST_F(MenuDispatch, SelectAfterAddListsTheNewTotal) {
+  con.keys.type("a" "Gamma\r\r\r\r\rn");
+  EXPECT_EQ(sele(), 'N');
+  ASSERT_EQ(total, 2);
+  con.keys.waits.clear();
+  con.keys.type("s" "q\r");
+  EXPECT_EQ(sele(), 'N');
+  ASSERT_GE(con.keys.waits.size(), 2u);
+  const Screen& list = con.keys.waits[1];
+  EXPECT_EQ(testing_support::trimmed_row(list, 3), "                3        Gamma");
+  EXPECT_EQ(testing_support::trimmed_row(list, 4), "");
+}
+
+class MenuDispatchFuture : public MenuDispatch, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MenuDispatchFuture, DoesNothingAndTheMenuComesBack) {
+  con.keys.type(GetParam());
+  EXPECT_EQ(sele(), 'N');
+  EXPECT_EQ(con.keys.waits.size(), 1u);  // no key beyond the choice
+  expect_screen(con.screen(), menu_with({{39, 18, GetParam()}}));
+  EXPECT_EQ(total, 1);
+  EXPECT_STREQ(header.line1, "Sender Ltd\n");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  // The next pass draws the menu afresh: the echo is gone.
+  con.keys.type("4");
+  EXPECT_EQ(sele(), 'N');
+  ASSERT_EQ(con.keys.waits.size(), 2u);
+  expect_menu_waiting(con.keys.waits[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, MenuDispatchFuture, ::testing::Values("4", "f", "F"));
+
+class MenuDispatchInvalid : public MenuDispatch, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MenuDispatchInvalid, ShowsTheInvalidChoiceScreenAndWaitsForAnyKey) {
+  con.keys.type(GetParam());
+  con.keys.type("k");
+  EXPECT_EQ(sele(), 'N');
+  EXPECT_EQ(con.keys.pending(), 0u);
+  ASSERT_EQ(con.keys.waits.size(), 2u);
+  expect_invalid_waiting(con.keys.waits[1]);
+  expect_screen(con.screen(), {{25, 5, "Invalid selection Try again.k"}});
+  EXPECT_EQ(total, 1);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, MenuDispatchInvalid,
+                         ::testing::Values("0", "6", "7", "8", "9", "\r", "\x1b", " ", "x", "b"));
+
+struct QuitCase {
+  std::string answer;
+  int result;
+};
+
+class MenuDispatchQuit : public MenuDispatch, public ::testing::WithParamInterface<QuitCase> {};
+
+TEST_P(MenuDispatchQuit, AsksAndReturnsTheAnswerUpperCased) {
+  con.keys.type("5");
+  con.keys.type(GetParam().answer);
+  EXPECT_EQ(sele(), GetParam().result);
+  EXPECT_EQ(con.keys.pending(), 0u);
+  ASSERT_EQ(con.keys.waits.size(), 2u);
+  expect_quit_waiting(con.keys.waits[1]);
+  const auto key = static_cast<std::uint8_t>(GetParam().answer[0]);
+  if (key >= 0x20) {
+    EXPECT_EQ(con.screen().cell(46, 11).ch, key);
+    expect_cursor(con.screen(), 47, 11);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// Only "Y" ends the main loop; Enter and the rest come back as they are.
+INSTANTIATE_TEST_SUITE_P(Answers, MenuDispatchQuit,
+                         ::testing::Values(QuitCase{"y", 'Y'}, QuitCase{"Y", 'Y'}, QuitCase{"n", 'N'},
+                                           QuitCase{"N", 'N'}, QuitCase{"\r", '\r'},
+                                           QuitCase{"q", 'Q'}, QuitCase{" ", ' '}));
+
+class MenuDispatchTwoByteKey : public MenuDispatch,
+                               public ::testing::WithParamInterface<std::uint8_t> {};
+
+TEST_P(MenuDispatchTwoByteKey, AtTheMenuIsInvalidAndItsSecondByteEndsTheWait) {
+  con.keys.press(GetParam());
+  con.keys.type("4");
+  EXPECT_EQ(sele(), 'N');
+  ASSERT_EQ(con.keys.waits.size(), 2u);
+  expect_invalid_waiting(con.keys.waits[1]);
+  EXPECT_EQ(con.screen().cell(53, 5).ch, GetParam());  // the second byte, echoed
+  EXPECT_EQ(con.keys.pending(), 1u);
+  // The next pass is a fresh menu and takes the key after the two bytes.
+  EXPECT_EQ(sele(), 'N');
+  ASSERT_EQ(con.keys.waits.size(), 3u);
+  expect_menu_waiting(con.keys.waits[2]);
+  EXPECT_EQ(con.keys.pending(), 0u);
+  EXPECT_EQ(total, 1);
+}
+
+// Up, Left, F1, Home, and Del and PgDn whose codes are "S" and "Q".
+INSTANTIATE_TEST_SUITE_P(Keys, MenuDispatchTwoByteKey,
+                         ::testing::Values(std::uint8_t{0x48}, std::uint8_t{0x4B}, std::uint8_t{0x3B},
+                                           std::uint8_t{0x47}, std::uint8_t{0x53}, std::uint8_t{0x51}));
+
+TEST_F(MenuDispatch, PageDownAtTheQuitQuestionBringsTheQuestionBack) {
+  con.keys.type("5");
+  con.keys.press(conio::scan::kPageDown);
+  con.keys.type("n");
+  // The first byte answers the question: not "Y".
+  EXPECT_EQ(sele(), 0);
+  ASSERT_EQ(con.keys.waits.size(), 2u);
+  expect_quit_waiting(con.keys.waits[1]);
+  // The second byte, "Q", is the next menu's choice.
+  EXPECT_EQ(sele(), 'N');
+  ASSERT_EQ(con.keys.waits.size(), 4u);
+  expect_menu_waiting(con.keys.waits[2]);
+  expect_quit_waiting(con.keys.waits[3]);
+  EXPECT_EQ(con.keys.pending(), 0u);
+}
+
+// ---------------------------------------------------------------------------
+// Start-up and the main loop
+
+// Everything that happens to the files of one directory.
+class DirectoryWatch {
+ public:
+  explicit DirectoryWatch(const std::string& path)
+      : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0) wd_ = ::inotify_add_watch(fd_, path.c_str(), IN_ALL_EVENTS);
+  }
+  ~DirectoryWatch() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  DirectoryWatch(const DirectoryWatch&) = delete;
+  DirectoryWatch& operator=(const DirectoryWatch&) = delete;
+  bool ok() const { return fd_ >= 0 && wd_ >= 0; }
+
+  struct Event {
+    std::string name;
+    std::uint32_t mask;
+  };
+  std::vector<Event> events() {
+    std::vector<Event> out;
+    alignas(inotify_event) char buf[4096];
+    for (;;) {
+      const ssize_t n = ::read(fd_, buf, sizeof buf);
+      if (n <= 0) break;
+      for (ssize_t at = 0; at < n;) {
+        inotify_event ev{};
+        std::memcpy(&ev, buf + at, sizeof ev);
+        const char* name = buf + at + static_cast<ssize_t>(sizeof(inotify_event));
+        out.push_back({ev.len > 0 ? std::string(name) : std::string(), ev.mask});
+        at += static_cast<ssize_t>(sizeof(inotify_event) + ev.len);
+      }
+    }
+    return out;
+  }
+
+ private:
+  int fd_;
+  int wd_ = -1;
+};
+
+constexpr std::uint32_t kChanges =
+    IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE | IN_ATTRIB;
+
+std::set<std::string> opened(const std::vector<DirectoryWatch::Event>& events) {
+  std::set<std::string> names;
+  for (const auto& e : events) {
+    if ((e.mask & IN_OPEN) != 0 && !e.name.empty()) names.insert(e.name);
+  }
+  return names;
+}
+
+void expect_no_changes(const std::vector<DirectoryWatch::Event>& events) {
+  for (const auto& e : events) {
+    EXPECT_EQ(e.mask & kChanges, 0u) << "'" << e.name << "' changed, event mask 0x" << std::hex
+                                     << e.mask;
+  }
+}
+
+// Two records, CR LF lines, as the address file holds them.
+const std::string kAddressBytes =
+    "Alpha\r\na2\r\na3\r\na4\r\na5\r\n"
+    "Beta\r\nb2\r\nb3\r\nb4\r\nb5\r\n";
+const std::string kHeaderBytes = "Sender Ltd\nh2\nh3\nh4\nh5\n";
+
+class StartUp : public ::testing::Test {
+ protected:
+  ScopedTempDir dir;
+  tagsmith::ScopedPrinter printer;
+  RecordingConsole con;
+};
+
+struct ConfigCase {
+  const char* name;
+  std::string bytes;
+  std::uint8_t attribute;
+};
+
+class StartUpColours : public StartUp, public ::testing::WithParamInterface<ConfigCase> {};
+
+TEST_P(StartUpColours, FirstCharacterOfTheConfigurationPicksTheColours) {
+  write_file("tagsmt.cfg", GetParam().bytes);
+  con.keys.type("x" "k" "5y");
+  EXPECT_EQ(tagsmith::main(), 0);
+  EXPECT_EQ(con.keys.pending(), 0u);
+  ASSERT_EQ(con.keys.waits.size(), 4u);
+  // Every screen of the run: menu, invalid choice, menu, Quit.
+  expect_menu_waiting(con.keys.waits[0]);
+  expect_all_attributes(con.keys.waits[0], GetParam().attribute);
+  expect_invalid_waiting(con.keys.waits[1]);
+  expect_all_attributes(con.keys.waits[1], GetParam().attribute);
+  expect_all_attributes(con.keys.waits[2], GetParam().attribute);
+  expect_quit_waiting(con.keys.waits[3]);
+  expect_all_attributes(con.keys.waits[3], GetParam().attribute);
+  // The way out: blank, bright white on black.
+  expect_screen(con.screen(), {});
+  expect_all_attributes(con.screen(), 0x0F);
+  EXPECT_EQ(con.screen().attribute(), 0x0F);
+  expect_cursor(con.screen(), 1, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StartUpColours,
+    ::testing::Values(ConfigCase{"upper_c", "C", 0x1F}, ConfigCase{"upper_c_newline", "C\r\n", 0x1F},
+                      ConfigCase{"upper_c_then_more", "CM\n", 0x1F},
+                      ConfigCase{"lower_c", "c", 0x0F}, ConfigCase{"space", " ", 0x0F},
+                      ConfigCase{"space_then_c", " C", 0x0F}, ConfigCase{"digit", "1", 0x0F},
+                      ConfigCase{"line_feed", "\n", 0x0F}, ConfigCase{"line_feed_then_c", "\nC", 0x0F},
+                      ConfigCase{"cr_lf_then_c", "\r\nC", 0x0F}, ConfigCase{"cr_then_c", "\rC", 0x1F},
+                      ConfigCase{"crs_then_c", "\r\r\rC", 0x1F}, ConfigCase{"mono", "M\n", 0x0F},
+                      ConfigCase{"empty", "", 0x0F}, ConfigCase{"ctrl_z", "\x1a", 0x0F},
+                      ConfigCase{"ctrl_z_then_c", "\x1a" "C", 0x0F},
+                      ConfigCase{"nul", std::string("\0C", 2), 0x0F}),
+    [](const ::testing::TestParamInfo<ConfigCase>& info) { return std::string(info.param.name); });
+
+TEST_F(StartUp, MissingConfigurationTellsTheUserAndEndsWithStatusZero) {
+  write_file(tagsmith::kAddressFile, kAddressBytes);
+  write_file(tagsmith::kHeaderFile, kHeaderBytes);
+  DirectoryWatch watch(dir.path());
+  ASSERT_TRUE(watch.ok());
+  // Something on screen before: the message clears it.
+  conio::gotoxy(30, 12);
+  conio::cputs("before");
+  con.keys.type("x" "5y");
+  try {
+    tagsmith::main();
+    ADD_FAILURE() << "main returned instead of ending the program";
+  } catch (const tagsmith::ProgramExit& e) {
+    EXPECT_EQ(e.status, 0);
+    EXPECT_TRUE(e.keep_screen_text);
+  }
+  const std::vector<Text> message = {
+      {1, 3, "Config needs to be run to configure the Program for your system."},
+      {1, 4, "Type \"config\" at the prompt followed by the enter key."},
+      {1, 5, "Press any key to continue"}};
+  ASSERT_EQ(con.keys.waits.size(), 1u);  // one key, no more
+  expect_screen(con.keys.waits[0], message);
+  expect_cursor(con.keys.waits[0], 26, 5);
+  expect_all_attributes(con.keys.waits[0], conio::kStartupAttribute);
+  // The key is not echoed and the screen stays.
+  expect_screen(con.screen(), message);
+  expect_cursor(con.screen(), 26, 5);
+  EXPECT_EQ(con.keys.pending(), 2u);
+  // Neither data file was opened, nothing was written.
+  const auto events = watch.events();
+  EXPECT_EQ(opened(events), std::set<std::string>{});
+  expect_no_changes(events);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            2);
+}
+
+TEST_F(StartUp, MissingConfigurationAndNoKeyEndsWithStatusOne) {
+  try {
+    tagsmith::main();
+    ADD_FAILURE() << "main returned instead of ending the program";
+  } catch (const tagsmith::ProgramExit& e) {
+    EXPECT_EQ(e.status, 1);
+    EXPECT_TRUE(e.keep_screen_text);
+  }
+  EXPECT_EQ(testing_support::trimmed_row(con.screen(), 5), "Press any key to continue");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST_F(StartUp, QuitWritesNothingAndEndsOnAClearedScreen) {
+  write_file("tagsmt.cfg", "C\r\n");
+  write_file(tagsmith::kAddressFile, kAddressBytes);
+  write_file(tagsmith::kHeaderFile, kHeaderBytes);
+  DirectoryWatch watch(dir.path());
+  ASSERT_TRUE(watch.ok());
+  con.keys.type("2" "q\r" "5y");
+  EXPECT_EQ(tagsmith::main(), 0);
+  EXPECT_EQ(con.keys.pending(), 0u);
+  // The address list shows what start-up loaded.
+  ASSERT_GE(con.keys.waits.size(), 2u);
+  const Screen& list = con.keys.waits[1];
+  EXPECT_EQ(testing_support::trimmed_row(list, 1), "                1        Alpha");
+  EXPECT_EQ(testing_support::trimmed_row(list, 2), "                2        Beta");
+  EXPECT_EQ(testing_support::trimmed_row(list, 3), "");
+  expect_screen(con.screen(), {});
+  expect_all_attributes(con.screen(), 0x0F);
+  expect_cursor(con.screen(), 1, 1);
+  const auto events = watch.events();
+  EXPECT_EQ(opened(events), (std::set<std::string>{"tagsmt.cfg", tagsmith::kAddressFile,
+                                                    tagsmith::kHeaderFile}));
+  expect_no_changes(events);
+  EXPECT_EQ(testing_support::read_file(tagsmith::kAddressFile), kAddressBytes);
+  EXPECT_EQ(testing_support::read_file(tagsmith::kHeaderFile), kHeaderBytes);
+  EXPECT_EQ(testing_support::read_file("tagsmt.cfg"), "C\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            3);
+}
+
+TEST_F(StartUp, OnlyAConfirmedQuitEndsTheLoop) {
+  write_file("tagsmt.cfg", "C");
+  con.keys.type("5n" "x" "k" "4" "5\r" "5Y");
+  EXPECT_EQ(tagsmith::main(), 0);
+  EXPECT_EQ(con.keys.pending(), 0u);
+  ASSERT_EQ(con.keys.waits.size(), 9u);
+  expect_menu_waiting(con.keys.waits[0]);
+  expect_quit_waiting(con.keys.waits[1]);
+  expect_menu_waiting(con.keys.waits[2]);
+  expect_invalid_waiting(con.keys.waits[3]);
+  expect_menu_waiting(con.keys.waits[4]);
+  expect_menu_waiting(con.keys.waits[5]);
+  expect_quit_waiting(con.keys.waits[6]);
+  expect_menu_waiting(con.keys.waits[7]);
+  expect_quit_waiting(con.keys.waits[8]);
+}
+
+struct EndCase {
+  const char* name;
+  std::string keys;
+  std::size_t waits;
+};
+
+class StartUpEndOfInput : public StartUp, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(StartUpEndOfInput, EndsWithStatusOneOnAClearedScreen) {
+  write_file("tagsmt.cfg", "C");
+  write_file(tagsmith::kAddressFile, kAddressBytes);
+  write_file(tagsmith::kHeaderFile, kHeaderBytes);
+  DirectoryWatch watch(dir.path());
+  ASSERT_TRUE(watch.ok());
+  con.keys.type(GetParam().keys);
+  EXPECT_EQ(tagsmith::main(), 1);
+  EXPECT_EQ(con.keys.waits.size(), GetParam().waits);
+  expect_screen(con.screen(), {});
+  expect_all_attributes(con.screen(), 0x0F);
+  expect_cursor(con.screen(), 1, 1);
+  expect_no_changes(watch.events());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StartUpEndOfInput,
+    ::testing::Values(EndCase{"at_the_menu", "", 1}, EndCase{"at_the_quit_question", "5", 2},
+                      EndCase{"at_the_invalid_choice", "x", 2},
+                      EndCase{"after_a_declined_quit", "5n", 3}),
+    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
