@@ -28,10 +28,10 @@ struct Input {
 };
 
 void fill_line(char* line, Input& in) {
-  const std::uint8_t spec = in.next();
-  const int text = (spec & 0x7F) % 41;  // characters before the newline
+  const std::uint8_t shape = in.next();
+  const int text = (shape & 0x7F) % 41;  // characters before the newline
   // A 40-character piece of a longer file line has no room for one.
-  const bool newline = text < 40 && (spec & 0x80) == 0;
+  const bool newline = text < 40 && (shape & 0x80) == 0;
   int length = 0;
   for (; length < text; ++length) {
     std::uint8_t byte = in.next();

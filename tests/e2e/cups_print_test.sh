@@ -217,7 +217,12 @@ while i < len(steps):
         deadline = time.monotonic() + limit
         while time.monotonic() < deadline and pump(deadline):
             pass
+        # The terminal closes before the process is gone (a sanitizer build
+        # still checks for leaks then), so wait for the end itself.
         done, code = os.waitpid(pid, os.WNOHANG)
+        while done == 0 and time.monotonic() < deadline:
+            time.sleep(0.01)
+            done, code = os.waitpid(pid, os.WNOHANG)
         if done == 0:
             print("drive: the program did not end within %gs" % limit)
             status = 1

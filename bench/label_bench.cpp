@@ -1,0 +1,76 @@
+// In-process costs of printing: one label built into memory, and the
+// address list's full first page drawn on the screen model.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "console/memory_keys.hpp"
+#include "print/browser.hpp"
+#include "print/glyphs.hpp"
+#include "print/label.hpp"
+#include "print/printer.hpp"
+#include "store/form.hpp"
+
+namespace {
+
+using tagsmith::form;
+
+void set_lines(form& record, const char* l1, const char* l2, const char* l3, const char* l4,
+               const char* l5) {
+  const char* lines[] = {l1, l2, l3, l4, l5};
+  for (int k = 1; k <= 5; ++k) std::snprintf(tagsmith::field(record, k), tagsmith::kFieldSize, "%s\n", lines[k - 1]);
+}
+
+void BM_LabelIntoMemory(benchmark::State& state) {
+  tagsmith::select_glyphs(tagsmith::double_line_glyphs);
+  form header{};
+  form employee[tagsmith::kSlots]{};
+  set_lines(header, "ACME SUPPLY CO", "12 MAIN ST", "SPRINGFIELD", "", "");
+  set_lines(employee[0], "JOHN SMITH", "45 OAK AVE", "RIVERTON", "", "");
+
+  tagsmith::ScopedPrinter scoped;
+  std::string& bytes = scoped.printer.bytes;
+  bytes.reserve(1024);
+  for (auto _ : state) {
+    bytes.clear();
+    tagsmith::printlbl(employee, &header, 0);
+    benchmark::DoNotOptimize(bytes.data());
+    benchmark::ClobberMemory();
+  }
+  if (bytes.size() != 842) state.SkipWithError("the example label is not 842 bytes");
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 842);
+}
+BENCHMARK(BM_LabelIntoMemory);
+
+// The browser on a table of 21 entries: page 1 lists all of them, then the
+// prompt; the answer "q" ends it without printing.
+void BM_BrowserPageOf21(benchmark::State& state) {
+  form header{};
+  form employee[tagsmith::kSlots]{};
+  set_lines(header, "ACME SUPPLY CO", "12 MAIN ST", "SPRINGFIELD", "", "");
+  for (int slot = 0; slot < 21; ++slot) {
+    char name[32];
+    std::snprintf(name, sizeof name, "CUSTOMER NUMBER %02d LTD", slot + 1);
+    set_lines(employee[slot], name, "1 HIGH STREET", "SOMEWHERE", "", "");
+  }
+
+  conio::ScopedConsole console;
+  tagsmith::ScopedPrinter printer;
+  for (auto _ : state) {
+    console.keys().type("q\r");
+    tagsmith::seleprn(employee, 20, &header);
+    benchmark::DoNotOptimize(console.screen().cell(1, 1));
+  }
+  // The last page drawn must be the full one: entry 21 on row 21.
+  if (console.screen().row_text(21).find("21        CUSTOMER NUMBER 21 LTD") == std::string::npos ||
+      !printer.printer.bytes.empty()) {
+    state.SkipWithError("the page of 21 entries was not drawn as expected");
+  }
+}
+BENCHMARK(BM_BrowserPageOf21);
+
+}  // namespace
+
+BENCHMARK_MAIN();
