@@ -1,0 +1,243 @@
+// Random labels read back off paper: every framed line the same width, every
+// text where a reader expects it, the modes left off.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "print/glyphs.hpp"
+#include "print/label.hpp"
+#include "print/printer.hpp"
+#include "store/form.hpp"
+#include "support/paper.hpp"
+
+namespace tagsmith {
+namespace {
+
+using testing_support::Page;
+using testing_support::Paper;
+using testing_support::PaperLine;
+using testing_support::print_on_paper;
+
+class GlyphGuard {
+ public:
+  explicit GlyphGuard(const GlyphSet& glyphs) : previous_(frame_glyphs()) { select_glyphs(glyphs); }
+  ~GlyphGuard() { select_glyphs(previous_); }
+  GlyphGuard(const GlyphGuard&) = delete;
+  GlyphGuard& operator=(const GlyphGuard&) = delete;
+
+ private:
+  const GlyphSet& previous_;
+};
+
+std::string column_text(int n, char c = ' ') { return std::string(static_cast<std::size_t>(n), c); }
+std::string glyph(std::uint8_t b) { return std::string(1, static_cast<char>(b)); }
+
+// Printable ASCII and the high half: what a stored line can print.
+char random_text_byte(std::mt19937& rng) {
+  std::uniform_int_distribution<int> pick(0, (0x7E - 0x20 + 1) + (0xFF - 0x80 + 1) - 1);
+  const int k = pick(rng);
+  return static_cast<char>(k <= 0x7E - 0x20 ? 0x20 + k : 0x80 + (k - (0x7E - 0x20 + 1)));
+}
+
+// A stored line of 0 to 39 characters and its newline.
+void random_line(std::mt19937& rng, char* field_text) {
+  const int n = std::uniform_int_distribution<int>(0, 39)(rng);
+  for (int i = 0; i < n; ++i) field_text[i] = random_text_byte(rng);
+  field_text[n] = '\n';
+  field_text[n + 1] = '\0';
+}
+
+form random_form(std::mt19937& rng) {
+  form f;
+  for (int k = 1; k <= 5; ++k) random_line(rng, field(f, k));
+  return f;
+}
+
+std::string typed(const char* stored) {
+  const std::string s(stored);
+  return s.substr(0, s.find('\n'));
+}
+
+int stored_length(const char* stored) { return static_cast<int>(std::string(stored).size()); }
+
+// The width rule, for a check independent of the label's own.
+int expected_length(const std::array<form, kSlots>& employee, const form& header, int selec) {
+  int widest = 2 * stored_length(header.line1);
+  for (int i = 0; i <= selec; ++i) {
+    widest = std::max(widest, 2 * stored_length(employee[static_cast<std::size_t>(i)].line1));
+  }
+  return widest > 50 ? widest + 4 : 50;
+}
+
+// Per character its columns on paper: "1" or "2".
+std::string widths(const PaperLine& line) {
+  std::string out;
+  for (const auto& c : line.chars) out.push_back(c.double_width ? '2' : '1');
+  return out;
+}
+
+void expect_normal_line(const PaperLine& line, const std::string& text, int length, std::uint8_t v) {
+  const int n = static_cast<int>(text.size());
+  const int before = (length - n + 1) / 2;  // the larger half on the left
+  const int after = (length - n) / 2;
+  EXPECT_EQ(line.text(), glyph(v) + column_text(before) + text + column_text(after) + glyph(v));
+  EXPECT_EQ(widths(line), column_text(length + 2, '1'));
+}
+
+void expect_double_line(const PaperLine& line, const std::string& text, int length, std::uint8_t v) {
+  const int n = static_cast<int>(text.size());
+  const int vercoul = (length - 2 * n) / 2;
+  std::string doubled;
+  for (char c : text) doubled.append(2, c);
+  EXPECT_EQ(line.text(), glyph(v) + column_text(vercoul + 1) + doubled + column_text(vercoul - 1) + glyph(v));
+  EXPECT_EQ(widths(line), column_text(1 + vercoul + 1, '1') + column_text(n, '2') + column_text(vercoul, '1'));
+}
+
+// One label's page: seventeen lines, each framed one length + 2 columns wide.
+void expect_label_page(const Page& page, const form& header, const form& record, int length,
+                       const GlyphSet& g) {
+  ASSERT_EQ(page.lines.size(), 17u);
+  for (std::size_t i = 0; i < 16; ++i) {
+    const PaperLine& line = page.lines[i];
+    SCOPED_TRACE("printed line " + std::to_string(i + 1));
+    EXPECT_EQ(line.columns(), length + 2);
+    EXPECT_FALSE(line.double_width_at_end);
+    EXPECT_TRUE(line.double_strike_at_end);
+    for (const auto& c : line.chars) ASSERT_TRUE(c.double_strike);
+  }
+  EXPECT_TRUE(page.lines[16].chars.empty());
+  EXPECT_TRUE(page.lines[16].double_strike_at_end);  // ESC H follows the blank line
+
+  const std::uint8_t v = g.vertical;
+  const auto& L = page.lines;
+  EXPECT_EQ(L[0].text(), glyph(g.top_left) + column_text(length, static_cast<char>(g.horizontal)) +
+                             glyph(g.top_right));
+  EXPECT_EQ(L[1].text(), glyph(v) + "  FROM:" + column_text(length - 7) + glyph(v));
+  expect_double_line(L[2], typed(header.line1), length, v);
+  for (int k = 2; k <= 5; ++k) expect_normal_line(L[static_cast<std::size_t>(k + 1)], typed(field(header, k)), length, v);
+  const std::string band = glyph(g.divider_left) + column_text(length, static_cast<char>(g.divider_fill)) +
+                           glyph(g.divider_right);
+  EXPECT_EQ(L[7].text(), band);
+  EXPECT_EQ(L[8].text(), band);
+  EXPECT_EQ(L[9].text(), glyph(v) + "  TO:" + column_text(length - 5) + glyph(v));
+  expect_double_line(L[10], typed(record.line1), length, v);
+  for (int k = 2; k <= 5; ++k) expect_normal_line(L[static_cast<std::size_t>(k + 9)], typed(field(record, k)), length, v);
+  EXPECT_EQ(L[15].text(), glyph(g.bottom_left) + column_text(length, static_cast<char>(g.horizontal)) +
+                              glyph(g.bottom_right));
+}
+
+void expect_clean_end(const Paper& paper) {
+  EXPECT_TRUE(paper.problems.empty()) << paper.problems.front();
+  EXPECT_TRUE(paper.unfinished.lines.empty()) << "lines fed after the last form feed";
+  EXPECT_TRUE(paper.pending.chars.empty()) << "characters after the last form feed";
+  EXPECT_FALSE(paper.double_strike);
+  EXPECT_FALSE(paper.double_width);
+}
+
+TEST(LabelOnPaper, RandomRecordsOneLabelEach) {
+  std::mt19937 rng(0x7A65);
+  for (int round = 0; round < 1500; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const GlyphSet& g = round % 2 == 0 ? double_line_glyphs : single_line_glyphs;
+    GlyphGuard guard(g);
+    std::array<form, kSlots> employee;
+    for (form& f : employee) clear_form(f);
+    const int records = std::uniform_int_distribution<int>(1, 40)(rng);
+    for (int i = 0; i < records; ++i) employee[static_cast<std::size_t>(i)] = random_form(rng);
+    const form header = random_form(rng);
+    const int selec = std::uniform_int_distribution<int>(0, records - 1)(rng);
+
+    const int length = test(employee.data(), &header, static_cast<std::int16_t>(selec));
+    ASSERT_EQ(length, expected_length(employee, header, selec));
+    ScopedPrinter scoped;
+    printlbl(employee.data(), &header, static_cast<std::int16_t>(selec));
+    const Paper paper = print_on_paper(scoped.printer.bytes);
+
+    ASSERT_EQ(paper.pages.size(), 1u);
+    expect_clean_end(paper);
+    expect_label_page(paper.pages[0], header, employee[static_cast<std::size_t>(selec)], length, g);
+    if (HasFailure()) return;  // one broken round says it all
+  }
+}
+
+TEST(LabelOnPaper, LabelsInARowEachFillOnePage) {
+  std::mt19937 rng(0x1DA);
+  std::array<form, kSlots> employee;
+  for (form& f : employee) clear_form(f);
+  for (int i = 0; i < 40; ++i) employee[static_cast<std::size_t>(i)] = random_form(rng);
+  const form header = random_form(rng);
+
+  std::vector<int> chosen;
+  ScopedPrinter scoped;
+  for (int n = 0; n < 60; ++n) {
+    chosen.push_back(std::uniform_int_distribution<int>(0, 39)(rng));
+    printlbl(employee.data(), &header, static_cast<std::int16_t>(chosen.back()));
+  }
+  const Paper paper = print_on_paper(scoped.printer.bytes);
+  ASSERT_EQ(paper.pages.size(), chosen.size());
+  expect_clean_end(paper);
+  for (std::size_t n = 0; n < chosen.size(); ++n) {
+    SCOPED_TRACE("label " + std::to_string(n) + " of record " + std::to_string(chosen[n]));
+    const int length = test(employee.data(), &header, static_cast<std::int16_t>(chosen[n]));
+    expect_label_page(paper.pages[n], header, employee[static_cast<std::size_t>(chosen[n])], length,
+                      double_line_glyphs);
+    if (HasFailure()) return;
+  }
+}
+
+// The interpreter itself, on streams written byte by byte.
+TEST(PaperInterpreter, ReadsTheCommandsAsTheLabelUsesThem) {
+  // ESC W's parameter is the space after it: no column, double width off.
+  const Paper paper = print_on_paper("\x1bG" "a\x1bW\x01" "bc\x1bW  d\n\n\x1bH\x0c");
+  ASSERT_EQ(paper.pages.size(), 1u);
+  ASSERT_EQ(paper.pages[0].lines.size(), 2u);
+  const PaperLine& line = paper.pages[0].lines[0];
+  EXPECT_EQ(line.text(), "abbcc d");
+  EXPECT_EQ(line.bytes(), "abc d");
+  EXPECT_EQ(line.columns(), 7);
+  EXPECT_EQ(widths(line), "12211");
+  EXPECT_TRUE(line.double_strike_at_end);
+  EXPECT_TRUE(paper.pages[0].lines[1].chars.empty());
+  EXPECT_FALSE(paper.double_strike);
+  EXPECT_TRUE(paper.problems.empty());
+}
+
+TEST(PaperInterpreter, ParameterBitZeroDecidesAndAnyByteIsAParameter) {
+  struct Case {
+    std::string stream;
+    std::string text;
+    bool wide_at_end;
+  };
+  const std::vector<Case> cases = {
+      {std::string("\x1bW1x", 4), "xx", true},         // '1' has bit 0 set
+      {std::string("\x1bW0x", 4), "x", false},         // '0' has it clear
+      {std::string("\x1bW\x03x", 4), "xx", true},
+      {std::string("\x1bW\nx", 4), "x", false},        // even LF is only the parameter
+      {std::string("\x1bW\x01x\x1bW\x00y", 8), "xxy", false},
+  };
+  for (const Case& c : cases) {
+    const Paper paper = print_on_paper(c.stream);
+    EXPECT_EQ(paper.pending.text(), c.text);
+    EXPECT_EQ(paper.double_width, c.wide_at_end);
+    EXPECT_TRUE(paper.unfinished.lines.empty());
+  }
+}
+
+TEST(PaperInterpreter, ReportsUnknownAndCutShortCommands) {
+  EXPECT_EQ(print_on_paper("\x1b@x").problems.size(), 1u);
+  EXPECT_EQ(print_on_paper("x\x1b").problems.size(), 1u);
+  EXPECT_EQ(print_on_paper("x\x1bW").problems.size(), 1u);
+  // A form feed prints what is still held before the page goes.
+  const Paper paper = print_on_paper("ab\x0c" "c");
+  ASSERT_EQ(paper.pages.size(), 1u);
+  ASSERT_EQ(paper.pages[0].lines.size(), 1u);
+  EXPECT_EQ(paper.pages[0].lines[0].text(), "ab");
+  EXPECT_EQ(paper.pending.text(), "c");
+}
+
+}  // namespace
+}  // namespace tagsmith
