@@ -51,6 +51,15 @@ std::string capability(const char* name) {
   return value;
 }
 
+// A curses cell showing a code page 437 byte.
+cchar_t make_cell(std::uint8_t ch, unsigned attrs, int pair, bool utf8) {
+  wchar_t glyph[2] = {0, 0};
+  glyph[0] = utf8 ? static_cast<wchar_t>(cp437_glyph(ch)) : static_cast<wchar_t>(cp437_ascii(ch));
+  cchar_t cc;
+  setcchar(&cc, glyph, attrs, 0, &pair);
+  return cc;
+}
+
 }  // namespace
 
 std::unique_ptr<Terminal> Terminal::open(std::string& error) {
@@ -135,30 +144,32 @@ short Terminal::pair_for(int foreground, int background) {
   return static_cast<short>(pairs_[static_cast<std::size_t>(index)]);
 }
 
+Terminal::Style Terminal::style_for(std::uint8_t attr, bool colours_set) {
+  const int fg = attr & 0x0F;
+  const int bg = (attr >> 4) & 0x07;
+  attr_t attrs = (attr & 0x80) != 0 ? A_BLINK : A_NORMAL;
+  int pair = 0;
+  const bool terminal_default = !colours_set && attr == kStartupAttribute;
+  if (colours_ && !terminal_default) {
+    if (sixteen_) {
+      pair = pair_for(ansi_colour(fg), ansi_colour(bg));
+    } else {
+      pair = pair_for(ansi_colour(fg & 7), ansi_colour(bg));
+      if ((fg & 8) != 0) attrs |= A_BOLD;
+    }
+  } else if (!colours_ && (fg & 8) != 0) {
+    attrs |= A_BOLD;
+  }
+  return {static_cast<unsigned>(attrs), pair};
+}
+
+
 void Terminal::draw_cells(const Screen& screen) {
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
       const Cell& cell = screen.cell(column, row);
-      const int fg = cell.attr & 0x0F;
-      const int bg = (cell.attr >> 4) & 0x07;
-      attr_t attrs = (cell.attr & 0x80) != 0 ? A_BLINK : A_NORMAL;
-      int pair = 0;
-      const bool terminal_default = !screen.colours_set() && cell.attr == kStartupAttribute;
-      if (colours_ && !terminal_default) {
-        if (sixteen_) {
-          pair = pair_for(ansi_colour(fg), ansi_colour(bg));
-        } else {
-          pair = pair_for(ansi_colour(fg & 7), ansi_colour(bg));
-          if ((fg & 8) != 0) attrs |= A_BOLD;
-        }
-      } else if (!colours_ && (fg & 8) != 0) {
-        attrs |= A_BOLD;
-      }
-      wchar_t glyph[2] = {0, 0};
-      glyph[0] = utf8_ ? static_cast<wchar_t>(cp437_glyph(cell.ch))
-                       : static_cast<wchar_t>(cp437_ascii(cell.ch));
-      cchar_t cc;
-      setcchar(&cc, glyph, attrs, 0, &pair);
+      const Style style = style_for(cell.attr, screen.colours_set());
+      const cchar_t cc = make_cell(cell.ch, style.attrs, style.pair, utf8_);
       mvwadd_wch(stdscr, row - 1, column - 1, &cc);
     }
   }
@@ -189,14 +200,21 @@ void Terminal::present(const Screen& screen) {
     return;
   }
   if (redraw_all_) {
+    // Clearing in the colour of the screen's blank cells lets curses send
+    // one clear and then only the text.
+    const Style style = style_for(screen.cell(kColumns, kRows).attr, screen.colours_set());
+    const cchar_t blank = make_cell(' ', style.attrs, style.pair, utf8_);
+    wbkgrndset(stdscr, &blank);
     werase(stdscr);
-    clearok(curscr, TRUE);
+    // The first frame follows curses' own clear of the terminal.
+    if (!first_frame_) clearok(curscr, TRUE);
   }
   draw_cells(screen);
   wmove(stdscr, screen.row() - 1, screen.column() - 1);
   wrefresh(stdscr);
   shown_generation_ = screen.generation();
   redraw_all_ = false;
+  first_frame_ = false;
 }
 
 void Terminal::show(const Screen& screen) { present(screen); }

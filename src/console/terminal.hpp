@@ -34,6 +34,12 @@ class Terminal final : public KeySource {
   bool start(std::string& error);
   void present(const Screen& screen);
   void draw_cells(const Screen& screen);
+  // Curses attributes and colour pair that show a DOS attribute.
+  struct Style {
+    unsigned attrs;
+    int pair;
+  };
+  Style style_for(std::uint8_t attr, bool colours_set);
   bool read_available();
   void sync_size();
   short pair_for(int foreground, int background);
@@ -47,6 +53,7 @@ class Terminal final : public KeySource {
   bool colours_ = false;
   bool sixteen_ = false;
   bool redraw_all_ = true;
+  bool first_frame_ = true;
   std::uint64_t shown_generation_ = ~std::uint64_t{0};
   std::array<int, 256> pairs_{};
   std::deque<std::uint8_t> pending_;

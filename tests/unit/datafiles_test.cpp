@@ -65,7 +65,7 @@ std::string numbered_lines(int n, const std::string& eol) {
 // The records that numbered lines 1 to n fill, five lines a record.
 std::vector<Record> numbered_records(int n) {
   std::vector<Record> records;
-  char text[16];
+  char text[32];
   for (int i = 0; i < n; ++i) {
     if (i % 5 == 0) records.push_back(kEmpty);
     std::snprintf(text, sizeof text, "line %03d\n", i + 1);
