@@ -3,6 +3,7 @@
 #include <cups/cups.h>
 #include <dlfcn.h>
 
+#include <cstring>
 #include <memory>
 
 namespace tagsmith {
@@ -30,6 +31,7 @@ struct Cups {
   decltype(&cupsFinishDocument) finish_document = nullptr;
   decltype(&cupsCancelJob2) cancel_job = nullptr;
   decltype(&cupsLastErrorString) last_error = nullptr;
+  decltype(&httpError) connection_error = nullptr;
 
   Cups() {
     handle = ::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
@@ -43,7 +45,8 @@ struct Cups {
                      bind(write_data, "cupsWriteRequestData") &&
                      bind(finish_document, "cupsFinishDocument") &&
                      bind(cancel_job, "cupsCancelJob2") &&
-                     bind(last_error, "cupsLastErrorString");
+                     bind(last_error, "cupsLastErrorString") &&
+                     bind(connection_error, "httpError");
     if (!all) {
       ::dlclose(handle);
       handle = nullptr;
@@ -93,7 +96,13 @@ std::optional<std::string> CupsPrinter::end_label() {
   auto freer = [&lib](cups_dest_t* dest) { lib.free_dests(1, dest); };
   std::unique_ptr<cups_dest_t, decltype(freer)> dest(lib.named_dest(http.get(), nullptr, nullptr),
                                                      freer);
-  if (!dest) return service_error(lib, "the print service has no default printer");
+  if (!dest) {
+    // A service that never answers also comes back without a destination.
+    if (const int error = lib.connection_error(http.get()); error != 0) {
+      return std::string("the print service did not answer: ") + std::strerror(error);
+    }
+    return service_error(lib, "the print service has no default printer");
+  }
 
   const int id = lib.create_job(http.get(), dest->name, "Tagsmith label", 0, nullptr);
   if (id == 0) return service_error(lib, "the print service refused the label");

@@ -149,7 +149,7 @@ TEST(PrintE2E, ClosedPipeGivesTheMessageAndTheProgramGoesOn) {
   ASSERT_TRUE(at_address_list(s));
   s.type("1");
   s.enter();
-  ASSERT_TRUE(s.wait_text(10, 15, "Press any key to continue."));
+  ASSERT_TRUE(s.wait_text(10, 16, "Press any key to continue."));
   EXPECT_EQ(s.row_text(10), "         The label was not printed.");
   const std::string reason = s.row_text(12);
   EXPECT_TRUE(reason.starts_with("         ") && reason.size() > 9) << s.dump();
