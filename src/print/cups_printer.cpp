@@ -52,9 +52,9 @@ struct Cups {
       handle = nullptr;
     }
   }
-  ~Cups() {
-    if (handle != nullptr) ::dlclose(handle);
-  }
+  // Stays loaded for the life of the process: libcups keeps state of its
+  // own (the connection cache, the last error) that outlives each job.
+  ~Cups() = default;
   Cups(const Cups&) = delete;
   Cups& operator=(const Cups&) = delete;
 
