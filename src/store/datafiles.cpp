@@ -14,10 +14,12 @@ constexpr std::size_t kPiece = kFieldSize - 1;  // 40 characters a piece
 
 bool g_address_file_cut = false;
 
-// A last line that ends without its newline gets one, when it fits, so it
-// prints whole and is written back as a line of its own.
+// A piece that ends short of its 40 without a newline (the last line of a
+// file, or one shortened by dropped NULs) gets one, so it prints whole and
+// is written back as a line of its own; a piece of NULs alone is an empty
+// line.
 void end_line(char* line, std::size_t length) {
-  if (length > 0 && length < kPiece && line[length - 1] != '\n') {
+  if (length < kPiece && (length == 0 || line[length - 1] != '\n')) {
     line[length] = '\n';
     line[length + 1] = '\0';
   }
@@ -39,8 +41,8 @@ void loadhead(form* header) {
   LineReader reader(kHeaderFile, LineReader::Mode::binary);
   char piece[kFieldSize];
   for (int linec = 1; linec <= 5; ++linec) {
-    const std::size_t length = reader.read_piece(piece, kPiece);
-    if (length == 0) break;
+    const auto [consumed, length] = reader.read_piece(piece, kPiece);
+    if (consumed == 0) break;
     end_line(piece, length);
     std::memcpy(field(*header, linec), piece, kFieldSize);
   }
@@ -54,8 +56,8 @@ int loademp(form* employee) {
   int linec = 1;
   char piece[kFieldSize];
   for (;;) {
-    const std::size_t length = reader.read_piece(piece, kPiece);
-    if (length == 0) break;
+    const auto [consumed, length] = reader.read_piece(piece, kPiece);
+    if (consumed == 0) break;
     if (linec == 6) {
       if (record == kMaxRecords - 1) {
         g_address_file_cut = true;

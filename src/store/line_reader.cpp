@@ -48,17 +48,18 @@ int LineReader::next_byte() {
   }
 }
 
-std::size_t LineReader::read_piece(char* out, std::size_t max) {
-  std::size_t length = 0;
-  while (length < max) {
+LineReader::Piece LineReader::read_piece(char* out, std::size_t max) {
+  Piece piece;
+  while (piece.consumed < max) {
     const int byte = next_byte();
     if (byte < 0) break;
+    ++piece.consumed;
     if (byte == 0) continue;
-    out[length++] = static_cast<char>(byte);
+    out[piece.length++] = static_cast<char>(byte);
     if (byte == '\n') break;
   }
-  out[length] = '\0';
-  return length;
+  out[piece.length] = '\0';
+  return piece;
 }
 
 }  // namespace tagsmith

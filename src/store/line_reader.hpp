@@ -18,10 +18,15 @@ class LineReader {
   bool opened() const { return fd_ >= 0; }
   // The next byte of data, or -1 at the end of the data.
   int next_byte();
-  // Up to `max` characters, up to and including the next newline, NUL
-  // terminated into `out` (max + 1 bytes). NUL bytes, which a C string
-  // cannot hold, are dropped. Returns the length; 0 at the end of the data.
-  std::size_t read_piece(char* out, std::size_t max);
+  struct Piece {
+    std::size_t consumed = 0;  // bytes of data taken; 0 at the end of the data
+    std::size_t length = 0;    // characters stored in `out`
+  };
+  // Up to `max` bytes of data, up to and including the next newline, NUL
+  // terminated into `out` (max + 1 bytes). A NUL byte, which a C string
+  // cannot hold, counts toward `max` but is not stored, so a file of NULs
+  // (a sparse hole) is read no further than one of text.
+  Piece read_piece(char* out, std::size_t max);
 
  private:
   int fd_ = -1;

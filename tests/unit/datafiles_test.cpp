@@ -122,6 +122,15 @@ std::vector<AddressCase> address_cases() {
        0,
        {{high_bytes(0x80, 0x9F) + "\n", high_bytes(0xA0, 0xBF) + "\n", high_bytes(0xC0, 0xDF) + "\n",
          high_bytes(0xE0, 0xFF) + "\n", "\x81\xE1\n"}}},
+      // A NUL is not stored but takes its place in the 40 a piece reads,
+      // so a run of NULs ends pieces instead of being read on and on.
+      {"NUL inside a line is dropped", std::string("ab\0cd\r\n", 7) + "b\r\n", 0,
+       {{"abcd\n", "b\n", "\n", "\n", "\n"}}},
+      {"40 NULs are an empty line", std::string(40, '\0') + "x\r\n", 0, {{"\n", "x\n", "\n", "\n", "\n"}}},
+      {"39 characters and a NUL fill a piece", std::string(39, 'q') + std::string(1, '\0') + "r\r\n", 0,
+       {{std::string(39, 'q') + "\n", "r\n", "\n", "\n", "\n"}}},
+      {"8000 NULs fill the table", std::string(8000, '\0') + "never read\r\n", 39,
+       std::vector<Record>(40, kEmpty)},
   };
 }
 
@@ -183,6 +192,8 @@ std::vector<HeaderCase> header_cases() {
            high_bytes(0xE0, 0xFF) + "\n\xFF\n",
        {high_bytes(0x80, 0x9F) + "\n", high_bytes(0xA0, 0xBF) + "\n", high_bytes(0xC0, 0xDF) + "\n",
         high_bytes(0xE0, 0xFF) + "\n", "\xFF\n"}},
+      {"NULs are dropped but fill the piece", std::string(40, '\0') + std::string("a\0b\n", 4),
+       {"\n", "ab\n", "\n", "\n", "\n"}},
   };
 }
 
