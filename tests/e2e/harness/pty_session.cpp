@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,6 +63,31 @@ void set_descriptor_4(int printer) {
   } else {
     ::close_range(3, ~0U, 0);
   }
+}
+
+// The parent a job-control session gives the program, as a shell would be:
+// it reports the program's pid, waits for it and ends the way it ended.
+// Only async-signal-safe calls, as in any child between fork and exec.
+[[noreturn]] void keep_program(pid_t program, int report) {
+  [[maybe_unused]] const auto sent = ::write(report, &program, sizeof program);
+  ::close_range(0, ~0U, 0);
+  for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU}) {
+    ::signal(sig, SIG_IGN);
+  }
+  int raw = 0;
+  while (::waitpid(program, &raw, 0) < 0) {
+    if (errno != EINTR) ::_exit(121);
+  }
+  if (WIFEXITED(raw)) ::_exit(WEXITSTATUS(raw));
+  const int sig = WTERMSIG(raw);
+  struct rlimit no_core {};
+  ::setrlimit(RLIMIT_CORE, &no_core);
+  ::signal(sig, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::kill(::getpid(), sig);
+  ::_exit(120);
 }
 
 ExitStatus decode(int raw) {
@@ -214,6 +240,9 @@ PtySession::PtySession(SessionOptions options)
   std::vector<char*> envp = pointers(env);
   const int given_fd4 = options_.fd4;
   const char* fd4_path = options_.fd4_path ? options_.fd4_path->c_str() : nullptr;
+  const bool job_control = options_.job_control;
+  int report[2] = {-1, -1};
+  if (job_control && ::pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
 
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
@@ -231,6 +260,18 @@ PtySession::PtySession(SessionOptions options)
     const int high_printer = printer >= 0 ? ::fcntl(printer, F_DUPFD, 10) : -1;
     if (high_tty < 0 || (printer >= 0 && high_printer < 0)) ::_exit(124);
     for (int fd = 0; fd <= 2; ++fd) ::dup2(high_tty, fd);
+    if (job_control) {
+      const pid_t program = ::fork();
+      if (program < 0) ::_exit(122);
+      if (program > 0) keep_program(program, report[1]);
+      // A process group of its own, in the foreground of the terminal.
+      ::setpgid(0, 0);
+      sigset_t ttou;
+      sigemptyset(&ttou);
+      sigaddset(&ttou, SIGTTOU);
+      ::sigprocmask(SIG_BLOCK, &ttou, nullptr);
+      ::tcsetpgrp(0, ::getpid());
+    }
     set_descriptor_4(high_printer);
     // Signals the test runner ignores must not stay ignored in the program.
     for (int sig = 1; sig < NSIG; ++sig) ::signal(sig, SIG_DFL);
@@ -239,13 +280,29 @@ PtySession::PtySession(SessionOptions options)
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     exec_child(options_, argv.data(), envp.data());
   }
+  if (job_control) {
+    ::close(report[1]);
+    pid_t program = -1;
+    ssize_t got = 0;
+    while ((got = ::read(report[0], &program, sizeof program)) < 0 && errno == EINTR) {
+    }
+    ::close(report[0]);
+    keeper_ = pid_;
+    if (got != static_cast<ssize_t>(sizeof program) || program <= 0) {
+      pid_ = -1;
+      int raw = 0;
+      ::waitpid(keeper_, &raw, 0);
+      throw std::runtime_error("the program's parent did not start it");
+    }
+    pid_ = program;
+  }
 }
 
 PtySession::~PtySession() {
   if (pid_ > 0 && !status_) {
     ::kill(pid_, SIGKILL);
     int raw = 0;
-    while (::waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
+    while (::waitpid(keeper_ > 0 ? keeper_ : pid_, &raw, 0) < 0 && errno == EINTR) {
     }
   }
   if (master_ >= 0) ::close(master_);
@@ -477,7 +534,7 @@ std::string PtySession::dump() const {
 
 std::optional<ExitStatus> PtySession::wait_exit(std::chrono::milliseconds timeout) {
   if (status_) return status_;
-  status_ = reap(pid_, Clock::now() + timeout, [this] {
+  status_ = reap(keeper_ > 0 ? keeper_ : pid_, Clock::now() + timeout, [this] {
     if (!pump(10ms) && master_ < 0) ::poll(nullptr, 0, 10);
   });
   // What the program wrote last is still in the pty.
@@ -522,6 +579,59 @@ std::optional<ExitStatus> PtySession::wait_exit(std::chrono::milliseconds timeou
   }
   if (diff.str().empty()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "terminal modes not restored: " << diff.str();
+}
+
+::testing::AssertionResult PtySession::pen_is_default() const {
+  VTermState* state = vterm_obtain_state(vt_.get());
+  std::ostringstream diff;
+  VTermValue value{};
+  for (const auto& [attr, name] : {std::pair{VTERM_ATTR_BOLD, "bold"},
+                                   std::pair{VTERM_ATTR_ITALIC, "italic"},
+                                   std::pair{VTERM_ATTR_BLINK, "blink"},
+                                   std::pair{VTERM_ATTR_REVERSE, "reverse"}}) {
+    if (vterm_state_get_penattr(state, attr, &value) != 0 && value.boolean != 0) {
+      diff << name << " on; ";
+    }
+  }
+  if (vterm_state_get_penattr(state, VTERM_ATTR_UNDERLINE, &value) != 0 && value.number != 0) {
+    diff << "underline on; ";
+  }
+  if (vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &value) != 0 &&
+      !VTERM_COLOR_IS_DEFAULT_FG(&value.color)) {
+    diff << "foreground not the default; ";
+  }
+  if (vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &value) != 0 &&
+      !VTERM_COLOR_IS_DEFAULT_BG(&value.color)) {
+    diff << "background not the default; ";
+  }
+  if (diff.str().empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "terminal pen left changed: " << diff.str();
+}
+
+bool PtySession::stopped() const {
+  if (pid_ <= 0 || status_) return false;
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+  const std::string stat{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // The state follows the command name, which is in parentheses.
+  const auto close = stat.rfind(')');
+  if (close == std::string::npos || close + 2 >= stat.size()) return false;
+  const char state = stat[close + 2];
+  return state == 'T' || state == 't';
+}
+
+::testing::AssertionResult PtySession::wait_stopped(std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (Clock::now() < deadline) {
+    if (stopped()) {
+      while (pump(20ms)) {
+      }
+      return ::testing::AssertionSuccess();
+    }
+    pump(10ms);
+  }
+  return ::testing::AssertionFailure() << "the program did not stop within " << timeout.count()
+                                       << " ms\n"
+                                       << dump();
 }
 
 // ---------------------------------------------------------------------------

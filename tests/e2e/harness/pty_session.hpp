@@ -36,6 +36,12 @@ struct SessionOptions {
   // emptied), or a descriptor of ours duplicated onto it. Neither: closed.
   std::optional<std::string> fd4_path;
   int fd4 = -1;
+  // Runs the program under a small shell-like parent in its session, in a
+  // process group of its own that owns the terminal. Without such a parent
+  // the kernel discards stop signals (SIGTSTP) sent to the program, as it
+  // does for any process group with no parent in its session. pid() is the
+  // program's; its exit status is reported as usual.
+  bool job_control = false;
 };
 
 // A colour as libvterm reports it, resolved to a palette index.
@@ -121,6 +127,15 @@ class PtySession {
   // The pty's modes now against those it had before the program started.
   ::testing::AssertionResult termios_restored() const;
 
+  // The terminal's current pen (what the next character would be drawn in)
+  // has the default colours and no attributes.
+  ::testing::AssertionResult pen_is_default() const;
+
+  // The program is stopped by a signal (job control), reading output while
+  // waiting for it.
+  bool stopped() const;
+  ::testing::AssertionResult wait_stopped(std::chrono::milliseconds timeout = 5s);
+
  private:
   // One read of the master, waiting at most `wait`; false when nothing came.
   bool pump(std::chrono::milliseconds wait);
@@ -133,6 +148,7 @@ class PtySession {
   int master_ = -1;
   int slave_ = -1;  // kept open so the modes can be read after exit
   pid_t pid_ = -1;
+  pid_t keeper_ = -1;  // the parent of the program when job_control is on
   std::optional<ExitStatus> status_;
   struct termios before_ {};
   std::unique_ptr<VTerm, void (*)(VTerm*)> vt_;
