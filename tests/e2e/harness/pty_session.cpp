@@ -48,6 +48,11 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 // In the child, between fork and exec: only async-signal-safe calls.
 [[noreturn]] void exec_child(const SessionOptions& options, char** argv, char** envp) {
   if (::chdir(options.cwd.c_str()) != 0) ::_exit(126);
+  if (options.file_size_limit) {
+    struct rlimit limit {};
+    limit.rlim_cur = limit.rlim_max = *options.file_size_limit;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(124);
+  }
   ::execve(options.program.c_str(), argv, envp);
   ::_exit(127);
 }

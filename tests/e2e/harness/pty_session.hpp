@@ -5,6 +5,7 @@
 // places its text; the conversion to libvterm's 0-based cells happens inside.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 #include <vterm.h>
@@ -42,6 +43,9 @@ struct SessionOptions {
   // does for any process group with no parent in its session. pid() is the
   // program's; its exit status is reported as usual.
   bool job_control = false;
+  // A file size limit (RLIMIT_FSIZE, bytes) for the program: writes past it
+  // fail, and raise SIGXFSZ unless the program ignores it.
+  std::optional<rlim_t> file_size_limit;
 };
 
 // A colour as libvterm reports it, resolved to a palette index.
