@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "console/cp437.hpp"
+#include "console/curses_clear.hpp"
 #include "console/key_decoder.hpp"
 #include "console/screen.hpp"
 #include "console/signals.hpp"
@@ -200,21 +201,29 @@ void Terminal::present(const Screen& screen) {
     return;
   }
   if (redraw_all_) {
-    // Clearing in the colour of the screen's blank cells lets curses send
-    // one clear and then only the text.
+    // One clear in the colour of the screen's blank cells, then only the
+    // text: curses' own clear records the cleared cells without their
+    // colour pair and so clears every row over again.
     const Style style = style_for(screen.cell(kColumns, kRows).attr, screen.colours_set());
     const cchar_t blank = make_cell(' ', style.attrs, style.pair, utf8_);
     wbkgrndset(stdscr, &blank);
     werase(stdscr);
-    // The first frame follows curses' own clear of the terminal.
-    if (!first_frame_) clearok(curscr, TRUE);
+    clearok(curscr, FALSE);
+    clearok(newscr, FALSE);
+    clearok(stdscr, FALSE);
+    if (clear_terminal(curses_, out_, style.attrs, style.pair)) {
+      // What the terminal now shows, for curses to compare against.
+      wbkgrndset(curscr, &blank);
+      werase(curscr);
+    } else {
+      clearok(curscr, TRUE);
+    }
   }
   draw_cells(screen);
   wmove(stdscr, screen.row() - 1, screen.column() - 1);
   wrefresh(stdscr);
   shown_generation_ = screen.generation();
   redraw_all_ = false;
-  first_frame_ = false;
 }
 
 void Terminal::show(const Screen& screen) { present(screen); }

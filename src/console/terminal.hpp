@@ -53,7 +53,6 @@ class Terminal final : public KeySource {
   bool colours_ = false;
   bool sixteen_ = false;
   bool redraw_all_ = true;
-  bool first_frame_ = true;
   std::uint64_t shown_generation_ = ~std::uint64_t{0};
   std::array<int, 256> pairs_{};
   std::deque<std::uint8_t> pending_;
