@@ -27,8 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       switch (op % 10) {
         case 0: conio::clrscr(); break;
         case 1: {
-          const int column = static_cast<std::int8_t>(in.next());
-          conio::gotoxy(column, static_cast<std::int8_t>(in.next()));
+          // Bytes as signed positions, so the edges are crossed both ways.
+          const int column = in.next() - 128;
+          conio::gotoxy(column, in.next() - 128);
           break;
         }
         case 2: conio::textcolor(static_cast<std::int8_t>(in.next())); break;

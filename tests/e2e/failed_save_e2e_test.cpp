@@ -69,7 +69,7 @@ std::set<std::string> names_in(const std::string& dir) {
 // Adds one record and changes the header; both saves fail with `reason`.
 // Afterwards the old files are whole, nothing else was left in the
 // directory, the record is still listed and the program quits normally.
-void both_saves_fail(const TempDir& dir, SessionOptions options, const std::string& reason) {
+void both_saves_fail(const TempDir& dir, const SessionOptions& options, const std::string& reason) {
   const auto names_before = names_in(dir.path());
   PtySession s(options);
   ASSERT_TRUE(at_menu(s));

@@ -126,7 +126,7 @@ const std::string kHeaderBytes = std::string(
 // Sequences ncurses never sends to an xterm-256color for this program: if
 // one is in the transcript, a data byte reached the terminal raw.
 const std::vector<std::string> kNeverSent = {
-    "\x1B]0;", "pwned", "\x1B[6n", "\x1B[?1049l", "\x1B[38;5;123m", "\x1B" "c", "\x1B[5i",
+    "\x1B]0;", "pwned", "\x1B[6n", "\x1B[?1049l", "\x1B[38;5;123m", std::string{'\x1B', 'c'}, "\x1B[5i",
     std::string(1, '\0'), "A\x1B[2J",
 };
 

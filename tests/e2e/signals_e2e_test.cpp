@@ -349,7 +349,7 @@ TEST(StopAndContinueE2E, TypedTextOnTheLabelScreenComesBack) {
 // 100 sizes from a fixed seed, about a third of them too small, the last
 // 80 x 25; sent without waiting for the program to catch up.
 void resize_storm(PtySession& s) {
-  std::mt19937 random(20240601);
+  std::mt19937 random(20240601);  // NOLINT(cert-msc32-c,cert-msc51-cpp): fixed, so a failure replays
   std::uniform_int_distribution<int> columns(20, 200);
   std::uniform_int_distribution<int> rows(5, 70);
   for (int i = 0; i < 99; ++i) {

@@ -333,7 +333,7 @@ TEST(SoakE2E, TwentyThousandRandomKeysLoseNothing) {
       for (int k = 1; k <= 5 && same; ++k) {
         std::string stored = tagsmith::field(employee[static_cast<std::size_t>(r)], k);
         stored.pop_back();  // its newline
-        same = trimmed(stored) == trimmed(inner_text(page.lines[static_cast<std::size_t>(9 + k)]));
+        same = trimmed(stored) == trimmed(inner_text(page.lines[static_cast<std::size_t>(k) + 9]));
       }
       found = same;
     }

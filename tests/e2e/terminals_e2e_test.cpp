@@ -309,7 +309,7 @@ class TerminalKeys : public ::testing::TestWithParam<TermType> {
     dir_.write("add.dta", "JOHN SMITH\r\n45 OAK AVE\r\nRIVERTON\r\n\r\n\r\n");
   }
   std::string key(const char* capability) const {
-    const std::string bytes = e2e::terminfo_string(GetParam().term, capability);
+    std::string bytes = e2e::terminfo_string(GetParam().term, capability);
     EXPECT_FALSE(bytes.empty()) << GetParam().term << " has no " << capability;
     return bytes;
   }

@@ -118,14 +118,14 @@ void expect_label_page(const Page& page, const form& header, const form& record,
                              glyph(g.top_right));
   EXPECT_EQ(L[1].text(), glyph(v) + "  FROM:" + column_text(length - 7) + glyph(v));
   expect_double_line(L[2], typed(header.line1), length, v);
-  for (int k = 2; k <= 5; ++k) expect_normal_line(L[static_cast<std::size_t>(k + 1)], typed(field(header, k)), length, v);
+  for (int k = 2; k <= 5; ++k) expect_normal_line(L[static_cast<std::size_t>(k) + 1], typed(field(header, k)), length, v);
   const std::string band = glyph(g.divider_left) + column_text(length, static_cast<char>(g.divider_fill)) +
                            glyph(g.divider_right);
   EXPECT_EQ(L[7].text(), band);
   EXPECT_EQ(L[8].text(), band);
   EXPECT_EQ(L[9].text(), glyph(v) + "  TO:" + column_text(length - 5) + glyph(v));
   expect_double_line(L[10], typed(record.line1), length, v);
-  for (int k = 2; k <= 5; ++k) expect_normal_line(L[static_cast<std::size_t>(k + 9)], typed(field(record, k)), length, v);
+  for (int k = 2; k <= 5; ++k) expect_normal_line(L[static_cast<std::size_t>(k) + 9], typed(field(record, k)), length, v);
   EXPECT_EQ(L[15].text(), glyph(g.bottom_left) + column_text(length, static_cast<char>(g.horizontal)) +
                               glyph(g.bottom_right));
 }
@@ -139,7 +139,7 @@ void expect_clean_end(const Paper& paper) {
 }
 
 TEST(LabelOnPaper, RandomRecordsOneLabelEach) {
-  std::mt19937 rng(0x7A65);
+  std::mt19937 rng(0x7A65);  // NOLINT(cert-msc32-c,cert-msc51-cpp): fixed, so a failure replays
   for (int round = 0; round < 1500; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     const GlyphSet& g = round % 2 == 0 ? double_line_glyphs : single_line_glyphs;
@@ -165,7 +165,7 @@ TEST(LabelOnPaper, RandomRecordsOneLabelEach) {
 }
 
 TEST(LabelOnPaper, LabelsInARowEachFillOnePage) {
-  std::mt19937 rng(0x1DA);
+  std::mt19937 rng(0x1DA);  // NOLINT(cert-msc32-c,cert-msc51-cpp): fixed, so a failure replays
   std::array<form, kSlots> employee;
   for (form& f : employee) clear_form(f);
   for (int i = 0; i < 40; ++i) employee[static_cast<std::size_t>(i)] = random_form(rng);

@@ -32,14 +32,15 @@ std::vector<std::string> child_environment(const SessionOptions& options) {
   };
   // A sanitizer build's children must report the way the parent does.
   for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
-    if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+    if (const char* value = std::getenv(name)) env.push_back(std::string(name).append("=").append(value));
   }
-  for (const auto& [name, value] : options.extra_env) env.push_back(name + "=" + value);
+  for (const auto& [name, value] : options.extra_env) env.emplace_back(name + "=").append(value);
   return env;
 }
 
 std::vector<char*> pointers(std::vector<std::string>& strings) {
   std::vector<char*> out;
+  out.reserve(strings.size() + 1);
   for (auto& s : strings) out.push_back(s.data());
   out.push_back(nullptr);
   return out;
