@@ -13,6 +13,7 @@
 #include "check.hpp"
 #include "console/memory_keys.hpp"
 #include "store/datafiles.hpp"
+#include "store/file_ops.hpp"
 
 namespace {
 
@@ -36,6 +37,16 @@ bool same(const form& a, const form& b) {
   return true;
 }
 
+// The saves go through the real calls, but flushing to disk would only
+// slow the search: durability is not what is tried here.
+int no_fsync(int) { return 0; }
+
+tagsmith::FileOps without_fsync() {
+  tagsmith::FileOps ops = tagsmith::system_file_ops();
+  ops.fsync = no_fsync;
+  return ops;
+}
+
 struct Workspace {
   Workspace() {
     std::string dir = (std::filesystem::temp_directory_path() / "tagsmith-fuzz-XXXXXX").string();
@@ -49,6 +60,8 @@ struct Workspace {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Workspace workspace;
   static conio::ScopedConsole console;  // a failed save would show a message
+  static const tagsmith::FileOps ops = without_fsync();
+  static tagsmith::ScopedFileOps scoped_ops(ops);
 
   // The first byte splits the input between the two files.
   const std::size_t split = size == 0 ? 0 : std::min<std::size_t>(data[0], size - 1);

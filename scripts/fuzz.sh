@@ -11,8 +11,14 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -DTAGSMITH_FUZZ=ON -DTAGSMITH_SANITI
   -DTAGSMITH_TESTS=OFF -DTAGSMITH_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
-work="$(mktemp -d)"
+# The loaders target saves and loads files on every run: keep them in
+# memory when we can, and gone afterwards.
+shm=()
+[ -d /dev/shm ] && [ -w /dev/shm ] && shm=(-p /dev/shm)
+work="$(mktemp -d "${shm[@]}")"
 trap 'rm -rf "$work"' EXIT
+mkdir "$work/tmp"
+export TMPDIR="$work/tmp"
 mkdir -p "$build/crashes"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"

@@ -90,7 +90,7 @@ std::optional<std::string> replace_file(const std::string& name, std::string_vie
   // The rename itself reaches the disk with the directory.
   const int dir_fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd >= 0) {
-    ::fsync(dir_fd);
+    ops.fsync(dir_fd);  // the file is already in place: a failure here changes nothing
     ::close(dir_fd);
   }
   return std::nullopt;
