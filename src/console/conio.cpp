@@ -146,12 +146,13 @@ char* gets(char* buf, std::size_t size) {
       --length;
       continue;
     }
-    if (is_control(key)) continue;
+    // Any other byte, a control byte too, is part of the answer (a Tab
+    // before a number makes it no number), shown as its glyph.
     if (length + 1 >= size) continue;  // the line is consumed, not stored
     buf[length++] = static_cast<char>(key);
     // Never echo into the last column: the cursor would wrap and scroll.
     if (echoed + 1 == length && screen().column() < kColumns) {
-      screen().put_stdout(key);
+      screen().put_stdout_glyph(key);
       ++echoed;
     }
   }

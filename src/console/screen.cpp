@@ -86,6 +86,11 @@ void Screen::put_stdout(std::uint8_t byte) {
   ++generation_;
 }
 
+void Screen::put_stdout_glyph(std::uint8_t byte) {
+  write_cell(byte, true);
+  ++generation_;
+}
+
 std::string Screen::row_text(int row) const {
   std::string text;
   for (const Cell& cell : cells_[row - 1]) text.push_back(static_cast<char>(cell.ch));

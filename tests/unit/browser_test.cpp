@@ -326,7 +326,8 @@ INSTANTIATE_TEST_SUITE_P(
                       InvalidCase{"WrapsTo1In16Bits", 39, "65537"},
                       InvalidCase{"WrapsTo1In32Bits", 39, "4294967297"},
                       InvalidCase{"WrapsTo1In64Bits", 39, "18446744073709551617"},
-                      InvalidCase{"Letter", 39, "x"}, InvalidCase{"SevenOfSix", 5, "7"},
+                      InvalidCase{"Letter", 39, "x"}, InvalidCase{"TabThenNumber", 39, "\t5"},
+                      InvalidCase{"CtrlAThenNumber", 39, "\x01" "5"}, InvalidCase{"EscThenNumber", 39, "\x1b" "5"}, InvalidCase{"SevenOfSix", 5, "7"},
                       InvalidCase{"TotalZeroAnswer2", 0, "2"},
                       InvalidCase{"HundredDigits", 39, "3" + std::string(99, '9')}),
     [](const auto& info) { return std::string(info.param.name); });

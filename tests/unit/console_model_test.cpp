@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -657,6 +658,8 @@ struct GetsCase {
   std::string stored;
 };
 
+void PrintTo(const GetsCase& c, std::ostream* os) { *os << c.name; }
+
 class ConsoleGetsLines : public ::testing::TestWithParam<GetsCase> {};
 
 TEST_P(ConsoleGetsLines, StoreTheLineWithoutItsEnter) {
@@ -683,7 +686,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GetsCase{"exactly_full", 4, "abc\r", "abc"},
                       GetsCase{"backspace_edits", 81, "abc\b\bX\r", "aX"},
                       GetsCase{"backspace_on_empty", 81, "\b\bq\r", "q"},
-                      GetsCase{"eighty_characters", 81, std::string(85, '7') + "\r", std::string(80, '7')}),
+                      GetsCase{"eighty_characters", 81, std::string(85, '7') + "\r", std::string(80, '7')},
+                      GetsCase{"control_bytes_kept", 81, "\t\x01\x1b\x07\n5\r", "\t\x01\x1b\x07\n5"}),
     [](const ::testing::TestParamInfo<GetsCase>& info) { return std::string(info.param.name); });
 
 TEST(ConsoleGets, EchoesWhereTypedAndEndsAtColumnOneOfTheNextRow) {
@@ -694,6 +698,19 @@ TEST(ConsoleGets, EchoesWhereTypedAndEndsAtColumnOneOfTheNextRow) {
   conio::gets(buf.data(), buf.size());
   expect_screen(console.screen(), {{20, 24, "M5"}});
   expect_cursor(console.screen(), 1, 25);
+}
+
+TEST(ConsoleGets, ControlBytesEchoAsTheirGlyphsWithoutMovingOrBeeping) {
+  ScopedConsole console;
+  console.keys().type("a\x07\n\t\x1b" "b\r");
+  conio::gotoxy(20, 24);
+  std::array<char, 81> buf{};
+  conio::gets(buf.data(), buf.size());
+  const Screen& s = console.screen();
+  const std::uint8_t want[] = {'a', 0x07, 0x0A, 0x09, 0x1B, 'b'};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(s.cell(20 + i, 24).ch, want[i]) << "column " << 20 + i;
+  EXPECT_EQ(s.beeps(), 0u);
+  expect_cursor(s, 1, 25);
 }
 
 TEST(ConsoleGets, BackspaceErasesTheEcho) {
