@@ -25,8 +25,8 @@
 namespace conio {
 namespace {
 
-// Consecutive wake-ups that bring no key before a silent terminal counts as
-// ended; a closed terminal reads as readable forever.
+// Consecutive wake-ups that find the terminal readable with nothing to read
+// before it counts as ended: a closed terminal reads as readable forever.
 constexpr int kMaxIdleWakeups = 8;
 
 // DOS colour numbers run blue-green-red from bit 0, ANSI red-green-blue.
@@ -185,6 +185,11 @@ void Terminal::sync_size() {
 }
 
 void Terminal::present(const Screen& screen) {
+  if (screen.beeps() != shown_beeps_) {
+    // One bell however many came together: a burst of them is one sound.
+    shown_beeps_ = screen.beeps();
+    beep();
+  }
   if (!redraw_all_ && screen.generation() == shown_generation_) return;
   int height = 0;
   int width = 0;
@@ -274,7 +279,11 @@ std::uint8_t Terminal::next_key_byte(const Screen& screen) {
       throw InputEnded(EndReason::hangup);
     }
     if ((fds[0].revents & POLLIN) != 0) {
-      if (read_available()) {
+      // Bytes that make no key (a stray byte, an unknown sequence) are
+      // taken and dropped; only readable-with-nothing-there is an end.
+      int waiting = 0;
+      const bool bytes_came = ::ioctl(fileno(in_), FIONREAD, &waiting) == 0 && waiting > 0;
+      if (read_available() || bytes_came) {
         idle = 0;
         continue;
       }

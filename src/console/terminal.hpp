@@ -54,6 +54,7 @@ class Terminal final : public KeySource {
   bool sixteen_ = false;
   bool redraw_all_ = true;
   std::uint64_t shown_generation_ = ~std::uint64_t{0};
+  unsigned shown_beeps_ = 0;
   std::array<int, 256> pairs_{};
   std::deque<std::uint8_t> pending_;
   std::string kept_text_;

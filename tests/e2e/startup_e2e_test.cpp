@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -316,6 +317,72 @@ TEST(EndOfInputE2E, ClosedTerminalEndsWithStatusOne) {
   ASSERT_TRUE(at_menu(s));
   s.close_master();
   EXPECT_TRUE(s.exits_with(1));
+}
+
+// Bytes that make no key are dropped; they are not an end of input, however
+// many come one after another.
+TEST(StrayBytesE2E, DroppedAndTheProgramGoesOn) {
+  struct Case {
+    const char* lang;
+    std::string bytes;  // sent alone, one write each
+  };
+  const Case cases[] = {
+      {"C.UTF-8", "\xE1"},      // a lone lead byte: an 8-bit Meta key
+      {"C.UTF-8", "\xA9"},      // a lone continuation byte
+      {"C", "\xC3\xA9"},       // a UTF-8 character in the C locale
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lang) + " " + e2e::escaped(c.bytes));
+    TempDir dir;
+    dir.write("tagsmt.cfg", "C\n");
+    SessionOptions options = options_for(dir);
+    options.lang = c.lang;
+    PtySession s(options);
+    ASSERT_TRUE(at_menu(s));
+    for (int i = 0; i < 20; ++i) {
+      s.send_raw(c.bytes);
+      (void)s.wait_until([] { return false; }, "nothing", std::chrono::milliseconds(15));
+      ASSERT_FALSE(s.wait_exit(std::chrono::milliseconds(0))) << "ended after " << i + 1 << " sends";
+    }
+    EXPECT_TRUE(menu_whole(s));
+    s.type("5");
+    ASSERT_TRUE(s.wait_screen(29, 11, "Are you sure Y/N:", 46, 11));
+    s.type("y");
+    EXPECT_TRUE(s.exits_with(0));
+  }
+}
+
+// A bell byte shown on the screen rings the terminal's bell.
+TEST(BellE2E, ControlGEchoedAtTheMenuRings) {
+  TempDir dir;
+  dir.write("tagsmt.cfg", "C\n");
+  PtySession s(options_for(dir));
+  ASSERT_TRUE(at_menu(s));
+  const std::size_t before = s.transcript().size();
+  s.send_raw("\x07");
+  ASSERT_TRUE(s.wait_text(25, 5, "Invalid selection Try again."));
+  EXPECT_NE(s.transcript().find('\a', before), std::string::npos) << "no BEL sent";
+  s.type("k");
+  ASSERT_TRUE(at_menu(s));
+  s.type("5");
+  ASSERT_TRUE(s.wait_screen(29, 11, "Are you sure Y/N:", 46, 11));
+  s.type("y");
+  EXPECT_TRUE(s.exits_with(0));
+}
+
+// On a terminal without an alternate screen the last screen stays: it must
+// be the final clear, not the Quit question.
+TEST(QuitE2E, FinalClearIsShownOnATerminalWithoutAlternateScreen) {
+  TempDir dir;
+  dir.write("tagsmt.cfg", "C\n");
+  PtySession s(options_for(dir, TAGSMT32_PATH, "linux"));
+  ASSERT_TRUE(at_menu(s));
+  s.type("5");
+  ASSERT_TRUE(s.wait_screen(29, 11, "Are you sure Y/N:", 46, 11));
+  s.type("y");
+  ASSERT_TRUE(s.exits_with(0));
+  EXPECT_FALSE(s.alt_screen());
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(s.row_text(row), "") << "row " << row << "\n" << s.dump();
 }
 
 TEST(NoTerminalE2E, StatusTwoAndOneLineOnStandardError) {
