@@ -34,14 +34,19 @@ int run_program(const char* name, const GlyphSet& glyphs) {
   conio::install(&console);
 
   int status = 0;
+  bool hung_up = false;
   try {
     status = main();
   } catch (const ProgramExit& exit) {
     status = exit.status;
     if (exit.keep_screen_text) terminal->keep_text_on_exit(console.screen);
-  } catch (const conio::InputEnded&) {
+  } catch (const conio::InputEnded& ended) {
     status = 1;
+    hung_up = ended.reason() == conio::EndReason::hangup;
   }
+  // The last screen (the final clear) is shown, where a terminal without
+  // an alternate screen keeps it; a hung-up terminal takes nothing.
+  if (!hung_up) terminal->show(console.screen);
   conio::install(nullptr);
   terminal.reset();
   install_printer(nullptr);
