@@ -1,9 +1,10 @@
 #include "config/setup.hpp"
 
 #include <cctype>
-#include <fstream>
 #include <istream>
 #include <ostream>
+
+#include "store/replace_file.hpp"
 
 namespace tagsmith {
 namespace {
@@ -36,11 +37,9 @@ int run_config(std::istream& in, std::ostream& out, const std::string& path) {
     choice = classify(answer);
     if (choice == 0) out << "Please answer C (colour) or M (monochrome).\n";
   }
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << choice << '\n';
-  file.close();
-  if (!file) {
-    out << "Could not write " << path << ".\n";
+  // Replaced whole or not at all: a half-written file would read as black.
+  if (const auto reason = replace_file(path, std::string{choice, '\n'})) {
+    out << "Could not write " << path << " (" << *reason << "); it is as it was.\n";
     return 1;
   }
   out << "Wrote " << path << ": " << choice << " ("

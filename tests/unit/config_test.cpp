@@ -2,11 +2,13 @@
 // configuration file that the label programs read.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <sstream>
 #include <string>
 
 #include "config/setup.hpp"
+#include "store/file_ops.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -110,6 +112,29 @@ TEST(ConfigProgram, FileThatCannotBeWrittenReturnsOne) {
   const Outcome r = run("C\n", "no-such-directory/tagsmt.cfg");
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+ssize_t write_fails(int, const void*, size_t) {
+  errno = ENOSPC;
+  return -1;
+}
+
+TEST(ConfigProgram, FailedWriteLeavesTheOldFileWholeAndSaysWhy) {
+  ScopedTempDir dir;
+  write_file("tagsmt.cfg", "C\n");
+  tagsmith::FileOps ops = tagsmith::system_file_ops();
+  ops.write = write_fails;
+  Outcome r;
+  {
+    tagsmith::ScopedFileOps failing(ops);
+    r = run("M\n");
+  }
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(read_file("tagsmt.cfg"), "C\n");
+  EXPECT_NE(r.output.find("No space left on device"), std::string::npos) << r.output;
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 1u) << "a temporary file was left behind";
 }
 
 }  // namespace
