@@ -3,6 +3,7 @@
 #include <curses.h>
 
 #include "console/cp437.hpp"
+#include "console/extra_keys.hpp"
 #include "console/keys.hpp"
 
 namespace conio {
@@ -50,6 +51,9 @@ KeyBytes decode_key(bool is_key_code, std::uint32_t value, bool utf8) {
   if (is_key_code) {
     if (value == KEY_BACKSPACE) return one('\b');
     if (value == KEY_ENTER) return one('\r');
+    if (const int character = keypad_character(value); character >= 0) {
+      return one(static_cast<std::uint8_t>(character));
+    }
     const int code = scan_code_for(value);
     if (code < 0) return {};
     return two(static_cast<std::uint8_t>(code));

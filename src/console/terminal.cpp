@@ -15,6 +15,7 @@
 
 #include "console/cp437.hpp"
 #include "console/curses_clear.hpp"
+#include "console/extra_keys.hpp"
 #include "console/key_decoder.hpp"
 #include "console/screen.hpp"
 #include "console/signals.hpp"
@@ -100,6 +101,7 @@ bool Terminal::start(std::string& error) {
   noecho();
   nonl();
   keypad(stdscr, TRUE);
+  define_extra_keys();
   meta(stdscr, TRUE);
   set_escdelay(25);
   colours_ = has_colors();

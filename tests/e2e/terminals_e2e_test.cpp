@@ -468,3 +468,50 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TerminalKeys, ::testing::ValuesIn(kTermTypes
                          });
 
 }  // namespace
+
+// --- Keys from a terminal that is not quite what TERM says -------------------
+
+namespace {
+
+// Sequences of other terminals (PuTTY, rxvt, a Linux console) that an xterm
+// terminfo entry does not list, and the keypad in application mode, which
+// curses turns on: each must arrive as one key, never as Esc and letters.
+TEST(ForeignKeysE2E, SequencesOutsideTerminfoAreStillOneKey) {
+  const char* const foreign[] = {
+      "\x1b[1~",  "\x1b[4~",  "\x1b[7~",  "\x1b[8~",  "\x1b[11~", "\x1b[12~", "\x1b[15~",
+      "\x1b[[A",  "\x1b[[E",  "\x1b[A",   "\x1b[H",   "\x1b[F",   "\x1bOA",
+  };
+  for (const char* term : {"xterm", "xterm-256color"}) {
+    SCOPED_TRACE(term);
+    TempDir dir;
+    dir.write("tagsmt.cfg", "C\n");
+    PtySession s(options_for(dir, term, "C.UTF-8"));
+    ASSERT_TRUE(at_menu(s));
+    for (const char* bytes : foreign) {
+      SCOPED_TRACE(e2e::escaped(bytes));
+      // A key without a character: its 0 is an invalid choice, its scan
+      // code ends that screen's wait, and the "5" finds a fresh menu.
+      s.send_raw(std::string(bytes) + "5");
+      ASSERT_TRUE(at_quit_question(s));
+      s.type("n");
+      ASSERT_TRUE(at_menu(s));
+    }
+    // Keypad digits and Enter in application mode are the characters on
+    // the keys: 5 is Quit, Enter is no "Y", 1 changes the header.
+    s.send_raw("\x1bOu");
+    ASSERT_TRUE(at_quit_question(s));
+    s.send_raw("\x1bOM");
+    ASSERT_TRUE(at_menu(s));
+    s.send_raw("\x1bOq");
+    ASSERT_TRUE(at_header_line_1(s));
+    s.send_raw("\x1bOx\x1bOp\r\r\r\r\r");
+    ASSERT_TRUE(at_menu(s));
+    s.type("5");
+    ASSERT_TRUE(at_quit_question(s));
+    s.type("y");
+    EXPECT_TRUE(s.exits_with(0));
+    EXPECT_EQ(dir.read("header.dta"), "80\n\n\n\n\n");
+  }
+}
+
+}  // namespace
