@@ -7,7 +7,6 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -16,14 +15,17 @@
 #include <string>
 
 #include "e2e/harness/pty_session.hpp"
+#include "e2e/harness/screens.hpp"
 
 namespace {
 
+using e2e::at_menu;
+using e2e::Lines;
 using e2e::PtySession;
+using e2e::quits_cleanly;
 using e2e::SessionOptions;
 using e2e::TempDir;
-
-using Lines = std::array<std::string, 5>;
+using e2e::type_lines;
 
 const std::string kOldAddresses = "OLD NAME\r\nOLD STREET\r\n\r\n\r\n\r\n";
 const std::string kOldHeader = "OLD\nHEADER\n\n\n\n";
@@ -36,21 +38,6 @@ std::set<std::string> names_in(const std::string& dir) {
     names.insert(entry.path().filename().string());
   }
   return names;
-}
-
-::testing::AssertionResult at_menu(PtySession& s) {
-  return s.wait_screen(21, 18, "Enter your choice:", 39, 18);
-}
-
-::testing::AssertionResult type_lines(PtySession& s, const Lines& lines, int column,
-                                      const std::string& tail) {
-  for (int k = 1; k <= 5; ++k) {
-    auto shown = s.wait_screen(10, 4 + k, "Enter Line " + std::to_string(k) + tail, column, 4 + k);
-    if (!shown) return shown;
-    s.type(lines[static_cast<std::size_t>(k - 1)]);
-    s.enter();
-  }
-  return ::testing::AssertionSuccess();
 }
 
 // The failed-save screen for `file`, with `reason` on its first reason row.
@@ -95,11 +82,7 @@ void both_saves_fail(const TempDir& dir, const SessionOptions& options, const st
   s.enter();
   ASSERT_TRUE(at_menu(s));
 
-  s.type("5");
-  ASSERT_TRUE(s.wait_screen(29, 11, "Are you sure Y/N:", 46, 11));
-  s.type("y");
-  ASSERT_TRUE(s.exits_with(0));
-  EXPECT_TRUE(s.termios_restored());
+  ASSERT_TRUE(quits_cleanly(s));
 
   EXPECT_EQ(e2e::escaped(dir.read("add.dta")), e2e::escaped(kOldAddresses));
   EXPECT_EQ(e2e::escaped(dir.read("header.dta")), e2e::escaped(kOldHeader));

@@ -16,11 +16,15 @@
 #include <vector>
 
 #include "e2e/harness/pty_session.hpp"
+#include "e2e/harness/screens.hpp"
 #include "support/paper.hpp"
 
 namespace {
 
+using e2e::at_address_list;
+using e2e::at_menu;
 using e2e::PtySession;
+using e2e::quits_cleanly;
 using e2e::SessionOptions;
 using e2e::TempDir;
 using namespace std::chrono_literals;
@@ -33,24 +37,6 @@ SessionOptions options_for(const TempDir& dir, const std::string& printer_file,
   options.lang = lang;
   options.fd4_path = printer_file;
   return options;
-}
-
-::testing::AssertionResult at_menu(PtySession& s, std::chrono::milliseconds timeout = 5s) {
-  return s.wait_screen(21, 18, "Enter your choice:", 39, 18, timeout);
-}
-
-::testing::AssertionResult at_address_list(PtySession& s) {
-  return s.wait_screen(10, 23,
-                       "Type P for previous page, M for More, Q to quit, or Number of Address.",
-                       20, 24);
-}
-
-::testing::AssertionResult quits_cleanly(PtySession& s) {
-  s.type("5");
-  auto asked = s.wait_screen(29, 11, "Are you sure Y/N:", 46, 11);
-  if (!asked) return asked;
-  s.type("y");
-  return s.exits_with(0);
 }
 
 // Every entry of the directory with its type, permissions and, for a

@@ -4,18 +4,23 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "e2e/harness/pty_session.hpp"
+#include "e2e/harness/screens.hpp"
 
 namespace {
 
+using e2e::at_address_list;
+using e2e::at_menu;
+using e2e::Lines;
 using e2e::PtySession;
+using e2e::quits_cleanly;
 using e2e::SessionOptions;
 using e2e::TempDir;
+using e2e::type_lines;
 
 struct Frame {
   char top_left, horizontal, top_right, vertical, bottom_left, bottom_right, divider_left,
@@ -53,29 +58,6 @@ std::string expected_label(const Frame& f) {
   out += std::string(1, f.bottom_left) + rule + f.bottom_right + "\n\n";
   out += esc + "H" + "\f";
   return out;
-}
-
-using Lines = std::array<std::string, 5>;
-
-::testing::AssertionResult at_menu(PtySession& s) {
-  return s.wait_screen(21, 18, "Enter your choice:", 39, 18);
-}
-
-::testing::AssertionResult type_lines(PtySession& s, const Lines& lines, int column,
-                                      const std::string& tail) {
-  for (int k = 1; k <= 5; ++k) {
-    auto shown = s.wait_screen(10, 4 + k, "Enter Line " + std::to_string(k) + tail, column, 4 + k);
-    if (!shown) return shown;
-    s.type(lines[static_cast<std::size_t>(k - 1)]);
-    s.enter();
-  }
-  return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult at_address_list(PtySession& s) {
-  return s.wait_screen(10, 23,
-                       "Type P for previous page, M for More, Q to quit, or Number of Address.",
-                       20, 24);
 }
 
 struct ProgramCase {
@@ -118,10 +100,7 @@ TEST_P(PrintToDescriptor4, LabelBytesReachTheFile) {
   ASSERT_EQ(expected.size(), 842u);  // the hand-written label itself
   EXPECT_EQ(e2e::escaped(dir.read("label.prn")), e2e::escaped(expected));
 
-  s.type("5");
-  ASSERT_TRUE(s.wait_screen(29, 11, "Are you sure Y/N:", 46, 11));
-  s.type("y");
-  ASSERT_TRUE(s.exits_with(0));
+  ASSERT_TRUE(quits_cleanly(s));
   EXPECT_EQ(dir.read("label.prn").size(), 842u) << "more was written after the label";
 }
 
@@ -159,10 +138,7 @@ TEST(PrintE2E, ClosedPipeGivesTheMessageAndTheProgramGoesOn) {
 
   s.type(" ");
   ASSERT_TRUE(at_menu(s));
-  s.type("5");
-  ASSERT_TRUE(s.wait_screen(29, 11, "Are you sure Y/N:", 46, 11));
-  s.type("y");
-  EXPECT_TRUE(s.exits_with(0));
+  EXPECT_TRUE(quits_cleanly(s));
 }
 
 }  // namespace

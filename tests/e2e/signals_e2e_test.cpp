@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <csignal>
 #include <ostream>
 #include <random>
@@ -12,15 +11,22 @@
 #include <vector>
 
 #include "e2e/harness/pty_session.hpp"
+#include "e2e/harness/screens.hpp"
 
 namespace {
 
+using e2e::at_menu;
+using e2e::every_cell_has;
+using e2e::Lines;
+using e2e::menu_whole;
 using e2e::PtySession;
+using e2e::quits_cleanly;
 using e2e::SessionOptions;
 using e2e::TempDir;
+using e2e::terminal_given_back;
+using e2e::Text;
+using e2e::type_lines;
 using namespace std::chrono_literals;
-
-using Lines = std::array<std::string, 5>;
 
 // What the directory holds before the program starts: one record (so the
 // label screen numbers the next one 1) and a header.
@@ -43,97 +49,6 @@ void write_old_files(const TempDir& dir) {
   dir.write("tagsmt.cfg", "C\n");
   dir.write("add.dta", kOldAddresses);
   dir.write("header.dta", kOldHeader);
-}
-
-struct Text {
-  int column;
-  int row;
-  const char* text;
-};
-
-const std::vector<Text> kMenu = {
-    {28, 3, "Tagsmith"},
-    {27, 4, "With small data storage."},
-    {21, 6, "Select one of the following options:"},
-    {21, 8, "1. (C)hange From Header Information"},
-    {21, 10, "2. (S)elect to Information and Print Label"},
-    {21, 12, "3. (A)dd new label to List"},
-    {21, 14, "4. (F)uture Use"},
-    {21, 16, "5. (Q)uit"},
-    {21, 18, "Enter your choice:"},
-};
-
-::testing::AssertionResult at_menu(PtySession& s) {
-  return s.wait_screen(21, 18, "Enter your choice:", 39, 18);
-}
-
-// Every cell of the 80 x 25 screen in `attribute`.
-::testing::AssertionResult every_cell_has(const PtySession& s, int attribute) {
-  for (int row = 1; row <= 25; ++row) {
-    for (int column = 1; column <= 80; ++column) {
-      const auto got = s.dos_attribute(column, row);
-      if (got != attribute) {
-        return ::testing::AssertionFailure()
-               << "column " << column << " row " << row << ": attribute "
-               << (got ? std::to_string(*got) : std::string("terminal default")) << ", expected "
-               << attribute << "\n"
-               << s.dump();
-      }
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
-
-// The menu texts at their places, every other row blank, the cursor after
-// the prompt and every cell in the colour configuration's blue and white.
-::testing::AssertionResult menu_whole(const PtySession& s) {
-  for (const Text& t : kMenu) {
-    const std::string shown = s.text(t.column, t.row, static_cast<int>(std::string(t.text).size()));
-    if (shown != t.text) {
-      return ::testing::AssertionFailure() << "expected \"" << t.text << "\" at column " << t.column
-                                           << " row " << t.row << "\n"
-                                           << s.dump();
-    }
-  }
-  for (int row = 1; row <= 25; ++row) {
-    bool menu_row = false;
-    for (const Text& t : kMenu) menu_row = menu_row || t.row == row;
-    if (!menu_row && !s.row_text(row).empty()) {
-      return ::testing::AssertionFailure() << "row " << row << " should be blank\n" << s.dump();
-    }
-  }
-  if (s.cursor() != std::pair{39, 18}) {
-    return ::testing::AssertionFailure() << "cursor not right after the prompt\n" << s.dump();
-  }
-  return every_cell_has(s, 0x1F);
-}
-
-::testing::AssertionResult terminal_given_back(const PtySession& s) {
-  if (s.alt_screen()) return ::testing::AssertionFailure() << "still on the alternate screen\n" << s.dump();
-  if (!s.cursor_visible()) return ::testing::AssertionFailure() << "cursor left hidden\n" << s.dump();
-  if (auto pen = s.pen_is_default(); !pen) return pen << "\n" << s.dump();
-  return s.termios_restored();
-}
-
-::testing::AssertionResult type_lines(PtySession& s, const Lines& lines, int count, int column,
-                                      const std::string& tail) {
-  for (int k = 1; k <= count; ++k) {
-    auto shown = s.wait_screen(10, 4 + k, "Enter Line " + std::to_string(k) + tail, column, 4 + k);
-    if (!shown) return shown;
-    s.type(lines[static_cast<std::size_t>(k - 1)]);
-    s.enter();
-  }
-  return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult quits_cleanly(PtySession& s) {
-  s.type("5");
-  auto asked = s.wait_screen(29, 11, "Are you sure Y/N:", 46, 11);
-  if (!asked) return asked;
-  s.type("y");
-  auto ended = s.exits_with(0);
-  if (!ended) return ended;
-  return terminal_given_back(s);
 }
 
 // --- A signal that ends the program, wherever it is -------------------------
@@ -186,7 +101,7 @@ const std::vector<SignalCase> kEndingSignals = {
       return s.wait_screen(10, 5, "Enter Line 1   ", 25, 5);
     case Place::header_fifth_half_typed: {
       s.type("1");
-      auto typed = type_lines(s, kHeader, 4, 25, "   ");
+      auto typed = type_lines(s, kHeader, 25, "   ", 4);
       if (!typed) return typed;
       auto fifth = s.wait_screen(10, 9, "Enter Line 5   ", 25, 9);
       if (!fifth) return fifth;
@@ -195,7 +110,7 @@ const std::vector<SignalCase> kEndingSignals = {
     }
     case Place::menu_after_header_saved: {
       s.type("1");
-      auto typed = type_lines(s, kHeader, 5, 25, "   ");
+      auto typed = type_lines(s, kHeader, 25, "   ");
       if (!typed) return typed;
       return at_menu(s);
     }
@@ -204,14 +119,14 @@ const std::vector<SignalCase> kEndingSignals = {
       s.type("3");
       auto counted = s.wait_text(10, 23, "Number of Labels in File 1");
       if (!counted) return counted;
-      auto typed = type_lines(s, kRecord, 5, 24, "  ");
+      auto typed = type_lines(s, kRecord, 24, "  ");
       if (!typed) return typed;
       auto asked = s.wait_screen(10, 21, "Enter another Label Y/N", 33, 21);
       if (!asked || place == Place::label_at_question) return asked;
       s.type("y");
       auto next = s.wait_text(10, 23, "Number of Labels in File 2");
       if (!next) return next;
-      auto second = type_lines(s, {"MARY JONES", "", "", "", ""}, 1, 24, "  ");
+      auto second = type_lines(s, {"MARY JONES", "", "", "", ""}, 24, "  ", 1);
       if (!second) return second;
       auto line2 = s.wait_screen(10, 6, "Enter Line 2  ", 24, 6);
       if (!line2) return line2;
@@ -323,6 +238,7 @@ TEST(StopAndContinueE2E, MenuComesBackWholeAndTakesKeys) {
   ASSERT_TRUE(at_menu(s));
   EXPECT_TRUE(s.alt_screen());
   EXPECT_TRUE(menu_whole(s));
+  EXPECT_TRUE(every_cell_has(s, 0x1F));
   EXPECT_TRUE(quits_cleanly(s));
   EXPECT_EQ(dir.read("add.dta"), kOldAddresses);
   EXPECT_EQ(dir.read("header.dta"), kOldHeader);
@@ -370,6 +286,7 @@ TEST(ResizeStormE2E, MenuWholeAndCorrectAfterwardsAndKeysWork) {
       [&] { return s.text(28, 3, 8) == "Tagsmith" && s.cursor() == std::pair{39, 18}; },
       "the menu after the storm", 10s, 150ms));
   EXPECT_TRUE(menu_whole(s));
+  EXPECT_TRUE(every_cell_has(s, 0x1F));
   EXPECT_TRUE(quits_cleanly(s));
 }
 

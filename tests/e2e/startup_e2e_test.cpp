@@ -9,12 +9,19 @@
 #include <vector>
 
 #include "e2e/harness/pty_session.hpp"
+#include "e2e/harness/screens.hpp"
 
 namespace {
 
+using e2e::at_menu;
+using e2e::at_quit_question;
+using e2e::every_cell_has;
+using e2e::menu_whole;
 using e2e::PtySession;
+using e2e::quits_cleanly;
 using e2e::SessionOptions;
 using e2e::TempDir;
+using e2e::terminal_given_back;
 
 SessionOptions options_for(const TempDir& dir, const std::string& program = TAGSMT32_PATH,
                            const std::string& term = "xterm-256color") {
@@ -23,76 +30,6 @@ SessionOptions options_for(const TempDir& dir, const std::string& program = TAGS
   options.cwd = dir.path();
   options.term = term;
   return options;
-}
-
-struct Text {
-  int column;
-  int row;
-  const char* text;
-};
-
-const std::vector<Text> kMenu = {
-    {28, 3, "Tagsmith"},
-    {27, 4, "With small data storage."},
-    {21, 6, "Select one of the following options:"},
-    {21, 8, "1. (C)hange From Header Information"},
-    {21, 10, "2. (S)elect to Information and Print Label"},
-    {21, 12, "3. (A)dd new label to List"},
-    {21, 14, "4. (F)uture Use"},
-    {21, 16, "5. (Q)uit"},
-    {21, 18, "Enter your choice:"},
-};
-
-// The menu's last text with the cursor right after it: the frame is complete.
-::testing::AssertionResult at_menu(PtySession& s) {
-  return s.wait_screen(21, 18, "Enter your choice:", 39, 18);
-}
-
-::testing::AssertionResult menu_whole(const PtySession& s) {
-  for (const Text& t : kMenu) {
-    const std::string shown = s.text(t.column, t.row, static_cast<int>(std::string(t.text).size()));
-    if (shown != t.text) {
-      return ::testing::AssertionFailure() << "expected \"" << t.text << "\" at column " << t.column
-                                           << " row " << t.row << "\n"
-                                           << s.dump();
-    }
-  }
-  // Nothing else on the screen: every other row is blank.
-  for (int row = 1; row <= 25; ++row) {
-    bool menu_row = false;
-    for (const Text& t : kMenu) menu_row = menu_row || t.row == row;
-    if (!menu_row && !s.row_text(row).empty()) {
-      return ::testing::AssertionFailure() << "row " << row << " should be blank\n" << s.dump();
-    }
-  }
-  if (s.cursor() != std::pair{39, 18}) {
-    return ::testing::AssertionFailure() << "cursor not right after the prompt\n" << s.dump();
-  }
-  return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult every_cell_has(const PtySession& s, int attribute) {
-  for (int row = 1; row <= 25; ++row) {
-    for (int column = 1; column <= 80; ++column) {
-      const auto got = s.dos_attribute(column, row);
-      if (got != attribute) {
-        const e2e::CellInfo c = s.cell(column, row);
-        return ::testing::AssertionFailure()
-               << "column " << column << " row " << row << ": attribute "
-               << (got ? std::to_string(*got) : std::string("terminal default")) << ", expected "
-               << attribute << " (fg index " << c.fg.index << ", bg index " << c.bg.index
-               << ", bold " << c.bold << ")\n"
-               << s.dump();
-      }
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult terminal_given_back(const PtySession& s) {
-  if (s.alt_screen()) return ::testing::AssertionFailure() << "still on the alternate screen\n" << s.dump();
-  if (!s.cursor_visible()) return ::testing::AssertionFailure() << "cursor left hidden\n" << s.dump();
-  return s.termios_restored();
 }
 
 // --- The menu and its colours ---------------------------------------------
@@ -171,25 +108,12 @@ TEST(ConfigMessageE2E, MessageKeyStatusZeroAndTextLeftOnTheMainScreen) {
 
 // --- Quit and the two-byte keys --------------------------------------------
 
-::testing::AssertionResult at_quit_question(PtySession& s) {
-  auto shown = s.wait_screen(29, 11, "Are you sure Y/N:", 46, 11);
-  if (!shown) return shown;
-  if (s.text(34, 10, 6) != "\"QUIT\"") {
-    return ::testing::AssertionFailure() << "no \"QUIT\" at column 34 row 10\n" << s.dump();
-  }
-  return ::testing::AssertionSuccess();
-}
-
 TEST(QuitE2E, ConfirmedQuitExitsZeroAndGivesTheTerminalBack) {
   TempDir dir;
   dir.write("tagsmt.cfg", "C\n");
   PtySession s(options_for(dir));
   ASSERT_TRUE(at_menu(s));
-  s.type("5");
-  ASSERT_TRUE(at_quit_question(s));
-  s.type("y");
-  ASSERT_TRUE(s.exits_with(0));
-  EXPECT_TRUE(terminal_given_back(s));
+  ASSERT_TRUE(quits_cleanly(s));
   // Quit writes nothing.
   EXPECT_FALSE(dir.exists("add.dta"));
   EXPECT_FALSE(dir.exists("header.dta"));
@@ -226,10 +150,7 @@ TEST(TwoByteKeysE2E, ArrowAtTheMenuIsSpentOnTheInvalidScreen) {
     ASSERT_TRUE(at_menu(s));
     EXPECT_TRUE(menu_whole(s));
     // And the menu takes the next key as a choice.
-    s.type("5");
-    ASSERT_TRUE(at_quit_question(s));
-    s.type("y");
-    EXPECT_TRUE(s.exits_with(0));
+    EXPECT_TRUE(quits_cleanly(s));
   }
 }
 
@@ -280,10 +201,7 @@ TEST(ResizeE2E, SmallTerminalShowsTheNoticeAndTheMenuComesBackWhole) {
   EXPECT_TRUE(menu_whole(s));
   EXPECT_TRUE(every_cell_has(s, 0x1F));
   // Still working.
-  s.type("5");
-  ASSERT_TRUE(at_quit_question(s));
-  s.type("y");
-  EXPECT_TRUE(s.exits_with(0));
+  EXPECT_TRUE(quits_cleanly(s));
 }
 
 // --- Other ways out --------------------------------------------------------
@@ -345,10 +263,7 @@ TEST(StrayBytesE2E, DroppedAndTheProgramGoesOn) {
       ASSERT_FALSE(s.wait_exit(std::chrono::milliseconds(0))) << "ended after " << i + 1 << " sends";
     }
     EXPECT_TRUE(menu_whole(s));
-    s.type("5");
-    ASSERT_TRUE(s.wait_screen(29, 11, "Are you sure Y/N:", 46, 11));
-    s.type("y");
-    EXPECT_TRUE(s.exits_with(0));
+    EXPECT_TRUE(quits_cleanly(s));
   }
 }
 
@@ -364,10 +279,7 @@ TEST(BellE2E, ControlGEchoedAtTheMenuRings) {
   EXPECT_NE(s.transcript().find('\a', before), std::string::npos) << "no BEL sent";
   s.type("k");
   ASSERT_TRUE(at_menu(s));
-  s.type("5");
-  ASSERT_TRUE(s.wait_screen(29, 11, "Are you sure Y/N:", 46, 11));
-  s.type("y");
-  EXPECT_TRUE(s.exits_with(0));
+  EXPECT_TRUE(quits_cleanly(s));
 }
 
 // On a terminal without an alternate screen the last screen stays: it must
@@ -377,10 +289,7 @@ TEST(QuitE2E, FinalClearIsShownOnATerminalWithoutAlternateScreen) {
   dir.write("tagsmt.cfg", "C\n");
   PtySession s(options_for(dir, TAGSMT32_PATH, "linux"));
   ASSERT_TRUE(at_menu(s));
-  s.type("5");
-  ASSERT_TRUE(s.wait_screen(29, 11, "Are you sure Y/N:", 46, 11));
-  s.type("y");
-  ASSERT_TRUE(s.exits_with(0));
+  ASSERT_TRUE(quits_cleanly(s));
   EXPECT_FALSE(s.alt_screen());
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(s.row_text(row), "") << "row " << row << "\n" << s.dump();
 }

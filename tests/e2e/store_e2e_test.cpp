@@ -3,19 +3,21 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <csignal>
 #include <string>
 
 #include "e2e/harness/pty_session.hpp"
+#include "e2e/harness/screens.hpp"
 
 namespace {
 
+using e2e::at_menu;
+using e2e::Lines;
 using e2e::PtySession;
+using e2e::quits_cleanly;
 using e2e::SessionOptions;
 using e2e::TempDir;
-
-using Lines = std::array<std::string, 5>;
+using e2e::type_lines;
 
 const Lines kHeader = {"ACME SUPPLY CO", "12 MAIN ST", "SPRINGFIELD", "", ""};
 const Lines kFirst = {"JOHN SMITH", "45 OAK AVE", "RIVERTON", "OH 45001", ""};
@@ -32,24 +34,6 @@ SessionOptions options_for(const TempDir& dir) {
   options.program = TAGSMT32_PATH;
   options.cwd = dir.path();
   return options;
-}
-
-::testing::AssertionResult at_menu(PtySession& s) {
-  return s.wait_screen(21, 18, "Enter your choice:", 39, 18);
-}
-
-// Types the five lines of a record screen (typing at `column`), waiting for
-// each prompt so a lost key shows where it was lost.
-::testing::AssertionResult type_lines(PtySession& s, const Lines& lines, int column,
-                                      const std::string& prompt_tail) {
-  for (int k = 1; k <= 5; ++k) {
-    const std::string prompt = "Enter Line " + std::to_string(k) + prompt_tail;
-    auto shown = s.wait_screen(10, 4 + k, prompt, column, 4 + k);
-    if (!shown) return shown;
-    s.type(lines[static_cast<std::size_t>(k - 1)]);
-    s.enter();
-  }
-  return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult enter_header(PtySession& s, const Lines& lines) {
@@ -86,10 +70,7 @@ TEST(StoreE2E, AddedAddressesAndHeaderAreSavedAndLoadedAgain) {
     ASSERT_TRUE(at_menu(s));
     EXPECT_EQ(dir.read("header.dta"), kHeaderOnDisk);
 
-    s.type("5");
-    ASSERT_TRUE(s.wait_screen(29, 11, "Are you sure Y/N:", 46, 11));
-    s.type("y");
-    ASSERT_TRUE(s.exits_with(0));
+    ASSERT_TRUE(quits_cleanly(s));
   }
   // Quitting wrote nothing more.
   EXPECT_EQ(dir.read("add.dta"), kEmptySlot + kFirstOnDisk + kSecondOnDisk);

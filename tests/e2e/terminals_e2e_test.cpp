@@ -9,13 +9,22 @@
 #include <vector>
 
 #include "e2e/harness/pty_session.hpp"
+#include "e2e/harness/screens.hpp"
 #include "e2e/harness/terminal_keys.hpp"
 
 namespace {
 
+using e2e::at_address_list;
+using e2e::at_invalid_choice;
+using e2e::at_menu;
+using e2e::at_quit_question;
+using e2e::kListPrompt;
+using e2e::kNote;
 using e2e::PtySession;
+using e2e::quits_cleanly;
 using e2e::SessionOptions;
 using e2e::TempDir;
+using e2e::Text;
 
 // --- Terminal types -------------------------------------------------------
 
@@ -76,44 +85,6 @@ SessionOptions options_for(const TempDir& dir, const std::string& term, const st
 
 // --- Screens ----------------------------------------------------------------
 
-struct Text {
-  int column;
-  int row;
-  std::string text;  // UTF-8, as the terminal shows it
-};
-
-const std::vector<Text> kMenu = {
-    {28, 3, "Tagsmith"},
-    {27, 4, "With small data storage."},
-    {21, 6, "Select one of the following options:"},
-    {21, 8, "1. (C)hange From Header Information"},
-    {21, 10, "2. (S)elect to Information and Print Label"},
-    {21, 12, "3. (A)dd new label to List"},
-    {21, 14, "4. (F)uture Use"},
-    {21, 16, "5. (Q)uit"},
-    {21, 18, "Enter your choice:"},
-};
-
-const std::string kListPrompt =
-    "Type P for previous page, M for More, Q to quit, or Number of Address.";
-const std::string kNote = "Note Line Length Cannot Exceed 40 Charaters";
-
-::testing::AssertionResult at_menu(PtySession& s) {
-  return s.wait_screen(21, 18, "Enter your choice:", 39, 18);
-}
-
-::testing::AssertionResult at_quit_question(PtySession& s) {
-  auto shown = s.wait_screen(29, 11, "Are you sure Y/N:", 46, 11);
-  if (shown && s.text(34, 10, 6) != "\"QUIT\"") {
-    return ::testing::AssertionFailure() << "no \"QUIT\" at column 34 row 10\n" << s.dump();
-  }
-  return shown;
-}
-
-::testing::AssertionResult at_invalid_choice(PtySession& s) {
-  return s.wait_screen(25, 5, "Invalid selection Try again.", 53, 5);
-}
-
 ::testing::AssertionResult at_label_entry_line(PtySession& s, int k, int count) {
   auto shown = s.wait_screen(10, 4 + k, "Enter Line " + std::to_string(k) + "  ", 24, 4 + k);
   if (!shown) return shown;
@@ -133,10 +104,6 @@ const std::string kNote = "Note Line Length Cannot Exceed 40 Charaters";
     return ::testing::AssertionFailure() << "not the header screen\n" << s.dump();
   }
   return shown;
-}
-
-::testing::AssertionResult at_address_list(PtySession& s) {
-  return s.wait_screen(10, 23, kListPrompt, 20, 24);
 }
 
 // Exactly these texts on screen, every other cell blank.
@@ -245,7 +212,7 @@ class TerminalScreens : public ::testing::TestWithParam<RenderCase> {
 TEST_P(TerminalScreens, MainMenu) {
   PtySession s(options());
   ASSERT_TRUE(at_menu(s));
-  EXPECT_TRUE(screen_is(s, kMenu));
+  EXPECT_TRUE(screen_is(s, e2e::menu_texts()));
   EXPECT_TRUE(bright_white_on_blue(s, GetParam().type.palette));
   if (!utf8(GetParam())) {
     EXPECT_TRUE(ascii_only(s.transcript()));
@@ -451,11 +418,7 @@ TEST_P(TerminalKeys, KeysWithoutACharacterAtTheMenuAndTheQuitQuestion) {
     }
     ASSERT_TRUE(at_menu(s));
   }
-  s.type("5");
-  ASSERT_TRUE(at_quit_question(s));
-  s.type("y");
-  EXPECT_TRUE(s.exits_with(0));
-  EXPECT_TRUE(s.termios_restored());
+  EXPECT_TRUE(quits_cleanly(s));
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalKeys, ::testing::ValuesIn(kTermTypes),
@@ -506,10 +469,7 @@ TEST(ForeignKeysE2E, SequencesOutsideTerminfoAreStillOneKey) {
     ASSERT_TRUE(at_header_line_1(s));
     s.send_raw("\x1bOx\x1bOp\r\r\r\r\r");
     ASSERT_TRUE(at_menu(s));
-    s.type("5");
-    ASSERT_TRUE(at_quit_question(s));
-    s.type("y");
-    EXPECT_TRUE(s.exits_with(0));
+    EXPECT_TRUE(quits_cleanly(s));
     EXPECT_EQ(dir.read("header.dta"), "80\n\n\n\n\n");
   }
 }

@@ -16,46 +16,17 @@
 #include "print/browser.hpp"
 #include "print/printer.hpp"
 #include "store/form.hpp"
+#include "support/recording_console.hpp"
 #include "support/screen_text.hpp"
 
 namespace tagsmith {
 namespace {
 
+using testing_support::RecordingConsole;
 using testing_support::text_at;
 using testing_support::trimmed_row;
 
 const std::string kPrompt = "Type P for previous page, M for More, Q to quit, or Number of Address.";
-
-// Scripted keys that also keep the screen as it stood at every key wait.
-class RecordingKeys final : public conio::KeySource {
- public:
-  std::uint8_t next_key_byte(const conio::Screen& screen) override {
-    waits.push_back(screen);
-    return keys.next_key_byte(screen);
-  }
-  void show(const conio::Screen&) override {}
-
-  conio::MemoryKeys keys;
-  std::vector<conio::Screen> waits;
-};
-
-class RecordingConsole {
- public:
-  RecordingConsole() {
-    console_.keys = &keys;
-    previous_ = conio::install(&console_);
-  }
-  ~RecordingConsole() { conio::install(previous_); }
-  RecordingConsole(const RecordingConsole&) = delete;
-  RecordingConsole& operator=(const RecordingConsole&) = delete;
-
-  const conio::Screen& screen() const { return console_.screen; }
-  RecordingKeys keys;
-
- private:
-  conio::Console console_;
-  conio::Console* previous_ = nullptr;
-};
 
 void store(char* field_text, const std::string& typed) {
   std::memcpy(field_text, typed.data(), typed.size());
@@ -100,7 +71,7 @@ Outcome browse(const Browse& run, std::array<form, kSlots>* table = nullptr) {
   RecordingConsole console;
   ScopedPrinter printer;
   printer.printer.failure = run.failure;
-  console.keys.keys.type(run.keys);
+  console.keys.type(run.keys);
   Outcome out;
   try {
     seleprn(employee.data(), run.total, &header);
@@ -115,7 +86,7 @@ Outcome browse(const Browse& run, std::array<form, kSlots>* table = nullptr) {
   out.last = console.screen();
   out.printed = printer.printer.bytes;
   out.labels = printer.printer.labels;
-  out.keys_left = console.keys.keys.pending();
+  out.keys_left = console.keys.pending();
   return out;
 }
 

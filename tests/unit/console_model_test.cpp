@@ -17,42 +17,10 @@ namespace {
 
 using conio::Screen;
 using conio::ScopedConsole;
-
-struct Text {
-  int column;
-  int row;
-  std::string text;
-};
-
-// The whole screen must hold exactly these texts and blanks elsewhere.
-void expect_screen(const Screen& screen, const std::vector<Text>& texts) {
-  std::array<std::string, conio::kRows> rows;
-  rows.fill(std::string(conio::kColumns, ' '));
-  for (const Text& t : texts) {
-    rows[static_cast<std::size_t>(t.row - 1)].replace(static_cast<std::size_t>(t.column - 1),
-                                                      t.text.size(), t.text);
-  }
-  for (int r = 1; r <= conio::kRows; ++r) {
-    EXPECT_EQ(screen.row_text(r), rows[static_cast<std::size_t>(r - 1)]) << "row " << r;
-  }
-}
-
-void expect_all_attributes(const Screen& screen, std::uint8_t attr) {
-  int wrong = 0;
-  for (int r = 1; r <= conio::kRows; ++r) {
-    for (int c = 1; c <= conio::kColumns; ++c) {
-      if (screen.cell(c, r).attr != attr && wrong++ < 5) {
-        ADD_FAILURE() << "cell " << c << "," << r << " attribute " << int{screen.cell(c, r).attr}
-                      << ", expected " << int{attr};
-      }
-    }
-  }
-}
-
-void expect_cursor(const Screen& screen, int column, int row) {
-  EXPECT_EQ(screen.column(), column);
-  EXPECT_EQ(screen.row(), row);
-}
+using testing_support::expect_all_attributes;
+using testing_support::expect_cursor;
+using testing_support::expect_screen;
+using Text = testing_support::PlacedText;
 
 // ---------------------------------------------------------------------------
 // cputs and control bytes

@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -19,33 +18,20 @@
 #include "console/memory_keys.hpp"
 #include "store/datafiles.hpp"
 #include "store/form.hpp"
+#include "support/records.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
 
 using tagsmith::form;
+using testing_support::lines_of;
+using testing_support::make_form;
 using testing_support::read_file;
+using testing_support::Record;
 using testing_support::ScopedTempDir;
 using testing_support::write_file;
 
-using Record = std::array<std::string, 5>;
 const Record kEmpty = {"\n", "\n", "\n", "\n", "\n"};
-
-form make_form(const Record& lines) {
-  form record{};
-  for (int k = 1; k <= 5; ++k) {
-    const std::string& line = lines[static_cast<std::size_t>(k - 1)];
-    EXPECT_LT(line.size(), static_cast<std::size_t>(tagsmith::kFieldSize));
-    std::memcpy(tagsmith::field(record, k), line.c_str(), line.size() + 1);
-  }
-  return record;
-}
-
-Record lines_of(const form& record) {
-  Record lines;
-  for (int k = 1; k <= 5; ++k) lines[static_cast<std::size_t>(k - 1)] = tagsmith::field(record, k);
-  return lines;
-}
 
 void fill_with_junk(form* records, int count) {
   for (int i = 0; i < count; ++i) records[i] = make_form({"junk1\n", "junk2\n", "junk3\n", "junk4\n", "junk5\n"});

@@ -1,9 +1,7 @@
 // The header and label entry screens, run in process on the memory console.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,36 +10,24 @@
 #include "store/datafiles.hpp"
 #include "store/entry_screens.hpp"
 #include "store/form.hpp"
+#include "support/records.hpp"
 #include "support/screen_text.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
 
 using tagsmith::form;
+using testing_support::lines_of;
+using testing_support::make_form;
 using testing_support::read_file;
+using testing_support::Record;
 using testing_support::ScopedTempDir;
 using testing_support::text_at;
 using testing_support::trimmed_row;
 using testing_support::write_file;
 
-using Record = std::array<std::string, 5>;
 const Record kEmpty = {"\n", "\n", "\n", "\n", "\n"};
 const std::string kNote = "Note Line Length Cannot Exceed 40 Charaters";
-
-form make_form(const Record& lines) {
-  form record{};
-  for (int k = 1; k <= 5; ++k) {
-    const std::string& line = lines[static_cast<std::size_t>(k - 1)];
-    std::memcpy(tagsmith::field(record, k), line.c_str(), line.size() + 1);
-  }
-  return record;
-}
-
-Record lines_of(const form& record) {
-  Record lines;
-  for (int k = 1; k <= 5; ++k) lines[static_cast<std::size_t>(k - 1)] = tagsmith::field(record, k);
-  return lines;
-}
 
 // Record r of the test tables: "rec r line k".
 Record numbered(int r) {

@@ -12,26 +12,17 @@
 #include "print/label.hpp"
 #include "print/printer.hpp"
 #include "store/form.hpp"
+#include "support/glyph_guard.hpp"
 #include "support/paper.hpp"
 
 namespace tagsmith {
 namespace {
 
+using testing_support::GlyphGuard;
 using testing_support::Page;
 using testing_support::Paper;
 using testing_support::PaperLine;
 using testing_support::print_on_paper;
-
-class GlyphGuard {
- public:
-  explicit GlyphGuard(const GlyphSet& glyphs) : previous_(frame_glyphs()) { select_glyphs(glyphs); }
-  ~GlyphGuard() { select_glyphs(previous_); }
-  GlyphGuard(const GlyphGuard&) = delete;
-  GlyphGuard& operator=(const GlyphGuard&) = delete;
-
- private:
-  const GlyphSet& previous_;
-};
 
 std::string column_text(int n, char c = ' ') { return std::string(static_cast<std::size_t>(n), c); }
 std::string glyph(std::uint8_t b) { return std::string(1, static_cast<char>(b)); }

@@ -15,9 +15,12 @@
 #include "print/label.hpp"
 #include "print/printer.hpp"
 #include "store/form.hpp"
+#include "support/glyph_guard.hpp"
 
 namespace tagsmith {
 namespace {
+
+using testing_support::GlyphGuard;
 
 // The frame bytes of each program, copied from the glyph table by hand so the
 // program's own GlyphSet is what gets checked.
@@ -31,18 +34,6 @@ constexpr Frame kSingleFrame = {0xDA, 0xC4, 0xBF, 0xB3, 0xC0, 0xD9, 0xC6, 0xB5, 
 const std::string kWideOn = "\x1b" "W" "\x01";
 const std::string kWideOff = "\x1b" "W";  // its parameter is the next space
 const std::string kStart = "\x1b" "G";      // before the top frame line
-
-// Selects a glyph set for one test and puts the previous one back.
-class GlyphGuard {
- public:
-  explicit GlyphGuard(const GlyphSet& glyphs) : previous_(frame_glyphs()) { select_glyphs(glyphs); }
-  ~GlyphGuard() { select_glyphs(previous_); }
-  GlyphGuard(const GlyphGuard&) = delete;
-  GlyphGuard& operator=(const GlyphGuard&) = delete;
-
- private:
-  const GlyphSet& previous_;
-};
 
 std::string spaces(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 std::string repeated(int n, std::uint8_t byte) {

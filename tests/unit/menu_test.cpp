@@ -5,14 +5,11 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "console/conio.hpp"
@@ -21,6 +18,7 @@
 #include "shell/shell.hpp"
 #include "store/datafiles.hpp"
 #include "store/form.hpp"
+#include "support/recording_console.hpp"
 #include "support/screen_text.hpp"
 #include "support/temp_dir.hpp"
 
@@ -28,111 +26,24 @@ namespace {
 
 using conio::Screen;
 using tagsmith::form;
+using testing_support::expect_all_attributes;
+using testing_support::expect_cursor;
+using testing_support::expect_screen;
+using testing_support::menu_texts;
+using testing_support::RecordingConsole;
 using testing_support::ScopedTempDir;
 using testing_support::write_file;
-
-// Scripted keys; the screen is kept at each wait, so a test can see what
-// was on screen, and where the cursor stood, when a key was asked for.
-class RecordingKeys final : public conio::KeySource {
- public:
-  void type(std::string_view bytes) {
-    for (char c : bytes) keys_.push_back(static_cast<std::uint8_t>(c));
-  }
-  void press(std::uint8_t scan_code) {
-    keys_.push_back(0);
-    keys_.push_back(scan_code);
-  }
-  std::uint8_t next_key_byte(const Screen& screen) override {
-    waits.push_back(screen);
-    if (keys_.empty()) throw conio::InputEnded(conio::EndReason::end_of_input);
-    const std::uint8_t key = keys_.front();
-    keys_.pop_front();
-    return key;
-  }
-  void show(const Screen&) override {}
-  std::size_t pending() const { return keys_.size(); }
-
-  std::vector<Screen> waits;
-
- private:
-  std::deque<std::uint8_t> keys_;
-};
-
-class RecordingConsole {
- public:
-  RecordingConsole() {
-    console_.keys = &keys;
-    previous_ = conio::install(&console_);
-  }
-  ~RecordingConsole() { conio::install(previous_); }
-  RecordingConsole(const RecordingConsole&) = delete;
-  RecordingConsole& operator=(const RecordingConsole&) = delete;
-  const Screen& screen() const { return console_.screen; }
-
-  RecordingKeys keys;
-
- private:
-  conio::Console console_;
-  conio::Console* previous_ = nullptr;
-};
-
-struct Text {
-  int column;
-  int row;
-  std::string text;
-};
-
-void expect_screen(const Screen& screen, const std::vector<Text>& texts) {
-  std::array<std::string, conio::kRows> rows;
-  rows.fill(std::string(conio::kColumns, ' '));
-  for (const Text& t : texts) {
-    rows[static_cast<std::size_t>(t.row - 1)].replace(static_cast<std::size_t>(t.column - 1),
-                                                      t.text.size(), t.text);
-  }
-  for (int r = 1; r <= conio::kRows; ++r) {
-    EXPECT_EQ(screen.row_text(r), rows[static_cast<std::size_t>(r - 1)]) << "row " << r;
-  }
-}
-
-void expect_all_attributes(const Screen& screen, std::uint8_t attr) {
-  int wrong = 0;
-  for (int r = 1; r <= conio::kRows; ++r) {
-    for (int c = 1; c <= conio::kColumns; ++c) {
-      if (screen.cell(c, r).attr != attr && wrong++ < 5) {
-        ADD_FAILURE() << "cell " << c << "," << r << " attribute " << int{screen.cell(c, r).attr}
-                      << ", expected " << int{attr};
-      }
-    }
-  }
-  EXPECT_EQ(wrong, 0);
-}
-
-void expect_cursor(const Screen& screen, int column, int row) {
-  EXPECT_EQ(screen.column(), column);
-  EXPECT_EQ(screen.row(), row);
-}
-
-const std::vector<Text> kMenu = {
-    {28, 3, "Tagsmith"},
-    {27, 4, "With small data storage."},
-    {21, 6, "Select one of the following options:"},
-    {21, 8, "1. (C)hange From Header Information"},
-    {21, 10, "2. (S)elect to Information and Print Label"},
-    {21, 12, "3. (A)dd new label to List"},
-    {21, 14, "4. (F)uture Use"},
-    {21, 16, "5. (Q)uit"},
-    {21, 18, "Enter your choice:"},
-};
+using Text = testing_support::PlacedText;
 
 std::vector<Text> menu_with(const std::vector<Text>& more) {
-  std::vector<Text> all = kMenu;
+  std::vector<Text> all = menu_texts();
   all.insert(all.end(), more.begin(), more.end());
   return all;
 }
 
 // The menu as it waits for its key.
 void expect_menu_waiting(const Screen& screen) {
-  expect_screen(screen, kMenu);
+  expect_screen(screen, menu_texts());
   expect_cursor(screen, 39, 18);
 }
 

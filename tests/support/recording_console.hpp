@@ -1,0 +1,50 @@
+#pragma once
+// A console for screens run in process whose keyboard also keeps the screen
+// as it stood at every key wait: what was shown, and where the cursor was,
+// when a key was asked for.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "console/conio.hpp"
+#include "console/memory_keys.hpp"
+
+namespace testing_support {
+
+class RecordingKeys final : public conio::KeySource {
+ public:
+  void type(std::string_view bytes) { keys_.type(bytes); }
+  void press(std::uint8_t scan_code) { keys_.press(scan_code); }
+  std::size_t pending() const { return keys_.pending(); }
+  std::uint8_t next_key_byte(const conio::Screen& screen) override {
+    waits.push_back(screen);
+    return keys_.next_key_byte(screen);
+  }
+  void show(const conio::Screen&) override {}
+
+  std::vector<conio::Screen> waits;
+
+ private:
+  conio::MemoryKeys keys_;
+};
+
+// Puts a fresh console with recording keys in place for its lifetime.
+class RecordingConsole {
+ public:
+  RecordingConsole() {
+    console_.keys = &keys;
+    previous_ = conio::install(&console_);
+  }
+  ~RecordingConsole() { conio::install(previous_); }
+  RecordingConsole(const RecordingConsole&) = delete;
+  RecordingConsole& operator=(const RecordingConsole&) = delete;
+  const conio::Screen& screen() const { return console_.screen; }
+
+  RecordingKeys keys;
+
+ private:
+  conio::Console console_;
+  conio::Console* previous_ = nullptr;
+};
+
+}  // namespace testing_support
