@@ -6,7 +6,7 @@ packages=(cmake g++ make pkg-config libncurses-dev libcups2-dev)
 if [ "${1:-}" = "--test" ]; then
   packages+=(libgtest-dev libgmock-dev libvterm-dev libbenchmark-dev
              cups-daemon cups-client clang libclang-rt-14-dev
-             clang-tidy cppcheck)
+             clang-format clang-tidy cppcheck)
 fi
 
 missing=()
