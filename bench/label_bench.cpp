@@ -20,7 +20,8 @@ using tagsmith::form;
 void set_lines(form& record, const char* l1, const char* l2, const char* l3, const char* l4,
                const char* l5) {
   const char* lines[] = {l1, l2, l3, l4, l5};
-  for (int k = 1; k <= 5; ++k) std::snprintf(tagsmith::field(record, k), tagsmith::kFieldSize, "%s\n", lines[k - 1]);
+  for (int k = 1; k <= 5; ++k)
+    std::snprintf(tagsmith::field(record, k), tagsmith::kFieldSize, "%s\n", lines[k - 1]);
 }
 
 void BM_LabelIntoMemory(benchmark::State& state) {

@@ -78,7 +78,8 @@ Burst read_burst(const Child& child, const char* until) {
     const auto quiet_end = burst.last_byte + kQuiet;
     const int wait_ms =
         seen ? static_cast<int>(std::max<long>(
-                   0, std::chrono::duration_cast<std::chrono::milliseconds>(quiet_end - now).count()))
+                   0,
+                   std::chrono::duration_cast<std::chrono::milliseconds>(quiet_end - now).count()))
              : 50;
     pollfd p{child.fd, POLLIN, 0};
     const int ready = poll(&p, 1, wait_ms);
@@ -175,7 +176,8 @@ int main() {
     Child timed = start(dir);
     const Burst frame = read_burst(timed, "Enter your choice:");
     all_framed = all_framed && frame.bytes.find("Enter your choice:") != std::string::npos;
-    times.push_back(std::chrono::duration<double, std::milli>(frame.last_byte - timed.started).count());
+    times.push_back(
+        std::chrono::duration<double, std::milli>(frame.last_byte - timed.started).count());
     quit(timed);
   }
   std::sort(times.begin(), times.end());
@@ -186,13 +188,16 @@ int main() {
   const bool frame_ok = static_cast<double>(first.bytes.size()) <= frame_budget;
   const bool redraw_ok = redraw.bytes.size() <= 64;
   const bool time_ok = median < 10.0;
-  std::printf("first menu frame:        %zu bytes (target <= %.0f: 1.5 x (%zu text + %zu cursor moves + %zu colour)) %s\n",
-              first.bytes.size(), frame_budget, text_bytes, move_bytes, colour_bytes,
-              frame_ok ? "met" : "NOT MET");
+  std::printf(
+      "first menu frame:        %zu bytes (target <= %.0f: 1.5 x (%zu text + %zu cursor moves + "
+      "%zu colour)) %s\n",
+      first.bytes.size(), frame_budget, text_bytes, move_bytes, colour_bytes,
+      frame_ok ? "met" : "NOT MET");
   std::printf("redraw after \"4\":        %zu bytes (target <= 64) %s\n", redraw.bytes.size(),
               redraw_ok ? "met" : "NOT MET");
-  std::printf("time to first frame:     median %.2f ms of 20 (min %.2f, max %.2f; target < 10 ms) %s\n",
-              median, times.front(), times.back(), time_ok ? "met" : "NOT MET");
+  std::printf(
+      "time to first frame:     median %.2f ms of 20 (min %.2f, max %.2f; target < 10 ms) %s\n",
+      median, times.front(), times.back(), time_ok ? "met" : "NOT MET");
   std::printf("peak memory:             %ld KiB (ru_maxrss of the program)\n", usage.ru_maxrss);
   std::printf("exit status after Quit:  %d\n", status);
   if (!all_framed) std::printf("the menu never appeared completely\n");

@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 3: conio::textbackground(static_cast<std::int8_t>(in.next())); break;
         case 4: {
           char text[17] = {};
-          for (std::size_t i = 0, n = in.next() % 16; i < n; ++i) text[i] = static_cast<char>(in.next() | 1);
+          for (std::size_t i = 0, n = in.next() % 16; i < n; ++i)
+            text[i] = static_cast<char>(in.next() | 1);
           conio::cputs(text);
           break;
         }
@@ -57,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           FUZZ_CHECK(length <= (n > 0 ? n - 1 : 0));
           FUZZ_CHECK(buf[2 + length] == '\0');
           // Nothing past buf[n + 1] (and never past buf[2] for n = 0).
-          for (std::size_t i = static_cast<std::size_t>(n) + 2 + (n == 0 ? 1 : 0); i < sizeof buf; ++i) {
+          for (std::size_t i = static_cast<std::size_t>(n) + 2 + (n == 0 ? 1 : 0); i < sizeof buf;
+               ++i) {
             FUZZ_CHECK(static_cast<std::uint8_t>(buf[i]) == 0x55);
           }
           break;

@@ -1,6 +1,7 @@
 // Any bytes typed at a terminal, decoded by curses for several terminal
 // types and then by our key decoder, give only valid key bytes: a
 // character, or 0 followed by a known scan code.
+#include <curses.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -13,8 +14,6 @@
 #include "check.hpp"
 #include "console/key_decoder.hpp"
 #include "console/keys.hpp"
-
-#include <curses.h>
 
 namespace {
 
@@ -66,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t pos = 0; pos + 5 <= size; pos += 5) {
     std::uint32_t value = 0;
     std::memcpy(&value, data + pos + 1, sizeof value);
-    const conio::KeyBytes key = conio::decode_key((data[pos] & 1) != 0, value, (data[pos] & 2) != 0);
+    const conio::KeyBytes key =
+        conio::decode_key((data[pos] & 1) != 0, value, (data[pos] & 2) != 0);
     check(key);
   }
   CursesInput& input = *inputs[data[0] % inputs.size()];
@@ -87,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (::ioctl(input.fds[0], FIONREAD, &unread) == 0 && unread > 0) continue;
         break;
       }
-      const conio::KeyBytes key = conio::decode_key(status == KEY_CODE_YES, static_cast<std::uint32_t>(ch), utf8);
+      const conio::KeyBytes key =
+          conio::decode_key(status == KEY_CODE_YES, static_cast<std::uint32_t>(ch), utf8);
       check(key);
     }
   }

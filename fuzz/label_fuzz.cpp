@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Input in{data, size};
   const std::uint8_t choice = in.next();
   tagsmith::select_glyphs((choice & 1) != 0 ? tagsmith::single_line_glyphs
-                                             : tagsmith::double_line_glyphs);
+                                            : tagsmith::double_line_glyphs);
   const int total = (choice >> 1) % tagsmith::kMaxRecords;
   const auto selec = static_cast<std::int16_t>(in.next() % (total + 1));
 

@@ -11,9 +11,9 @@ namespace conio::signals {
 // before the program dies.
 void install();
 
-int wake_fd();            // read end of the wake-up pipe
-int termination();        // the hangup or termination signal received, or 0
-bool take_continued();    // true once after each SIGCONT
+int wake_fd();          // read end of the wake-up pipe
+int termination();      // the hangup or termination signal received, or 0
+bool take_continued();  // true once after each SIGCONT
 void drain_wake();
 
 // What the crash handler writes to the terminal and how it resets its modes.

@@ -8,9 +8,9 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "console/cp437.hpp"
@@ -111,9 +111,9 @@ bool Terminal::start(std::string& error) {
     sixteen_ = COLORS >= 16;
   }
   pairs_.fill(-1);
-  signals::set_crash_restore(fd_, original_,
-                             capability("sgr0") + capability("cnorm") + capability("rmkx") +
-                                 capability("rmcup"));
+  signals::set_crash_restore(
+      fd_, original_,
+      capability("sgr0") + capability("cnorm") + capability("rmkx") + capability("rmcup"));
   return true;
 }
 
@@ -165,7 +165,6 @@ Terminal::Style Terminal::style_for(std::uint8_t attr, bool colours_set) {
   }
   return {static_cast<unsigned>(attrs), pair};
 }
-
 
 void Terminal::draw_cells(const Screen& screen) {
   for (int row = 1; row <= kRows; ++row) {

@@ -28,7 +28,7 @@ class Terminal final : public KeySource {
   // Leaves the screen's text on the terminal's own screen after exit.
   void keep_text_on_exit(const Screen& screen);
 
- Terminal() = default;
+  Terminal() = default;
 
  private:
   bool start(std::string& error);

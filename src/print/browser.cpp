@@ -71,11 +71,8 @@ void seleprn(const form* employee, int total, const form* header) {
       case 'M':
         if (first_slot(screen) <= total) ++screen;
         break;
-      case 'P':
-        screen = screen >= 2 ? screen - 1 : 1;
-        break;
-      case 'Q':
-        return;
+      case 'P': screen = screen >= 2 ? screen - 1 : 1; break;
+      case 'Q': return;
       default:
         invalid_selection();
         screen = 1;

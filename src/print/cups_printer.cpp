@@ -36,17 +36,15 @@ struct Cups {
   Cups() {
     handle = ::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) return;
-    const bool all = bind(connect, "httpConnect2") && bind(close, "httpClose") &&
-                     bind(set_timeout, "httpSetTimeout") && bind(server, "cupsServer") &&
-                     bind(port, "ippPort") && bind(encryption, "cupsEncryption") &&
-                     bind(named_dest, "cupsGetNamedDest") && bind(free_dests, "cupsFreeDests") &&
-                     bind(create_job, "cupsCreateJob") &&
-                     bind(start_document, "cupsStartDocument") &&
-                     bind(write_data, "cupsWriteRequestData") &&
-                     bind(finish_document, "cupsFinishDocument") &&
-                     bind(cancel_job, "cupsCancelJob2") &&
-                     bind(last_error, "cupsLastErrorString") &&
-                     bind(connection_error, "httpError");
+    const bool all =
+        bind(connect, "httpConnect2") && bind(close, "httpClose") &&
+        bind(set_timeout, "httpSetTimeout") && bind(server, "cupsServer") &&
+        bind(port, "ippPort") && bind(encryption, "cupsEncryption") &&
+        bind(named_dest, "cupsGetNamedDest") && bind(free_dests, "cupsFreeDests") &&
+        bind(create_job, "cupsCreateJob") && bind(start_document, "cupsStartDocument") &&
+        bind(write_data, "cupsWriteRequestData") && bind(finish_document, "cupsFinishDocument") &&
+        bind(cancel_job, "cupsCancelJob2") && bind(last_error, "cupsLastErrorString") &&
+        bind(connection_error, "httpError");
     if (!all) {
       ::dlclose(handle);
       handle = nullptr;
@@ -72,7 +70,8 @@ const Cups& cups() {
 
 std::string service_error(const Cups& lib, const char* what) {
   const char* detail = lib.last_error();
-  return std::string(what) + (detail != nullptr && *detail != '\0' ? std::string(": ") + detail : "");
+  return std::string(what) +
+         (detail != nullptr && *detail != '\0' ? std::string(": ") + detail : "");
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ void end_line(char* line, std::size_t length) {
 
 bool save(const char* name, const std::string& bytes) {
   if (const auto reason = replace_file(name, bytes)) {
-    conio::message_screen(std::string(name) + " was not saved; what you entered is kept until you quit.",
-                          *reason);
+    conio::message_screen(
+        std::string(name) + " was not saved; what you entered is kept until you quit.", *reason);
     return false;
   }
   return true;

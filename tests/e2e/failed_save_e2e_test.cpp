@@ -43,12 +43,13 @@ std::set<std::string> names_in(const std::string& dir) {
 // The failed-save screen for `file`, with `reason` on its first reason row.
 ::testing::AssertionResult told_not_saved(PtySession& s, const std::string& file,
                                           const std::string& reason) {
-  auto what = s.wait_text(10, 10, file + " was not saved; what you entered is kept until you quit.");
+  auto what =
+      s.wait_text(10, 10, file + " was not saved; what you entered is kept until you quit.");
   if (!what) return what;
   if (s.row_text(12) != std::string(9, ' ') + reason) {
-    return ::testing::AssertionFailure() << "reason row is \"" << s.row_text(12) << "\", expected \""
-                                         << reason << "\"\n"
-                                         << s.dump();
+    return ::testing::AssertionFailure()
+           << "reason row is \"" << s.row_text(12) << "\", expected \"" << reason << "\"\n"
+           << s.dump();
   }
   return s.wait_screen(10, 16, "Press any key to continue.", 36, 16);
 }
@@ -173,7 +174,8 @@ TEST(FailedSaveE2E, FullFilesystem) {
   {
     std::ofstream filler(dir.file("filler"), std::ios::binary);
     const std::string block(512, 'x');
-    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) &&
+           filler.flush()) {
     }
   }
   {

@@ -50,8 +50,8 @@ std::map<std::string, std::string> snapshot(const TempDir& dir) {
     if (S_ISREG(st.st_mode) && st.st_size < (1 << 20) && (st.st_mode & 0444) != 0) {
       what += " bytes " + e2e::escaped(dir.read(entry.path().filename().string()));
     } else if (S_ISREG(st.st_mode)) {
-      what += " mtime " + std::to_string(st.st_mtim.tv_sec) + "." +
-              std::to_string(st.st_mtim.tv_nsec);
+      what +=
+          " mtime " + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
     }
     out[entry.path().filename().string()] = what;
   }
@@ -96,9 +96,11 @@ const std::string kRecord0 =
     "\x1B[31mRED\x1B[0m\r\n";
 const std::string kRecord1 =
     "\x1B[31mR\x80\x81\x82\xE1\xFE\x7F\x01\r\n"
-    "\x1B" "c\r\n"                  // full reset
-    "\x1B[5i\r\n"                   // printer on
-    "\x9D" "0;pwned\x9C\r\n"        // 8-bit OSC
+    "\x1B"
+    "c\r\n"        // full reset
+    "\x1B[5i\r\n"  // printer on
+    "\x9D"
+    "0;pwned\x9C\r\n"  // 8-bit OSC
     "\x1B[?25l\r\n";
 const std::string kRecord2 = std::string("Z\0Z\r\n\0\0\r\nA\0B\r\n\0\r\nEND\r\n", 22);
 
@@ -106,14 +108,18 @@ const std::string kRecord2 = std::string("Z\0Z\r\n\0\0\r\nA\0B\r\n\0\r\nEND\r\n"
 // title; BS, BEL, CR and leaving the alternate screen; NUL bytes; the 8-bit
 // CSI asking for the cursor; a 256-colour command.
 const std::string kHeaderBytes = std::string(
-    "\x1B]0;pwned\x07\n\x08\x07\r\x1B[?1049l\nN\0U\0L\n\x80\x9B" "6n\xE1\xFE\xFF\n\x1B[38;5;123mX\n",
+    "\x1B]0;pwned\x07\n\x08\x07\r\x1B[?1049l\nN\0U\0L\n\x80\x9B"
+    "6n\xE1\xFE\xFF\n\x1B[38;5;123mX\n",
     10 + 1 + 11 + 1 + 5 + 1 + 7 + 1 + 12 + 1);
 
 // Sequences ncurses never sends to an xterm-256color for this program: if
 // one is in the transcript, a data byte reached the terminal raw.
 const std::vector<std::string> kNeverSent = {
-    "\x1B]0;", "pwned", "\x1B[6n", "\x1B[?1049l", "\x1B[38;5;123m", std::string{'\x1B', 'c'}, "\x1B[5i",
-    std::string(1, '\0'), "A\x1B[2J",
+    "\x1B]0;",        "pwned",
+    "\x1B[6n",        "\x1B[?1049l",
+    "\x1B[38;5;123m", std::string{'\x1B', 'c'},
+    "\x1B[5i",        std::string(1, '\0'),
+    "A\x1B[2J",
 };
 
 std::string spaces(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
@@ -136,7 +142,10 @@ std::string expected_label() {
   // The NUL line: checked on paper below, not here.
   out += "@NUL@";
   // s = 8: d = 42: 22 spaces, 21 after.
-  out += bar + spaces(22) + "\x80\x9B" "6n\xE1\xFE\xFF" + spaces(21) + bar + "\n";
+  out += bar + spaces(22) +
+         "\x80\x9B"
+         "6n\xE1\xFE\xFF" +
+         spaces(21) + bar + "\n";
   // s = 13: d = 37: 19 spaces, 19 after.
   out += bar + spaces(19) + "\x1B[38;5;123mX" + spaces(19) + bar + "\n";
   for (int i = 0; i < 2; ++i) out += "\xCC" + std::string(50, '\xCD') + "\xB9\n";
@@ -192,7 +201,8 @@ TEST_P(HostileFields, NothingRawReachesTheTerminalAndThePrinterGetsTheStoredByte
       for (int column = 1; column <= 80; ++column) {
         const char32_t ch = s.cell(column, row).ch;
         EXPECT_TRUE(ch == 0 || (ch >= 0x20 && ch < 0x7F))
-            << "column " << column << " row " << row << "\n" << s.dump();
+            << "column " << column << " row " << row << "\n"
+            << s.dump();
       }
     }
     EXPECT_EQ(s.text(26, 1, 10).substr(0, 1), "A");
@@ -305,8 +315,8 @@ TEST_P(HugeSparseAddressFile, MenuAppearsQuicklyAndTheFileStaysAsItWas) {
   const auto took = start_to_menu(dir, out);
   // Reading stops after what the table takes (200 lines of at most 40
   // bytes), so the gigabyte costs next to nothing.
-  EXPECT_LT(took - baseline, 100ms) << "start to menu " << took.count() << " ms, with a small file "
-                                    << baseline.count() << " ms";
+  EXPECT_LT(took - baseline, 100ms)
+      << "start to menu " << took.count() << " ms, with a small file " << baseline.count() << " ms";
   EXPECT_LT(took, 1000ms);
   EXPECT_EQ(snapshot(dir), before);
 }
@@ -347,12 +357,8 @@ TEST_P(OddDataFile, MenuAppearsNothingHangsNothingChanges) {
   if (std::string(c.file) != "header.dta") dir.write("header.dta", header);
   if (std::string(c.file) != "add.dta") dir.write("add.dta", address);
   switch (c.kind) {
-    case Kind::directory:
-      ASSERT_EQ(::mkdir(dir.file(c.file).c_str(), 0755), 0);
-      break;
-    case Kind::fifo:
-      ASSERT_EQ(::mkfifo(dir.file(c.file).c_str(), 0644), 0);
-      break;
+    case Kind::directory: ASSERT_EQ(::mkdir(dir.file(c.file).c_str(), 0755), 0); break;
+    case Kind::fifo: ASSERT_EQ(::mkfifo(dir.file(c.file).c_str(), 0644), 0); break;
     case Kind::unreadable:
       dir.write(c.file, std::string(c.file) == "header.dta" ? header : address);
       ASSERT_EQ(::chmod(dir.file(c.file).c_str(), 0), 0);
@@ -368,8 +374,8 @@ TEST_P(OddDataFile, MenuAppearsNothingHangsNothingChanges) {
   s.type("2");
   ASSERT_TRUE(at_address_list(s));
   const bool address_loaded = std::string(c.file) != "add.dta" || can_read;
-  EXPECT_EQ(s.row_text(1), address_loaded ? "                1        JOHN SMITH"
-                                          : "                1")
+  EXPECT_EQ(s.row_text(1),
+            address_loaded ? "                1        JOHN SMITH" : "                1")
       << s.dump();
   s.type("1");
   s.enter();

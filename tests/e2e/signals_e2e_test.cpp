@@ -94,8 +94,7 @@ const std::vector<SignalCase> kEndingSignals = {
   auto menu = at_menu(s);
   if (!menu) return menu;
   switch (place) {
-    case Place::menu:
-      return ::testing::AssertionSuccess();
+    case Place::menu: return ::testing::AssertionSuccess();
     case Place::header_first_line:
       s.type("1");
       return s.wait_screen(10, 5, "Enter Line 1   ", 25, 5);
@@ -188,9 +187,9 @@ INSTANTIATE_TEST_SUITE_P(Everywhere, EndingSignal,
   for (const Text& t : texts) {
     const std::string shown = s.text(t.column, t.row, static_cast<int>(std::string(t.text).size()));
     if (shown != t.text) {
-      return ::testing::AssertionFailure() << "expected \"" << t.text << "\" at column " << t.column
-                                           << " row " << t.row << "\n"
-                                           << s.dump();
+      return ::testing::AssertionFailure()
+             << "expected \"" << t.text << "\" at column " << t.column << " row " << t.row << "\n"
+             << s.dump();
     }
   }
   for (int row : {1, 2, 3, 4, 6, 7, 8, 9, 10, 20, 21, 24, 25}) {
@@ -265,7 +264,8 @@ TEST(StopAndContinueE2E, TypedTextOnTheLabelScreenComesBack) {
 // 100 sizes from a fixed seed, about a third of them too small, the last
 // 80 x 25; sent without waiting for the program to catch up.
 void resize_storm(PtySession& s) {
-  std::mt19937 random(20240601);  // NOLINT(cert-msc32-c,cert-msc51-cpp): fixed, so a failure replays
+  // Fixed, so a failure replays.
+  std::mt19937 random(20240601);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
   std::uniform_int_distribution<int> columns(20, 200);
   std::uniform_int_distribution<int> rows(5, 70);
   for (int i = 0; i < 99; ++i) {
@@ -283,7 +283,9 @@ TEST(ResizeStormE2E, MenuWholeAndCorrectAfterwardsAndKeysWork) {
   ASSERT_TRUE(at_menu(s));
   resize_storm(s);
   ASSERT_TRUE(s.wait_until(
-      [&] { return s.text(28, 3, 8) == "Tagsmith" && s.cursor() == std::pair{39, 18}; },
+      [&] {
+        return s.text(28, 3, 8) == "Tagsmith" && s.cursor() == std::pair{39, 18};
+      },
       "the menu after the storm", 10s, 150ms));
   EXPECT_TRUE(menu_whole(s));
   EXPECT_TRUE(every_cell_has(s, 0x1F));
@@ -298,7 +300,9 @@ TEST(ResizeStormE2E, TypedTextOnTheLabelScreenSurvives) {
   ASSERT_TRUE(label_screen_with_typed_text(s));
   resize_storm(s);
   ASSERT_TRUE(s.wait_until(
-      [&] { return s.text(10, 5, 22) == "Enter Line 1  HALF TYP" && s.cursor() == std::pair{32, 5}; },
+      [&] {
+        return s.text(10, 5, 22) == "Enter Line 1  HALF TYP" && s.cursor() == std::pair{32, 5};
+      },
       "the label screen after the storm", 10s, 150ms));
   EXPECT_TRUE(label_screen_whole(s));
   finish_record_and_check(s, dir);

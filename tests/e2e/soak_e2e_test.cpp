@@ -48,8 +48,8 @@ class KeyMix {
 
   std::string next() {
     const std::uint32_t pick = rng_() % 100;
-    if (pick < 22) return std::string(1, static_cast<char>('1' + rng_() % 5));  // menu digits
-    if (pick < 32) return std::string(1, "csafqCSAFQ"[rng_() % 10]);            // menu letters
+    if (pick < 22) return std::string(1, static_cast<char>('1' + rng_() % 5));   // menu digits
+    if (pick < 32) return std::string(1, "csafqCSAFQ"[rng_() % 10]);             // menu letters
     if (pick < 44) return std::string(1, static_cast<char>('0' + rng_() % 10));  // digits
     if (pick < 58) return letter();
     if (pick < 61) return " ";
@@ -60,9 +60,9 @@ class KeyMix {
       static const char* const kCursor[] = {"\x1bOA", "\x1bOB", "\x1bOC", "\x1bOD"};
       return kCursor[rng_() % 4];
     }
-    static const char* const kOther[] = {"\x1bOH", "\x1bOF", "\x1b[5~", "\x1b[6~", "\x1bOP",
-                                         "\x1b[15~", "\x1b[18~", "\x1b[20~", "\x1b[24~",
-                                         "\x1b[3~", "\x1b[2~", "n"};
+    static const char* const kOther[] = {"\x1bOH",   "\x1bOF",   "\x1b[5~",  "\x1b[6~",
+                                         "\x1bOP",   "\x1b[15~", "\x1b[18~", "\x1b[20~",
+                                         "\x1b[24~", "\x1b[3~",  "\x1b[2~",  "n"};
     return kOther[rng_() % (sizeof kOther / sizeof kOther[0])];
   }
 
@@ -143,14 +143,14 @@ class InDirectory {
   }
   const std::string line(field, length);
   if (line.empty() || line.back() != '\n' || length > 40) {
-    return ::testing::AssertionFailure() << where << ": not a stored line: \""
-                                         << e2e::escaped(line) << "\"";
+    return ::testing::AssertionFailure()
+           << where << ": not a stored line: \"" << e2e::escaped(line) << "\"";
   }
   for (std::size_t i = 0; i + 1 < line.size(); ++i) {
     const auto b = static_cast<unsigned char>(line[i]);
     if (b < 0x20 || b > 0x7E) {
-      return ::testing::AssertionFailure() << where << ": byte 0x" << std::hex << int{b}
-                                           << " in \"" << e2e::escaped(line) << "\"";
+      return ::testing::AssertionFailure() << where << ": byte 0x" << std::hex << int{b} << " in \""
+                                           << e2e::escaped(line) << "\"";
     }
   }
   return ::testing::AssertionSuccess();
@@ -191,20 +191,20 @@ std::string inner_text(const testing_support::PaperLine& line) {
     const auto& line = page.lines[static_cast<std::size_t>(i)];
     const std::string bytes = line.bytes();
     if (line.columns() != width) {
-      return ::testing::AssertionFailure() << "line " << i + 1 << " is " << line.columns()
-                                           << " columns, line 1 is " << width << ": \""
-                                           << e2e::escaped(line.text()) << "\"";
+      return ::testing::AssertionFailure()
+             << "line " << i + 1 << " is " << line.columns() << " columns, line 1 is " << width
+             << ": \"" << e2e::escaped(line.text()) << "\"";
     }
     if (bytes.front() != ends[i].left || bytes.back() != ends[i].right) {
-      return ::testing::AssertionFailure() << "line " << i + 1 << " has the wrong borders: \""
-                                           << e2e::escaped(bytes) << "\"";
+      return ::testing::AssertionFailure()
+             << "line " << i + 1 << " has the wrong borders: \"" << e2e::escaped(bytes) << "\"";
     }
     for (std::size_t c = 0; c < line.chars.size(); ++c) {
       const auto& ch = line.chars[c];
       const bool first_line_text = (i == 2 || i == 10) && c != 0 && c + 1 != line.chars.size();
       if (!ch.double_strike || (ch.double_width && !first_line_text)) {
-        return ::testing::AssertionFailure() << "line " << i + 1 << " character " << c
-                                             << " printed in the wrong mode";
+        return ::testing::AssertionFailure()
+               << "line " << i + 1 << " character " << c << " printed in the wrong mode";
       }
     }
     if (line.double_width_at_end) {
@@ -214,7 +214,8 @@ std::string inner_text(const testing_support::PaperLine& line) {
   if (!page.lines[16].chars.empty()) {
     return ::testing::AssertionFailure() << "line 17 is not blank";
   }
-  if (trimmed(inner_text(page.lines[1])) != "FROM:" || trimmed(inner_text(page.lines[9])) != "TO:") {
+  if (trimmed(inner_text(page.lines[1])) != "FROM:" ||
+      trimmed(inner_text(page.lines[9])) != "TO:") {
     return ::testing::AssertionFailure() << "no FROM: or TO: heading";
   }
   return ::testing::AssertionSuccess();
@@ -260,8 +261,8 @@ TEST(SoakE2E, TwentyThousandRandomKeysLoseNothing) {
   std::string last_keys;
   for (const auto& k : recent) last_keys += k;
   SCOPED_TRACE("last keys sent: " + e2e::escaped(last_keys));
-  ASSERT_FALSE(s.wait_exit(0ms)) << "the program ended after " << sent << " keys: "
-                                 << e2e::describe(*s.wait_exit(0ms)) << "\n"
+  ASSERT_FALSE(s.wait_exit(0ms)) << "the program ended after " << sent
+                                 << " keys: " << e2e::describe(*s.wait_exit(0ms)) << "\n"
                                  << s.dump();
 
   ASSERT_TRUE(back_to_menu(s));
@@ -300,7 +301,8 @@ TEST(SoakE2E, TwentyThousandRandomKeysLoseNothing) {
   }
   for (std::size_t r = 0; r < kSeedRecords.size(); ++r) {
     for (int k = 1; k <= 5; ++k) {
-      EXPECT_EQ(tagsmith::field(employee[r], k), kSeedRecords[r][static_cast<std::size_t>(k - 1)] + "\n")
+      EXPECT_EQ(tagsmith::field(employee[r], k),
+                kSeedRecords[r][static_cast<std::size_t>(k - 1)] + "\n")
           << "record " << r << " line " << k;
     }
   }
@@ -342,8 +344,8 @@ TEST(SoakE2E, TwentyThousandRandomKeysLoseNothing) {
   }
   EXPECT_GT(paper.pages.size(), 0u) << "the run printed no label at all";
 
-  std::printf("[ soak     ] %d keys, seed %u, %.1f s; %d records, %zu labels printed\n", sent,
-              seed, seconds, total + 1, paper.pages.size());
+  std::printf("[ soak     ] %d keys, seed %u, %.1f s; %d records, %zu labels printed\n", sent, seed,
+              seconds, total + 1, paper.pages.size());
 }
 
 }  // namespace

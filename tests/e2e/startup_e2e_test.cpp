@@ -196,8 +196,11 @@ TEST(ResizeE2E, SmallTerminalShowsTheNoticeAndTheMenuComesBackWhole) {
       "the size notice"));
   for (int row = 2; row <= 20; ++row) EXPECT_EQ(s.row_text(row), "") << "row " << row;
   s.resize(80, 25);
-  ASSERT_TRUE(s.wait_until([&] { return s.text(28, 3, 8) == "Tagsmith" && s.cursor() == std::pair{39, 18}; },
-                           "the menu after growing back"));
+  ASSERT_TRUE(s.wait_until(
+      [&] {
+        return s.text(28, 3, 8) == "Tagsmith" && s.cursor() == std::pair{39, 18};
+      },
+      "the menu after growing back"));
   EXPECT_TRUE(menu_whole(s));
   EXPECT_TRUE(every_cell_has(s, 0x1F));
   // Still working.
@@ -245,9 +248,9 @@ TEST(StrayBytesE2E, DroppedAndTheProgramGoesOn) {
     std::string bytes;  // sent alone, one write each
   };
   const Case cases[] = {
-      {"C.UTF-8", "\xE1"},      // a lone lead byte: an 8-bit Meta key
-      {"C.UTF-8", "\xA9"},      // a lone continuation byte
-      {"C", "\xC3\xA9"},       // a UTF-8 character in the C locale
+      {"C.UTF-8", "\xE1"},  // a lone lead byte: an 8-bit Meta key
+      {"C.UTF-8", "\xA9"},  // a lone continuation byte
+      {"C", "\xC3\xA9"},    // a UTF-8 character in the C locale
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.lang) + " " + e2e::escaped(c.bytes));
@@ -260,7 +263,8 @@ TEST(StrayBytesE2E, DroppedAndTheProgramGoesOn) {
     for (int i = 0; i < 20; ++i) {
       s.send_raw(c.bytes);
       (void)s.wait_until([] { return false; }, "nothing", std::chrono::milliseconds(15));
-      ASSERT_FALSE(s.wait_exit(std::chrono::milliseconds(0))) << "ended after " << i + 1 << " sends";
+      ASSERT_FALSE(s.wait_exit(std::chrono::milliseconds(0)))
+          << "ended after " << i + 1 << " sends";
     }
     EXPECT_TRUE(menu_whole(s));
     EXPECT_TRUE(quits_cleanly(s));
@@ -291,7 +295,8 @@ TEST(QuitE2E, FinalClearIsShownOnATerminalWithoutAlternateScreen) {
   ASSERT_TRUE(at_menu(s));
   ASSERT_TRUE(quits_cleanly(s));
   EXPECT_FALSE(s.alt_screen());
-  for (int row = 1; row <= 25; ++row) EXPECT_EQ(s.row_text(row), "") << "row " << row << "\n" << s.dump();
+  for (int row = 1; row <= 25; ++row)
+    EXPECT_EQ(s.row_text(row), "") << "row " << row << "\n" << s.dump();
 }
 
 TEST(NoTerminalE2E, StatusTwoAndOneLineOnStandardError) {

@@ -79,9 +79,8 @@ TEST(StoreE2E, AddedAddressesAndHeaderAreSavedAndLoadedAgain) {
   PtySession s(options_for(dir));
   ASSERT_TRUE(at_menu(s));
   s.type("2");
-  ASSERT_TRUE(s.wait_screen(10, 23,
-                            "Type P for previous page, M for More, Q to quit, or Number of Address.",
-                            20, 24));
+  ASSERT_TRUE(s.wait_screen(
+      10, 23, "Type P for previous page, M for More, Q to quit, or Number of Address.", 20, 24));
   EXPECT_EQ(s.row_text(1), "                1");
   EXPECT_EQ(s.row_text(2), "                2        JOHN SMITH");
   EXPECT_EQ(s.row_text(3), "                3        MARY JONES");

@@ -37,9 +37,12 @@ struct TermType {
 };
 
 const std::vector<TermType> kTermTypes = {
-    {"xterm-256color", Palette::sixteen, true}, {"xterm", Palette::eight, true},
-    {"screen-256color", Palette::sixteen, true}, {"tmux-256color", Palette::sixteen, true},
-    {"linux", Palette::eight, true},              {"vt100", Palette::none, false},
+    {"xterm-256color", Palette::sixteen, true},
+    {"xterm", Palette::eight, true},
+    {"screen-256color", Palette::sixteen, true},
+    {"tmux-256color", Palette::sixteen, true},
+    {"linux", Palette::eight, true},
+    {"vt100", Palette::none, false},
 };
 
 struct RenderCase {
@@ -90,9 +93,9 @@ SessionOptions options_for(const TempDir& dir, const std::string& term, const st
   if (!shown) return shown;
   const std::string counted = "Number of Labels in File " + std::to_string(count);
   if (s.row_text(23) != std::string(9, ' ') + counted || s.text(10, 22, 43) != kNote) {
-    return ::testing::AssertionFailure() << "not the label entry screen for record " << count
-                                         << "\n"
-                                         << s.dump();
+    return ::testing::AssertionFailure()
+           << "not the label entry screen for record " << count << "\n"
+           << s.dump();
   }
   return shown;
 }
@@ -128,9 +131,9 @@ SessionOptions options_for(const TempDir& dir, const std::string& term, const st
     }
     while (!expected.empty() && expected.back() == ' ') expected.pop_back();
     if (s.row_text(row) != expected) {
-      return ::testing::AssertionFailure() << "row " << row << " should read \"" << expected
-                                           << "\"\n"
-                                           << s.dump();
+      return ::testing::AssertionFailure()
+             << "row " << row << " should read \"" << expected << "\"\n"
+             << s.dump();
     }
   }
   return ::testing::AssertionSuccess();
@@ -149,9 +152,7 @@ SessionOptions options_for(const TempDir& dir, const std::string& term, const st
         case Palette::sixteen:
           ok = c.fg.index == 15 && c.bg.index == 4 && !c.bold && !c.reverse;
           break;
-        case Palette::eight:
-          ok = c.fg.index == 7 && c.bg.index == 4 && c.bold && !c.reverse;
-          break;
+        case Palette::eight: ok = c.fg.index == 7 && c.bg.index == 4 && c.bold && !c.reverse; break;
         case Palette::none:
           // A blank cell's boldness cannot be seen; its colours can.
           ok = c.fg.is_default && c.bg.is_default && (blank || c.bold) && !c.reverse;
@@ -161,8 +162,8 @@ SessionOptions options_for(const TempDir& dir, const std::string& term, const st
       if (!ok) {
         return ::testing::AssertionFailure()
                << "column " << column << " row " << row << ": fg "
-               << (c.fg.is_default ? std::string("default") : std::to_string(c.fg.index))
-               << ", bg " << (c.bg.is_default ? std::string("default") : std::to_string(c.bg.index))
+               << (c.fg.is_default ? std::string("default") : std::to_string(c.fg.index)) << ", bg "
+               << (c.bg.is_default ? std::string("default") : std::to_string(c.bg.index))
                << ", bold " << c.bold << ", reverse " << c.reverse << "\n"
                << s.dump();
       }
@@ -191,9 +192,14 @@ SessionOptions options_for(const TempDir& dir, const std::string& term, const st
 const std::string kAddressFile =
     "JOHN SMITH\r\n45 OAK AVE\r\nRIVERTON\r\n\r\n\r\n"
     "ACME SUPPLY CO\r\n12 MAIN ST\r\nSPRINGFIELD\r\n\r\n\r\n"
-    "CAF\x82 \xC9\xCD\xBB \x81" "BER \x80" "A \xB0\r\n1 RUE\r\nPARIS\r\n\r\n\r\n";
+    "CAF\x82 \xC9\xCD\xBB \x81"
+    "BER \x80"
+    "A \xB0\r\n1 RUE\r\nPARIS\r\n\r\n\r\n";
 // How the terminal must show that first line.
-const std::string kGlyphLineUtf8 = "CAF\u00E9 \u2554\u2550\u2557 \u00FC" "BER \u00C7" "A \u2591";
+const std::string kGlyphLineUtf8 =
+    "CAF\u00E9 \u2554\u2550\u2557 \u00FC"
+    "BER \u00C7"
+    "A \u2591";
 const std::string kGlyphLineAscii = "CAFe +=+ uBER CA #";
 
 class TerminalScreens : public ::testing::TestWithParam<RenderCase> {
@@ -246,13 +252,13 @@ TEST_P(TerminalScreens, AddressListWithCodePage437Line) {
   ASSERT_TRUE(at_menu(s));
   s.type("2");
   ASSERT_TRUE(at_address_list(s));
-  EXPECT_TRUE(screen_is(s, {
-                               {17, 1, "1        JOHN SMITH"},
-                               {17, 2, "2        ACME SUPPLY CO"},
-                               {17, 3, "3        " + (utf8(GetParam()) ? kGlyphLineUtf8
-                                                                       : kGlyphLineAscii)},
-                               {10, 23, kListPrompt},
-                           }));
+  EXPECT_TRUE(
+      screen_is(s, {
+                       {17, 1, "1        JOHN SMITH"},
+                       {17, 2, "2        ACME SUPPLY CO"},
+                       {17, 3, "3        " + (utf8(GetParam()) ? kGlyphLineUtf8 : kGlyphLineAscii)},
+                       {10, 23, kListPrompt},
+                   }));
   EXPECT_TRUE(bright_white_on_blue(s, GetParam().type.palette));
   if (!utf8(GetParam())) {
     EXPECT_TRUE(ascii_only(s.transcript()));
@@ -293,13 +299,20 @@ TEST(TerminalKeysTerminfo, SequencesAreTheTerminalsOwn) {
     const char* bytes;
   };
   const Want wants[] = {
-      {"xterm-256color", "kcub1", "\x1bOD"}, {"xterm-256color", "khome", "\x1bOH"},
-      {"xterm-256color", "kf1", "\x1bOP"},   {"xterm", "kend", "\x1bOF"},
-      {"screen-256color", "khome", "\x1b[1~"}, {"tmux-256color", "kend", "\x1b[4~"},
-      {"linux", "kf1", "\x1b[[A"},           {"linux", "kf5", "\x1b[[E"},
-      {"linux", "khome", "\x1b[1~"},         {"linux", "kend", "\x1b[4~"},
-      {"linux", "kcub1", "\x1b[D"},          {"vt100", "kcub1", "\x1bOD"},
-      {"vt100", "kbs", "\b"},                {"vt100", "kf10", "\x1bOx"},
+      {"xterm-256color", "kcub1", "\x1bOD"},
+      {"xterm-256color", "khome", "\x1bOH"},
+      {"xterm-256color", "kf1", "\x1bOP"},
+      {"xterm", "kend", "\x1bOF"},
+      {"screen-256color", "khome", "\x1b[1~"},
+      {"tmux-256color", "kend", "\x1b[4~"},
+      {"linux", "kf1", "\x1b[[A"},
+      {"linux", "kf5", "\x1b[[E"},
+      {"linux", "khome", "\x1b[1~"},
+      {"linux", "kend", "\x1b[4~"},
+      {"linux", "kcub1", "\x1b[D"},
+      {"vt100", "kcub1", "\x1bOD"},
+      {"vt100", "kbs", "\b"},
+      {"vt100", "kf10", "\x1bOx"},
   };
   for (const Want& w : wants) {
     ASSERT_TRUE(known_to_terminfo(w.term));
@@ -352,17 +365,15 @@ const std::vector<NavKey> kNavKeys = {
     {"PgUp", "kpp", true, Then::invalid_choice},    // 0x49
     {"PgDn", "knp", true, Then::quit_question},     // 0x51 "Q"
     {"F1", "kf1", false, Then::invalid_choice},     // 0x3B
-    {"F2", "kf2", false, Then::invalid_choice},
-    {"F3", "kf3", false, Then::invalid_choice},
-    {"F4", "kf4", false, Then::invalid_choice},
-    {"F5", "kf5", false, Then::invalid_choice},
-    {"F6", "kf6", false, Then::invalid_choice},     // 0x40 "@"
-    {"F7", "kf7", false, Then::label_entry},        // 0x41 "A"
-    {"F8", "kf8", false, Then::invalid_choice},     // 0x42 "B"
-    {"F9", "kf9", false, Then::header_screen},      // 0x43 "C"
-    {"F10", "kf10", false, Then::invalid_choice},   // 0x44 "D"
-    {"F11", "kf11", true, Then::invalid_choice},    // 0x85
-    {"F12", "kf12", true, Then::invalid_choice},    // 0x86
+    {"F2", "kf2", false, Then::invalid_choice},    {"F3", "kf3", false, Then::invalid_choice},
+    {"F4", "kf4", false, Then::invalid_choice},    {"F5", "kf5", false, Then::invalid_choice},
+    {"F6", "kf6", false, Then::invalid_choice},    // 0x40 "@"
+    {"F7", "kf7", false, Then::label_entry},       // 0x41 "A"
+    {"F8", "kf8", false, Then::invalid_choice},    // 0x42 "B"
+    {"F9", "kf9", false, Then::header_screen},     // 0x43 "C"
+    {"F10", "kf10", false, Then::invalid_choice},  // 0x44 "D"
+    {"F11", "kf11", true, Then::invalid_choice},   // 0x85
+    {"F12", "kf12", true, Then::invalid_choice},   // 0x86
 };
 
 TEST_P(TerminalKeys, KeysWithoutACharacterAtTheMenuAndTheQuitQuestion) {
@@ -441,8 +452,8 @@ namespace {
 // curses turns on: each must arrive as one key, never as Esc and letters.
 TEST(ForeignKeysE2E, SequencesOutsideTerminfoAreStillOneKey) {
   const char* const foreign[] = {
-      "\x1b[1~",  "\x1b[4~",  "\x1b[7~",  "\x1b[8~",  "\x1b[11~", "\x1b[12~", "\x1b[15~",
-      "\x1b[[A",  "\x1b[[E",  "\x1b[A",   "\x1b[H",   "\x1b[F",   "\x1bOA",
+      "\x1b[1~", "\x1b[4~", "\x1b[7~", "\x1b[8~", "\x1b[11~", "\x1b[12~", "\x1b[15~",
+      "\x1b[[A", "\x1b[[E", "\x1b[A",  "\x1b[H",  "\x1b[F",   "\x1bOA",
   };
   for (const char* term : {"xterm", "xterm-256color"}) {
     SCOPED_TRACE(term);

@@ -29,7 +29,8 @@ int PaperLine::columns() const {
 
 std::string PaperLine::text() const {
   std::string out;
-  for (const PaperChar& c : chars) out.append(static_cast<std::size_t>(c.columns()), static_cast<char>(c.byte));
+  for (const PaperChar& c : chars)
+    out.append(static_cast<std::size_t>(c.columns()), static_cast<char>(c.byte));
   return out;
 }
 

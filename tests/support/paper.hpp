@@ -38,10 +38,10 @@ struct Page {
 };
 
 struct Paper {
-  std::vector<Page> pages;   // each ended by FF
-  Page unfinished;           // lines fed after the last FF
-  PaperLine pending;         // characters after the last line feed
-  bool double_width = false; // modes when the stream ends
+  std::vector<Page> pages;    // each ended by FF
+  Page unfinished;            // lines fed after the last FF
+  PaperLine pending;          // characters after the last line feed
+  bool double_width = false;  // modes when the stream ends
   bool double_strike = false;
   // Commands the interpreter does not know (an ESC other than G, H, W) or
   // cut short by the end of the stream, one text each.

@@ -1,5 +1,7 @@
 // The address list in process: pages, answers, the invalid-selection screen
 // and the label it hands to the printer.
+#include "print/browser.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +15,6 @@
 
 #include "console/conio.hpp"
 #include "console/memory_keys.hpp"
-#include "print/browser.hpp"
 #include "print/printer.hpp"
 #include "store/form.hpp"
 #include "support/recording_console.hpp"
@@ -26,7 +27,8 @@ using testing_support::RecordingConsole;
 using testing_support::text_at;
 using testing_support::trimmed_row;
 
-const std::string kPrompt = "Type P for previous page, M for More, Q to quit, or Number of Address.";
+const std::string kPrompt =
+    "Type P for previous page, M for More, Q to quit, or Number of Address.";
 
 void store(char* field_text, const std::string& typed) {
   std::memcpy(field_text, typed.data(), typed.size());
@@ -137,7 +139,9 @@ void expect_invalid_screen(const conio::Screen& s) {
 
 std::size_t count_of(const std::string& haystack, const std::string& needle) {
   std::size_t n = 0;
-  for (std::size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
+  for (std::size_t at = haystack.find(needle); at != std::string::npos;
+       at = haystack.find(needle, at + 1))
+    ++n;
   return n;
 }
 
@@ -176,13 +180,21 @@ INSTANTIATE_TEST_SUITE_P(
         PagingCase{"FortyEntries",
                    {39, "M\rM\rP\rP\rP\r"},
                    {k1to21, k22to40, kEndPage, k22to40, k1to21, k1to21}},
-        PagingCase{"FortyEntriesEndPageStays", {39, "M\rM\rM\rP\r"}, {k1to21, k22to40, kEndPage, kEndPage, k22to40}},
+        PagingCase{"FortyEntriesEndPageStays",
+                   {39, "M\rM\rM\rP\r"},
+                   {k1to21, k22to40, kEndPage, kEndPage, k22to40}},
         PagingCase{"OneEntry", {0, "M\rP\r"}, {{1, 1}, kEndPage, {1, 1}}},
         PagingCase{"LowerCase", {39, "m\rm\rp\r"}, {k1to21, k22to40, kEndPage, k22to40}},
-        PagingCase{"OnlyTheFirstCharacterCounts", {39, "more\rM5\rprint\r"}, {k1to21, k22to40, kEndPage, k22to40}},
-        PagingCase{"AfterInvalidBackOnPage1", {39, "M\rx\rkM\r"}, {k1to21, k22to40, k1to21, k22to40}},
-        PagingCase{"AfterInvalidNumberBackOnPage1", {39, "M\r99\rkM\r"}, {k1to21, k22to40, k1to21, k22to40}},
-        PagingCase{"AfterInvalidPStaysOnPage1", {39, "M\rx\rkP\r"}, {k1to21, k22to40, k1to21, k1to21}},
+        PagingCase{"OnlyTheFirstCharacterCounts",
+                   {39, "more\rM5\rprint\r"},
+                   {k1to21, k22to40, kEndPage, k22to40}},
+        PagingCase{
+            "AfterInvalidBackOnPage1", {39, "M\rx\rkM\r"}, {k1to21, k22to40, k1to21, k22to40}},
+        PagingCase{"AfterInvalidNumberBackOnPage1",
+                   {39, "M\r99\rkM\r"},
+                   {k1to21, k22to40, k1to21, k22to40}},
+        PagingCase{
+            "AfterInvalidPStaysOnPage1", {39, "M\rx\rkP\r"}, {k1to21, k22to40, k1to21, k1to21}},
         PagingCase{"AfterInvalidMToEndPage", {5, "M\rx\rkM\r"}, {k1to6, kEndPage, k1to6, kEndPage}},
         PagingCase{"LongAnswerIsConsumedWhole",
                    {5, "M" + std::string(99, 'x') + "\rP\r"},
@@ -209,7 +221,8 @@ TEST(BrowserTest, FirstLineWithoutNewlineIsOverwrittenByTheNext) {
   store(table[2].line1, name_of(3));
   const Outcome out = browse({2, ""}, &table);
   ASSERT_EQ(out.answers.size(), 1u);
-  const std::string first = std::string(16, ' ') + "1" + std::string(8, ' ') + "NO NEWLINE ON THIS ONE";
+  const std::string first =
+      std::string(16, ' ') + "1" + std::string(8, ' ') + "NO NEWLINE ON THIS ONE";
   EXPECT_EQ(trimmed_row(out.answers[0], 1), entry_row(2) + first.substr(entry_row(2).size()));
   EXPECT_EQ(trimmed_row(out.answers[0], 2), entry_row(3));
   EXPECT_EQ(trimmed_row(out.answers[0], 3), "");
@@ -234,29 +247,35 @@ TEST_P(BrowserSelecting, PrintsOneLabelOfThatSlot) {
   EXPECT_FALSE(out.input_ended);
   EXPECT_EQ(out.keys_left, 0u);
   EXPECT_EQ(out.labels, 1u);
-  EXPECT_EQ(count_of(out.printed, "\x1b" "G"), 1u);
+  EXPECT_EQ(count_of(out.printed,
+                     "\x1b"
+                     "G"),
+            1u);
   EXPECT_EQ(count_of(out.printed, "\x0c"), 1u);
-  EXPECT_EQ(count_of(out.printed, name_of(c.slot + 1) + "\x1b" "W"), 1u);
+  EXPECT_EQ(count_of(out.printed, name_of(c.slot + 1) + "\x1b"
+                                                        "W"),
+            1u);
   EXPECT_EQ(count_of(out.printed, street_of(c.slot + 1) + " "), 1u);
   EXPECT_EQ(count_of(out.printed, "Name "), 1u);  // no other record
   EXPECT_EQ(count_of(out.printed, "FROM CO"), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BrowserSelecting,
-    ::testing::Values(SelectCase{"ThirtyFromPage1Of40", {39, "30\r"}, 29},
-                      SelectCase{"First", {39, "1\r"}, 0},
-                      SelectCase{"Last", {39, "40\r"}, 39},
-                      SelectCase{"FromPage2ANumberOnPage1", {39, "M\r5\r"}, 4},
-                      SelectCase{"FromTheEndPage", {39, "M\rM\r40\r"}, 39},
-                      SelectCase{"LeadingDigitsOnly", {39, "12abc\r"}, 11},
-                      SelectCase{"DigitThenLetter", {39, "7x\r"}, 6},
-                      SelectCase{"AfterAnInvalidAnswer", {39, "0\rk22\r"}, 21},
-                      SelectCase{"LastOfSix", {5, "6\r"}, 5},
-                      SelectCase{"TotalZeroAnswer1", {0, "1\r"}, 0},
-                      SelectCase{"BackspaceEditsTheAnswer", {39, "9\b3\r"}, 2},
-                      SelectCase{"LongAnswerLeadingDigits", {39, "12" + std::string(98, 'a') + "\r"}, 11}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BrowserSelecting,
+                         ::testing::Values(SelectCase{"ThirtyFromPage1Of40", {39, "30\r"}, 29},
+                                           SelectCase{"First", {39, "1\r"}, 0},
+                                           SelectCase{"Last", {39, "40\r"}, 39},
+                                           SelectCase{"FromPage2ANumberOnPage1", {39, "M\r5\r"}, 4},
+                                           SelectCase{"FromTheEndPage", {39, "M\rM\r40\r"}, 39},
+                                           SelectCase{"LeadingDigitsOnly", {39, "12abc\r"}, 11},
+                                           SelectCase{"DigitThenLetter", {39, "7x\r"}, 6},
+                                           SelectCase{"AfterAnInvalidAnswer", {39, "0\rk22\r"}, 21},
+                                           SelectCase{"LastOfSix", {5, "6\r"}, 5},
+                                           SelectCase{"TotalZeroAnswer1", {0, "1\r"}, 0},
+                                           SelectCase{"BackspaceEditsTheAnswer", {39, "9\b3\r"}, 2},
+                                           SelectCase{"LongAnswerLeadingDigits",
+                                                      {39, "12" + std::string(98, 'a') + "\r"},
+                                                      11}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // Answers that lead to the invalid-selection screen.
@@ -298,8 +317,13 @@ INSTANTIATE_TEST_SUITE_P(
                       InvalidCase{"WrapsTo1In32Bits", 39, "4294967297"},
                       InvalidCase{"WrapsTo1In64Bits", 39, "18446744073709551617"},
                       InvalidCase{"Letter", 39, "x"}, InvalidCase{"TabThenNumber", 39, "\t5"},
-                      InvalidCase{"CtrlAThenNumber", 39, "\x01" "5"}, InvalidCase{"EscThenNumber", 39, "\x1b" "5"}, InvalidCase{"SevenOfSix", 5, "7"},
-                      InvalidCase{"TotalZeroAnswer2", 0, "2"},
+                      InvalidCase{"CtrlAThenNumber", 39,
+                                  "\x01"
+                                  "5"},
+                      InvalidCase{"EscThenNumber", 39,
+                                  "\x1b"
+                                  "5"},
+                      InvalidCase{"SevenOfSix", 5, "7"}, InvalidCase{"TotalZeroAnswer2", 0, "2"},
                       InvalidCase{"HundredDigits", 39, "3" + std::string(99, '9')}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -345,7 +369,8 @@ TEST(BrowserTest, HundredCharactersStayOnTheAnswerRow) {
   EXPECT_EQ(s.cell(80, 24).ch, ' ');
   EXPECT_EQ(trimmed_row(s, 25), "");
   // No scroll: the list and the prompt are where they were.
-  for (int row = 1; row <= 6; ++row) EXPECT_EQ(trimmed_row(s, row), entry_row(row)) << "row " << row;
+  for (int row = 1; row <= 6; ++row)
+    EXPECT_EQ(trimmed_row(s, row), entry_row(row)) << "row " << row;
   EXPECT_EQ(trimmed_row(s, 23), std::string(9, ' ') + kPrompt);
   EXPECT_EQ(s.row(), 24);
 }

@@ -63,14 +63,15 @@ TEST_P(ConfigProgramAnswers, WriteTheLetterAndANewline) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ConfigProgramAnswers,
-    ::testing::Values(AnswerCase{"upper_c", "C\n", "C\n", 1}, AnswerCase{"lower_c", "c\n", "C\n", 1},
-                      AnswerCase{"upper_m", "M\n", "M\n", 1}, AnswerCase{"lower_m", "m\n", "M\n", 1},
-                      AnswerCase{"colour", "colour\n", "C\n", 1}, AnswerCase{"mono", "mono\n", "M\n", 1},
-                      AnswerCase{"no_final_newline", "C", "C\n", 1},
-                      AnswerCase{"refused_then_good", "x\nM\n", "M\n", 2},
-                      AnswerCase{"two_refused_then_good", "yes\n5\nc\n", "C\n", 3},
-                      AnswerCase{"empty_then_good", "\nC\n", "C\n", 2},
-                      AnswerCase{"only_the_first_good_answer_counts", "m\nC\n", "M\n", 1}),
+    ::testing::Values(
+        AnswerCase{"upper_c", "C\n", "C\n", 1}, AnswerCase{"lower_c", "c\n", "C\n", 1},
+        AnswerCase{"upper_m", "M\n", "M\n", 1}, AnswerCase{"lower_m", "m\n", "M\n", 1},
+        AnswerCase{"colour", "colour\n", "C\n", 1}, AnswerCase{"mono", "mono\n", "M\n", 1},
+        AnswerCase{"no_final_newline", "C", "C\n", 1},
+        AnswerCase{"refused_then_good", "x\nM\n", "M\n", 2},
+        AnswerCase{"two_refused_then_good", "yes\n5\nc\n", "C\n", 3},
+        AnswerCase{"empty_then_good", "\nC\n", "C\n", 2},
+        AnswerCase{"only_the_first_good_answer_counts", "m\nC\n", "M\n", 1}),
     [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
 TEST(ConfigProgram, ReplacesAnOldFileWhole) {
@@ -101,11 +102,13 @@ TEST_P(ConfigProgramEndOfInput, LeavesAnOldFileAsItWas) {
   EXPECT_EQ(read_file("tagsmt.cfg"), "C\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ConfigProgramEndOfInput,
-    ::testing::Values(EndCase{"no_input", ""}, EndCase{"after_a_refused_answer", "x\n"},
-                      EndCase{"after_an_empty_answer", "\n"}),
-    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ConfigProgramEndOfInput,
+                         ::testing::Values(EndCase{"no_input", ""},
+                                           EndCase{"after_a_refused_answer", "x\n"},
+                                           EndCase{"after_an_empty_answer", "\n"}),
+                         [](const ::testing::TestParamInfo<EndCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(ConfigProgram, FileThatCannotBeWrittenReturnsOne) {
   ScopedTempDir dir;
@@ -133,7 +136,8 @@ TEST(ConfigProgram, FailedWriteLeavesTheOldFileWholeAndSaysWhy) {
   EXPECT_EQ(read_file("tagsmt.cfg"), "C\n");
   EXPECT_NE(r.output.find("No space left on device"), std::string::npos) << r.output;
   std::size_t entries = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++entries;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    ++entries;
   EXPECT_EQ(entries, 1u) << "a temporary file was left behind";
 }
 

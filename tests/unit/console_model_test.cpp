@@ -15,8 +15,8 @@
 
 namespace {
 
-using conio::Screen;
 using conio::ScopedConsole;
+using conio::Screen;
 using testing_support::expect_all_attributes;
 using testing_support::expect_cursor;
 using testing_support::expect_screen;
@@ -65,15 +65,33 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"two_bells", 10, 5, "\a\a", {}, 10, 5, 2},
         // Tab and the other control bytes are glyphs, one cell each.
         ControlCase{"tab_is_a_glyph", 10, 5, "a\tb", {{10, 5, "a\tb"}}, 13, 5, 0},
-        ControlCase{"other_controls_are_glyphs", 1, 2, "\x01\x0b\x0c\x1a\x1b\x7f",
-                    {{1, 2, "\x01\x0b\x0c\x1a\x1b\x7f"}}, 7, 2, 0},
-        ControlCase{"high_bytes_are_glyphs", 1, 2, "\xc9\xcd\xbb\xff", {{1, 2, "\xc9\xcd\xbb\xff"}},
-                    5, 2, 0},
+        ControlCase{"other_controls_are_glyphs",
+                    1,
+                    2,
+                    "\x01\x0b\x0c\x1a\x1b\x7f",
+                    {{1, 2, "\x01\x0b\x0c\x1a\x1b\x7f"}},
+                    7,
+                    2,
+                    0},
+        ControlCase{"high_bytes_are_glyphs",
+                    1,
+                    2,
+                    "\xc9\xcd\xbb\xff",
+                    {{1, 2, "\xc9\xcd\xbb\xff"}},
+                    5,
+                    2,
+                    0},
         // After column 80, output goes on at column 1 of the next row.
         ControlCase{"wrap", 79, 3, "abcd", {{79, 3, "ab"}, {1, 4, "cd"}}, 3, 4, 0},
         ControlCase{"wrap_at_once_after_column_80", 78, 3, "abc", {{78, 3, "abc"}}, 1, 4, 0},
-        ControlCase{"backspace_after_wrap_stays_on_row", 80, 3, "a\bb", {{80, 3, "a"}, {1, 4, "b"}},
-                    2, 4, 0},
+        ControlCase{"backspace_after_wrap_stays_on_row",
+                    80,
+                    3,
+                    "a\bb",
+                    {{80, 3, "a"}, {1, 4, "b"}},
+                    2,
+                    4,
+                    0},
         ControlCase{"line_feed_keeps_column_80", 80, 3, "\nx", {{80, 4, "x"}}, 1, 5, 0}),
     [](const ::testing::TestParamInfo<ControlCase>& info) { return std::string(info.param.name); });
 
@@ -290,8 +308,8 @@ TEST(ConsolePrintf, KeepsTheColoursAlreadyOnScreen) {
   ScopedConsole console;
   conio::textbackground(1);
   conio::textcolor(15);
-  conio::clrscr();       // every cell 0x1F
-  conio::textcolor(4);   // 0x14 from here on
+  conio::clrscr();      // every cell 0x1F
+  conio::textcolor(4);  // 0x14 from here on
   conio::gotoxy(5, 5);
   conio::printf("ab");
   conio::cputs("cd");
@@ -421,7 +439,10 @@ constexpr unsigned char kGuard = 0xA5;
 
 // A cgets buffer with guard bytes after it.
 struct GuardedBuffer {
-  explicit GuardedBuffer(int n) { bytes.fill(static_cast<char>(kGuard)); bytes[0] = static_cast<char>(n); }
+  explicit GuardedBuffer(int n) {
+    bytes.fill(static_cast<char>(kGuard));
+    bytes[0] = static_cast<char>(n);
+  }
   std::array<char, 128> bytes;
   int length() const { return static_cast<unsigned char>(bytes[1]); }
   // The first index that must still hold the guard.
@@ -468,12 +489,14 @@ TEST_P(ConsoleCgetsLimits, TakeAtMostNMinusOneAndWriteAtMostNPlusTwoBytes) {
   EXPECT_EQ(buf.length(), static_cast<int>(c.text.size()));
   EXPECT_EQ(buf.bytes[2 + c.text.size()], '\0');
   buf.expect_untouched_from(static_cast<std::size_t>(c.n) + 2);
-  expect_screen(console.screen(), c.text.empty() ? std::vector<Text>{} : std::vector<Text>{{1, 1, c.text}});
+  expect_screen(console.screen(),
+                c.text.empty() ? std::vector<Text>{} : std::vector<Text>{{1, 1, c.text}});
   EXPECT_EQ(console.keys().pending(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ConsoleCgetsLimits,
-                         ::testing::Values(CgetsLimitCase{1, "ab\r", ""}, CgetsLimitCase{2, "ab\r", "a"},
+                         ::testing::Values(CgetsLimitCase{1, "ab\r", ""},
+                                           CgetsLimitCase{2, "ab\r", "a"},
                                            CgetsLimitCase{3, "abc\r", "ab"},
                                            CgetsLimitCase{40, "\r", ""},
                                            CgetsLimitCase{4, "abcd\bX\r", "abX"},
@@ -535,10 +558,11 @@ TEST_P(ConsoleCgetsOtherTwoByteKeys, AreIgnoredMidLine) {
 
 // Up, Right, Home, End, PgDn ('Q'), Del ('S'), F1, F12, and the scan code of Enter.
 INSTANTIATE_TEST_SUITE_P(Table, ConsoleCgetsOtherTwoByteKeys,
-                         ::testing::Values(std::uint8_t{0x48}, std::uint8_t{0x4D}, std::uint8_t{0x47},
-                                           std::uint8_t{0x4F}, std::uint8_t{0x51}, std::uint8_t{0x53},
-                                           std::uint8_t{0x3B}, std::uint8_t{0x86}, std::uint8_t{0x0D},
-                                           std::uint8_t{0x08}));
+                         ::testing::Values(std::uint8_t{0x48}, std::uint8_t{0x4D},
+                                           std::uint8_t{0x47}, std::uint8_t{0x4F},
+                                           std::uint8_t{0x51}, std::uint8_t{0x53},
+                                           std::uint8_t{0x3B}, std::uint8_t{0x86},
+                                           std::uint8_t{0x0D}, std::uint8_t{0x08}));
 
 TEST(ConsoleCgets, StoresAndEchoesControlBytes) {
   ScopedConsole console;
@@ -648,14 +672,15 @@ TEST_P(ConsoleGetsLines, StoreTheLineWithoutItsEnter) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ConsoleGetsLines,
-    ::testing::Values(GetsCase{"empty", 81, "\r", ""}, GetsCase{"short", 81, "12\r", "12"},
-                      GetsCase{"size_one_stores_nothing", 1, "abc\r", ""},
-                      GetsCase{"size_two_stores_one", 2, "abc\r", "a"},
-                      GetsCase{"exactly_full", 4, "abc\r", "abc"},
-                      GetsCase{"backspace_edits", 81, "abc\b\bX\r", "aX"},
-                      GetsCase{"backspace_on_empty", 81, "\b\bq\r", "q"},
-                      GetsCase{"eighty_characters", 81, std::string(85, '7') + "\r", std::string(80, '7')},
-                      GetsCase{"control_bytes_kept", 81, "\t\x01\x1b\x07\n5\r", "\t\x01\x1b\x07\n5"}),
+    ::testing::Values(
+        GetsCase{"empty", 81, "\r", ""}, GetsCase{"short", 81, "12\r", "12"},
+        GetsCase{"size_one_stores_nothing", 1, "abc\r", ""},
+        GetsCase{"size_two_stores_one", 2, "abc\r", "a"},
+        GetsCase{"exactly_full", 4, "abc\r", "abc"},
+        GetsCase{"backspace_edits", 81, "abc\b\bX\r", "aX"},
+        GetsCase{"backspace_on_empty", 81, "\b\bq\r", "q"},
+        GetsCase{"eighty_characters", 81, std::string(85, '7') + "\r", std::string(80, '7')},
+        GetsCase{"control_bytes_kept", 81, "\t\x01\x1b\x07\n5\r", "\t\x01\x1b\x07\n5"}),
     [](const ::testing::TestParamInfo<GetsCase>& info) { return std::string(info.param.name); });
 
 TEST(ConsoleGets, EchoesWhereTypedAndEndsAtColumnOneOfTheNextRow) {
@@ -670,7 +695,9 @@ TEST(ConsoleGets, EchoesWhereTypedAndEndsAtColumnOneOfTheNextRow) {
 
 TEST(ConsoleGets, ControlBytesEchoAsTheirGlyphsWithoutMovingOrBeeping) {
   ScopedConsole console;
-  console.keys().type("a\x07\n\t\x1b" "b\r");
+  console.keys().type(
+      "a\x07\n\t\x1b"
+      "b\r");
   conio::gotoxy(20, 24);
   std::array<char, 81> buf{};
   conio::gets(buf.data(), buf.size());

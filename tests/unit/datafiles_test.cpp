@@ -1,5 +1,7 @@
 // Loading and writing add.dta and header.dta, over fixture files written
 // byte by byte.
+#include "store/datafiles.hpp"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -16,7 +18,6 @@
 #include <vector>
 
 #include "console/memory_keys.hpp"
-#include "store/datafiles.hpp"
 #include "store/form.hpp"
 #include "support/records.hpp"
 #include "support/temp_dir.hpp"
@@ -34,7 +35,8 @@ using testing_support::write_file;
 const Record kEmpty = {"\n", "\n", "\n", "\n", "\n"};
 
 void fill_with_junk(form* records, int count) {
-  for (int i = 0; i < count; ++i) records[i] = make_form({"junk1\n", "junk2\n", "junk3\n", "junk4\n", "junk5\n"});
+  for (int i = 0; i < count; ++i)
+    records[i] = make_form({"junk1\n", "junk2\n", "junk3\n", "junk4\n", "junk5\n"});
 }
 
 // "line 001" to "line n", each followed by `eol`.
@@ -74,7 +76,7 @@ struct AddressCase {
   const char* name;
   std::optional<std::string> bytes;  // nullopt: no add.dta at all
   int total;
-  std::vector<Record> records;       // records 0 to total
+  std::vector<Record> records;  // records 0 to total
 };
 
 std::vector<AddressCase> address_cases() {
@@ -83,37 +85,64 @@ std::vector<AddressCase> address_cases() {
       {"empty file", "", 0, {kEmpty}},
       {"five lines", "a\r\nb\r\nc\r\nd\r\ne\r\n", 0, {{"a\n", "b\n", "c\n", "d\n", "e\n"}}},
       {"five lines LF only", "a\nb\nc\nd\ne\n", 0, {{"a\n", "b\n", "c\n", "d\n", "e\n"}}},
-      {"seven lines", "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\n", 1,
+      {"seven lines",
+       "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\n",
+       1,
        {{"a\n", "b\n", "c\n", "d\n", "e\n"}, {"f\n", "g\n", "\n", "\n", "\n"}}},
       {"200 lines", numbered_lines(200, "\r\n"), 39, numbered_records(200)},
       {"201 lines", numbered_lines(201, "\r\n"), 39, numbered_records(200)},
       {"300 lines", numbered_lines(300, "\r\n"), 39, numbered_records(200)},
       {"200 lines LF only", numbered_lines(200, "\n"), 39, numbered_records(200)},
-      {"CR inside a line is dropped", "ab\rcd\r\n\r\r\n\rx\r\n", 0, {{"abcd\n", "\n", "x\n", "\n", "\n"}}},
-      {"Ctrl-Z ends the data", "a\r\nb\r\nc\r\nd\r\ne\r\n\x1A" "f\r\ng\r\n", 0,
+      {"CR inside a line is dropped",
+       "ab\rcd\r\n\r\r\n\rx\r\n",
+       0,
+       {{"abcd\n", "\n", "x\n", "\n", "\n"}}},
+      {"Ctrl-Z ends the data",
+       "a\r\nb\r\nc\r\nd\r\ne\r\n\x1A"
+       "f\r\ng\r\n",
+       0,
        {{"a\n", "b\n", "c\n", "d\n", "e\n"}}},
-      {"Ctrl-Z inside a line", "a\r\nbb\x1A" "cc\r\nd\r\n", 0, {{"a\n", "bb\n", "\n", "\n", "\n"}}},
-      {"45-character line is two pieces", k45 + "\r\nb\r\nc\r\nd\r\ne\r\n", 1,
+      {"Ctrl-Z inside a line",
+       "a\r\nbb\x1A"
+       "cc\r\nd\r\n",
+       0,
+       {{"a\n", "bb\n", "\n", "\n", "\n"}}},
+      {"45-character line is two pieces",
+       k45 + "\r\nb\r\nc\r\nd\r\ne\r\n",
+       1,
        {{std::string(40, 'a'), "bcdef\n", "b\n", "c\n", "d\n"}, {"e\n", "\n", "\n", "\n", "\n"}}},
-      {"40-character line leaves its newline as a line", k40 + "\r\nb\r\nc\r\nd\r\ne\r\n", 1,
+      {"40-character line leaves its newline as a line",
+       k40 + "\r\nb\r\nc\r\nd\r\ne\r\n",
+       1,
        {{k40, "\n", "b\n", "c\n", "d\n"}, {"e\n", "\n", "\n", "\n", "\n"}}},
-      {"39-character line is one piece", std::string(39, 'y') + "\r\nb\r\n", 0,
+      {"39-character line is one piece",
+       std::string(39, 'y') + "\r\nb\r\n",
+       0,
        {{std::string(39, 'y') + "\n", "b\n", "\n", "\n", "\n"}}},
       {"last line without newline", "a\r\nb", 0, {{"a\n", "b\n", "\n", "\n", "\n"}}},
-      {"last line of the sixth without newline", "a\nb\nc\nd\ne\nf", 1,
+      {"last line of the sixth without newline",
+       "a\nb\nc\nd\ne\nf",
+       1,
        {{"a\n", "b\n", "c\n", "d\n", "e\n"}, {"f\n", "\n", "\n", "\n", "\n"}}},
       {"bytes 0x80 to 0xFF kept",
-       high_bytes(0x80, 0x9F) + "\r\n" + high_bytes(0xA0, 0xBF) + "\r\n" + high_bytes(0xC0, 0xDF) + "\r\n" +
-           high_bytes(0xE0, 0xFF) + "\r\n\x81\xE1\r\n",
+       high_bytes(0x80, 0x9F) + "\r\n" + high_bytes(0xA0, 0xBF) + "\r\n" + high_bytes(0xC0, 0xDF) +
+           "\r\n" + high_bytes(0xE0, 0xFF) + "\r\n\x81\xE1\r\n",
        0,
-       {{high_bytes(0x80, 0x9F) + "\n", high_bytes(0xA0, 0xBF) + "\n", high_bytes(0xC0, 0xDF) + "\n",
-         high_bytes(0xE0, 0xFF) + "\n", "\x81\xE1\n"}}},
+       {{high_bytes(0x80, 0x9F) + "\n", high_bytes(0xA0, 0xBF) + "\n",
+         high_bytes(0xC0, 0xDF) + "\n", high_bytes(0xE0, 0xFF) + "\n", "\x81\xE1\n"}}},
       // A NUL is not stored but takes its place in the 40 a piece reads,
       // so a run of NULs ends pieces instead of being read on and on.
-      {"NUL inside a line is dropped", std::string("ab\0cd\r\n", 7) + "b\r\n", 0,
+      {"NUL inside a line is dropped",
+       std::string("ab\0cd\r\n", 7) + "b\r\n",
+       0,
        {{"abcd\n", "b\n", "\n", "\n", "\n"}}},
-      {"40 NULs are an empty line", std::string(40, '\0') + "x\r\n", 0, {{"\n", "x\n", "\n", "\n", "\n"}}},
-      {"39 characters and a NUL fill a piece", std::string(39, 'q') + std::string(1, '\0') + "r\r\n", 0,
+      {"40 NULs are an empty line",
+       std::string(40, '\0') + "x\r\n",
+       0,
+       {{"\n", "x\n", "\n", "\n", "\n"}}},
+      {"39 characters and a NUL fill a piece",
+       std::string(39, 'q') + std::string(1, '\0') + "r\r\n",
+       0,
        {{std::string(39, 'q') + "\n", "r\n", "\n", "\n", "\n"}}},
       {"8000 NULs fill the table", std::string(8000, '\0') + "never read\r\n", 39,
        std::vector<Record>(40, kEmpty)},
@@ -165,20 +194,34 @@ std::vector<HeaderCase> header_cases() {
   return {
       {"missing file", std::nullopt, kEmpty},
       {"empty file", "", kEmpty},
-      {"five LF lines", "From\nAcme Ltd\n\n1 Dock Rd\nHull\n", {"From\n", "Acme Ltd\n", "\n", "1 Dock Rd\n", "Hull\n"}},
-      {"CR LF keeps the CR", "a\r\nb\r\n\r\nd\r\ne\r\n", {"a\r\n", "b\r\n", "\r\n", "d\r\n", "e\r\n"}},
+      {"five LF lines",
+       "From\nAcme Ltd\n\n1 Dock Rd\nHull\n",
+       {"From\n", "Acme Ltd\n", "\n", "1 Dock Rd\n", "Hull\n"}},
+      {"CR LF keeps the CR",
+       "a\r\nb\r\n\r\nd\r\ne\r\n",
+       {"a\r\n", "b\r\n", "\r\n", "d\r\n", "e\r\n"}},
       {"lone CR is an ordinary byte", "a\rb\nc\n", {"a\rb\n", "c\n", "\n", "\n", "\n"}},
-      {"Ctrl-Z is an ordinary byte", "a\x1A" "b\n\x1A\nc\n", {"a\x1A" "b\n", "\x1A\n", "c\n", "\n", "\n"}},
+      {"Ctrl-Z is an ordinary byte",
+       "a\x1A"
+       "b\n\x1A\nc\n",
+       {"a\x1A"
+        "b\n",
+        "\x1A\n", "c\n", "\n", "\n"}},
       {"three lines", "a\nb\nc\n", {"a\n", "b\n", "c\n", "\n", "\n"}},
-      {"seven lines use the first five", "a\nb\nc\nd\ne\nf\ng\n", {"a\n", "b\n", "c\n", "d\n", "e\n"}},
+      {"seven lines use the first five",
+       "a\nb\nc\nd\ne\nf\ng\n",
+       {"a\n", "b\n", "c\n", "d\n", "e\n"}},
       {"last line without newline", "a\nb", {"a\n", "b\n", "\n", "\n", "\n"}},
-      {"45-character line is two pieces", k45 + "\nb\nc\nd\n", {std::string(40, 'a'), "bcdef\n", "b\n", "c\n", "d\n"}},
+      {"45-character line is two pieces",
+       k45 + "\nb\nc\nd\n",
+       {std::string(40, 'a'), "bcdef\n", "b\n", "c\n", "d\n"}},
       {"bytes 0x80 to 0xFF kept",
-       high_bytes(0x80, 0x9F) + "\n" + high_bytes(0xA0, 0xBF) + "\n" + high_bytes(0xC0, 0xDF) + "\n" +
-           high_bytes(0xE0, 0xFF) + "\n\xFF\n",
+       high_bytes(0x80, 0x9F) + "\n" + high_bytes(0xA0, 0xBF) + "\n" + high_bytes(0xC0, 0xDF) +
+           "\n" + high_bytes(0xE0, 0xFF) + "\n\xFF\n",
        {high_bytes(0x80, 0x9F) + "\n", high_bytes(0xA0, 0xBF) + "\n", high_bytes(0xC0, 0xDF) + "\n",
         high_bytes(0xE0, 0xFF) + "\n", "\xFF\n"}},
-      {"NULs are dropped but fill the piece", std::string(40, '\0') + std::string("a\0b\n", 4),
+      {"NULs are dropped but fill the piece",
+       std::string(40, '\0') + std::string("a\0b\n", 4),
        {"\n", "ab\n", "\n", "\n", "\n"}},
   };
 }
@@ -310,7 +353,8 @@ TEST_F(WriteTest, AddressRecordsLoadBackAsWritten) {
     form loaded[tagsmith::kSlots];
     fill_with_junk(loaded, tagsmith::kSlots);
     EXPECT_EQ(tagsmith::loademp(loaded), total);
-    for (int r = 0; r <= total; ++r) EXPECT_EQ(lines_of(loaded[r]), c.records[static_cast<std::size_t>(r)]);
+    for (int r = 0; r <= total; ++r)
+      EXPECT_EQ(lines_of(loaded[r]), c.records[static_cast<std::size_t>(r)]);
   }
   expect_no_message();
 }
@@ -360,7 +404,10 @@ TEST_F(WriteTest, RewriteAfterLoadingNormalisesTheFile) {
     std::string rewritten;
   } cases[] = {
       {"LF only becomes CR LF", "a\nb\nc\nd\ne\n", "a\r\nb\r\nc\r\nd\r\ne\r\n"},
-      {"data after Ctrl-Z is left out", "a\r\nb\r\nc\r\nd\r\ne\r\n\x1A" "f\r\ng\r\n", "a\r\nb\r\nc\r\nd\r\ne\r\n"},
+      {"data after Ctrl-Z is left out",
+       "a\r\nb\r\nc\r\nd\r\ne\r\n\x1A"
+       "f\r\ng\r\n",
+       "a\r\nb\r\nc\r\nd\r\ne\r\n"},
       {"last line gets its line end", "a\r\nb\r\nc\r\nd\r\ne", "a\r\nb\r\nc\r\nd\r\ne\r\n"},
       {"short record is filled with empty lines", "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\n",
        "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\n\r\n\r\n\r\n\r\n"},

@@ -1,4 +1,6 @@
 // The header and label entry screens, run in process on the memory console.
+#include "store/entry_screens.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,7 +10,6 @@
 
 #include "console/memory_keys.hpp"
 #include "store/datafiles.hpp"
-#include "store/entry_screens.hpp"
 #include "store/form.hpp"
 #include "support/records.hpp"
 #include "support/screen_text.hpp"
@@ -53,7 +54,9 @@ std::string file_bytes(const Record& lines) {
 }
 
 // Text placed at a column: the blanks before it and the text.
-std::string at(int column, const std::string& text) { return std::string(static_cast<std::size_t>(column - 1), ' ') + text; }
+std::string at(int column, const std::string& text) {
+  return std::string(static_cast<std::size_t>(column - 1), ' ') + text;
+}
 
 class EntryScreen : public ::testing::Test {
  protected:
@@ -70,7 +73,8 @@ class EntryScreen : public ::testing::Test {
   // Slots 0 to total hold numbered records; the rest hold a marker.
   void fill_table(int total) {
     for (int r = 0; r < tagsmith::kSlots; ++r) {
-      employee_[r] = r <= total ? make_form(numbered(r)) : make_form({"unused\n", "\n", "\n", "\n", "\n"});
+      employee_[r] =
+          r <= total ? make_form(numbered(r)) : make_form({"unused\n", "\n", "\n", "\n", "\n"});
     }
   }
   std::string table_bytes(int last) {
@@ -120,7 +124,8 @@ TEST_F(EntryScreen, HeaderScreenCellByCell) {
   });
   EXPECT_EQ(text_at(screen(), 10, 7, 16), "Enter Line 3    ");
   expect_cursor(37, 9);
-  EXPECT_EQ(lines_of(header), (Record{"From\n", "Acme Ltd\n", "\n", "1 Dock Rd\n", "Hull HU1 2AB\n"}));
+  EXPECT_EQ(lines_of(header),
+            (Record{"From\n", "Acme Ltd\n", "\n", "1 Dock Rd\n", "Hull HU1 2AB\n"}));
   EXPECT_EQ(read_file("header.dta"), "From\nAcme Ltd\n\n1 Dock Rd\nHull HU1 2AB\n");
   EXPECT_EQ(keys().pending(), 0u);
 }
@@ -134,7 +139,10 @@ TEST_F(EntryScreen, HeaderPromptsAppearOnlyWhenDue) {
   } cases[] = {
       {"", {{5, at(10, "Enter Line 1")}, {22, at(10, kNote)}}, 25, 5},
       {"Ab", {{5, at(10, "Enter Line 1   Ab")}, {22, at(10, kNote)}}, 27, 5},
-      {"Ab\r", {{5, at(10, "Enter Line 1   Ab")}, {6, at(10, "Enter Line 2")}, {22, at(10, kNote)}}, 25, 6},
+      {"Ab\r",
+       {{5, at(10, "Enter Line 1   Ab")}, {6, at(10, "Enter Line 2")}, {22, at(10, kNote)}},
+       25,
+       6},
       {"a\rb\rc\rd\r",
        {{5, at(10, "Enter Line 1   a")},
         {6, at(10, "Enter Line 2   b")},
@@ -155,7 +163,8 @@ TEST_F(EntryScreen, HeaderPromptsAppearOnlyWhenDue) {
     EXPECT_THROW(tagsmith::chngheader(&header), conio::InputEnded);
     for (int row = 1; row <= conio::kRows; ++row) {
       const auto it = c.rows.find(row);
-      EXPECT_EQ(trimmed_row(console.screen(), row), it == c.rows.end() ? "" : it->second) << "row " << row;
+      EXPECT_EQ(trimmed_row(console.screen(), row), it == c.rows.end() ? "" : it->second)
+          << "row " << row;
     }
     EXPECT_EQ(console.screen().column(), c.column);
     EXPECT_EQ(console.screen().row(), c.row);
@@ -216,13 +225,27 @@ std::vector<LineCase> line_cases() {
       {"Left arrow erases the last character", "abc" + left + left + "Z\r", "aZ\n", "aZ"},
       {"Backspace at the start does nothing", "\b" + left + "Q\r", "Q\n", "Q"},
       {"erased characters vanish from the screen", "abcdef\b\b\b\r", "abc\n", "abc"},
-      {"full line, Backspace, then one more", k39 + "\bY\r", std::string(38, 'x') + "Y\n", std::string(38, 'x') + "Y"},
+      {"full line, Backspace, then one more", k39 + "\bY\r", std::string(38, 'x') + "Y\n",
+       std::string(38, 'x') + "Y"},
       {"control bytes refused",
-       std::string("a\x0A" "b\x1A" "c\x1B" "d\t" "e\x7F" "f\x01" "g\x1F" "h\x00\x48" "i\r", 19), "abcdefghi\n",
-       "abcdefghi"},
-      {"other two-byte keys ignored", std::string("a\0\x48\0\x53\0\x3B\0\x86" "b\r", 11), "ab\n", "ab"},
-      {"bytes 0x80 to 0xFF stored as typed", "\x80\x9A\xB0\xDB\xE1\xFF\r", "\x80\x9A\xB0\xDB\xE1\xFF\n",
-       "\x80\x9A\xB0\xDB\xE1\xFF"},
+       std::string("a\x0A"
+                   "b\x1A"
+                   "c\x1B"
+                   "d\t"
+                   "e\x7F"
+                   "f\x01"
+                   "g\x1F"
+                   "h\x00\x48"
+                   "i\r",
+                   19),
+       "abcdefghi\n", "abcdefghi"},
+      {"other two-byte keys ignored",
+       std::string("a\0\x48\0\x53\0\x3B\0\x86"
+                   "b\r",
+                   11),
+       "ab\n", "ab"},
+      {"bytes 0x80 to 0xFF stored as typed", "\x80\x9A\xB0\xDB\xE1\xFF\r",
+       "\x80\x9A\xB0\xDB\xE1\xFF\n", "\x80\x9A\xB0\xDB\xE1\xFF"},
       {"Enter alone", "\r", "\n", ""},
   };
 }
@@ -236,7 +259,8 @@ TEST_F(EntryScreen, LineEditingOnTheHeaderScreen) {
     form header{};
     tagsmith::chngheader(&header);
     EXPECT_EQ(std::string(header.line1), c.stored);
-    EXPECT_EQ(text_at(console.screen(), 25, 5, 50), c.shown + std::string(50 - c.shown.size(), ' '));
+    EXPECT_EQ(text_at(console.screen(), 25, 5, 50),
+              c.shown + std::string(50 - c.shown.size(), ' '));
     EXPECT_EQ(text_at(console.screen(), 10, 5, 15), "Enter Line 1   ");
     EXPECT_EQ(read_file("header.dta"), c.stored + "\n\n\n\n");
     EXPECT_EQ(console.keys().pending(), 0u);
@@ -252,7 +276,8 @@ TEST_F(EntryScreen, LineEditingOnTheLabelScreen) {
     fill_table(0);
     EXPECT_EQ(tagsmith::addlbl(employee_, 0), 1);
     EXPECT_EQ(std::string(employee_[1].line1), c.stored);
-    EXPECT_EQ(text_at(console.screen(), 24, 5, 50), c.shown + std::string(50 - c.shown.size(), ' '));
+    EXPECT_EQ(text_at(console.screen(), 24, 5, 50),
+              c.shown + std::string(50 - c.shown.size(), ' '));
     EXPECT_EQ(text_at(console.screen(), 10, 5, 14), "Enter Line 1  ");
     std::string stored_crlf = c.stored;
     stored_crlf.insert(stored_crlf.size() - 1, "\r");
@@ -280,14 +305,17 @@ TEST_F(EntryScreen, LabelScreenCellByCellWithTotalFive) {
   });
   EXPECT_EQ(text_at(screen(), 33, 21, 1), "N");
   expect_cursor(34, 21);
-  EXPECT_EQ(lines_of(employee_[6]), (Record{"Ann Smith\n", "12 High St\n", "\n", "Leeds\n", "LS1 4AB\n"}));
+  EXPECT_EQ(lines_of(employee_[6]),
+            (Record{"Ann Smith\n", "12 High St\n", "\n", "Leeds\n", "LS1 4AB\n"}));
   for (int r = 0; r <= 5; ++r) EXPECT_EQ(lines_of(employee_[r]), numbered(r)) << "record " << r;
-  EXPECT_EQ(read_file("add.dta"), table_bytes(5) + "Ann Smith\r\n12 High St\r\n\r\nLeeds\r\nLS1 4AB\r\n");
+  EXPECT_EQ(read_file("add.dta"),
+            table_bytes(5) + "Ann Smith\r\n12 High St\r\n\r\nLeeds\r\nLS1 4AB\r\n");
   EXPECT_EQ(keys().pending(), 0u);
 }
 
 TEST_F(EntryScreen, LabelPromptsAppearOnlyWhenDue) {
-  const std::map<int, std::string> always = {{22, at(10, kNote)}, {23, at(10, "Number of Labels in File 3")}};
+  const std::map<int, std::string> always = {{22, at(10, kNote)},
+                                             {23, at(10, "Number of Labels in File 3")}};
   const struct {
     const char* keys;
     std::map<int, std::string> rows;
@@ -296,7 +324,9 @@ TEST_F(EntryScreen, LabelPromptsAppearOnlyWhenDue) {
       {"", {{5, at(10, "Enter Line 1")}}, 24, 5},
       {"abc", {{5, at(10, "Enter Line 1  abc")}}, 27, 5},
       {"a\rb\r",
-       {{5, at(10, "Enter Line 1  a")}, {6, at(10, "Enter Line 2  b")}, {7, at(10, "Enter Line 3")}},
+       {{5, at(10, "Enter Line 1  a")},
+        {6, at(10, "Enter Line 2  b")},
+        {7, at(10, "Enter Line 3")}},
        24,
        7},
       {"a\rb\rc\rd\re\r",
@@ -320,7 +350,8 @@ TEST_F(EntryScreen, LabelPromptsAppearOnlyWhenDue) {
     rows.insert(always.begin(), always.end());
     for (int row = 1; row <= conio::kRows; ++row) {
       const auto it = rows.find(row);
-      EXPECT_EQ(trimmed_row(console.screen(), row), it == rows.end() ? "" : it->second) << "row " << row;
+      EXPECT_EQ(trimmed_row(console.screen(), row), it == rows.end() ? "" : it->second)
+          << "row " << row;
     }
     EXPECT_EQ(console.screen().column(), c.column);
     EXPECT_EQ(console.screen().row(), c.row);
@@ -340,7 +371,7 @@ TEST_F(EntryScreen, OnlyYesGoesOnToAnotherRecord) {
     std::string answer;
     bool goes_on;
   } cases[] = {
-      {"y", true},  {"Y", true},  {"N", false},  {"n", false}, {"\r", false},
+      {"y", true},  {"Y", true},  {"N", false},    {"n", false},    {"\r", false},
       {" ", false}, {"q", false}, {"\x1B", false}, {"\xD9", false},
   };
   for (const auto& c : cases) {
@@ -381,7 +412,8 @@ TEST_F(EntryScreen, TotalThirtyEightAllowsOneRecordWhateverTheAnswer) {
     console.keys().type(std::string("last\r\r\r\r\r") + answer + "more");
     EXPECT_EQ(tagsmith::addlbl(employee_, 38), 39);
     EXPECT_EQ(trimmed_row(console.screen(), 23), at(10, "Number of Labels in File 39"));
-    EXPECT_EQ(trimmed_row(console.screen(), 21), at(10, std::string("Enter another Label Y/N") + answer));
+    EXPECT_EQ(trimmed_row(console.screen(), 21),
+              at(10, std::string("Enter another Label Y/N") + answer));
     EXPECT_EQ(console.keys().pending(), 4u) << "no second record screen";
     EXPECT_STREQ(employee_[39].line1, "last\n");
     EXPECT_STREQ(employee_[40].line1, "unused\n");
@@ -433,7 +465,8 @@ TEST_F(EntryScreen, AddressFileLongerThanTheTableIsLeftAsItIs) {
     const char* name;
     std::string eol;
     int lines;
-  } cases[] = {{"41 records", "\r\n", 205}, {"41 records LF only", "\n", 205}, {"a line more", "\r\n", 201}};
+  } cases[] = {
+      {"41 records", "\r\n", 205}, {"41 records LF only", "\n", 205}, {"a line more", "\r\n", 201}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScopedTempDir dir;
@@ -465,7 +498,8 @@ TEST_F(EntryScreen, EndOfInputSavesTheCompletedRecordsOnly) {
       {"two records answered, the third not begun", "a\r\r\r\r\ryb\r\r\r\r\rY", {"a\n", "b\n"}},
       {"two records, the second unanswered", "a\r\r\r\r\ryb\r\r\r\r\r", {"a\n", "b\n"}},
   };
-  for (const conio::EndReason reason : {conio::EndReason::end_of_input, conio::EndReason::terminated}) {
+  for (const conio::EndReason reason :
+       {conio::EndReason::end_of_input, conio::EndReason::terminated}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
       ScopedTempDir dir;

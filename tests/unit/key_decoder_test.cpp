@@ -1,14 +1,14 @@
 // Keys as curses reads them, turned into the PC key bytes the screens expect,
 // and the code page 437 table behind the display and the typed characters.
-#include <gtest/gtest.h>
+#include "console/key_decoder.hpp"
 
 #include <curses.h>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
 #include "console/cp437.hpp"
-#include "console/key_decoder.hpp"
 
 namespace {
 
@@ -100,14 +100,19 @@ TEST_P(KeyDecoderUnicode, BecomesItsCodePageByteOnlyInUtf8Mode) {
   EXPECT_EQ(decode_key(false, value, false).count, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, KeyDecoderUnicode,
-    ::testing::Values(UnicodeCase{"e_acute", U'\u00E9', 0x82}, UnicodeCase{"one_half", U'\u00BD', 0xAB},
-                      UnicodeCase{"double_horizontal", U'\u2550', 0xCD},
-                      UnicodeCase{"c_cedilla", U'\u00C7', 0x80}, UnicodeCase{"u_umlaut", U'\u00FC', 0x81},
-                      UnicodeCase{"sharp_s", U'\u00DF', 0xE1}, UnicodeCase{"pound", U'\u00A3', 0x9C},
-                      UnicodeCase{"degree", U'\u00B0', 0xF8}, UnicodeCase{"square", U'\u25A0', 0xFE}),
-    [](const ::testing::TestParamInfo<UnicodeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, KeyDecoderUnicode,
+                         ::testing::Values(UnicodeCase{"e_acute", U'\u00E9', 0x82},
+                                           UnicodeCase{"one_half", U'\u00BD', 0xAB},
+                                           UnicodeCase{"double_horizontal", U'\u2550', 0xCD},
+                                           UnicodeCase{"c_cedilla", U'\u00C7', 0x80},
+                                           UnicodeCase{"u_umlaut", U'\u00FC', 0x81},
+                                           UnicodeCase{"sharp_s", U'\u00DF', 0xE1},
+                                           UnicodeCase{"pound", U'\u00A3', 0x9C},
+                                           UnicodeCase{"degree", U'\u00B0', 0xF8},
+                                           UnicodeCase{"square", U'\u25A0', 0xFE}),
+                         [](const ::testing::TestParamInfo<UnicodeCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(KeyDecoder, RefusesCharactersTheCodePageLacks) {
   const char32_t missing[] = {
@@ -203,8 +208,8 @@ TEST(Cp437Table, TypedCharactersOutsideThePrintableRangeAreRefused) {
 TEST(Cp437Table, AsciiFallbackIsPrintableForEveryByte) {
   for (int b = 0; b < 256; ++b) {
     const char c = conio::cp437_ascii(static_cast<std::uint8_t>(b));
-    EXPECT_TRUE(c >= 0x20 && c <= 0x7E) << "byte 0x" << std::hex << b << " falls back to "
-                                         << int{static_cast<unsigned char>(c)};
+    EXPECT_TRUE(c >= 0x20 && c <= 0x7E)
+        << "byte 0x" << std::hex << b << " falls back to " << int{static_cast<unsigned char>(c)};
   }
   for (int b = 0x20; b <= 0x7E; ++b) {
     EXPECT_EQ(conio::cp437_ascii(static_cast<std::uint8_t>(b)), static_cast<char>(b));

@@ -71,7 +71,8 @@ std::string widths(const PaperLine& line) {
   return out;
 }
 
-void expect_normal_line(const PaperLine& line, const std::string& text, int length, std::uint8_t v) {
+void expect_normal_line(const PaperLine& line, const std::string& text, int length,
+                        std::uint8_t v) {
   const int n = static_cast<int>(text.size());
   const int before = (length - n + 1) / 2;  // the larger half on the left
   const int after = (length - n) / 2;
@@ -79,13 +80,16 @@ void expect_normal_line(const PaperLine& line, const std::string& text, int leng
   EXPECT_EQ(widths(line), column_text(length + 2, '1'));
 }
 
-void expect_double_line(const PaperLine& line, const std::string& text, int length, std::uint8_t v) {
+void expect_double_line(const PaperLine& line, const std::string& text, int length,
+                        std::uint8_t v) {
   const int n = static_cast<int>(text.size());
   const int vercoul = (length - 2 * n) / 2;
   std::string doubled;
   for (char c : text) doubled.append(2, c);
-  EXPECT_EQ(line.text(), glyph(v) + column_text(vercoul + 1) + doubled + column_text(vercoul - 1) + glyph(v));
-  EXPECT_EQ(widths(line), column_text(1 + vercoul + 1, '1') + column_text(n, '2') + column_text(vercoul, '1'));
+  EXPECT_EQ(line.text(),
+            glyph(v) + column_text(vercoul + 1) + doubled + column_text(vercoul - 1) + glyph(v));
+  EXPECT_EQ(widths(line),
+            column_text(1 + vercoul + 1, '1') + column_text(n, '2') + column_text(vercoul, '1'));
 }
 
 // One label's page: seventeen lines, each framed one length + 2 columns wide.
@@ -109,15 +113,19 @@ void expect_label_page(const Page& page, const form& header, const form& record,
                              glyph(g.top_right));
   EXPECT_EQ(L[1].text(), glyph(v) + "  FROM:" + column_text(length - 7) + glyph(v));
   expect_double_line(L[2], typed(header.line1), length, v);
-  for (int k = 2; k <= 5; ++k) expect_normal_line(L[static_cast<std::size_t>(k) + 1], typed(field(header, k)), length, v);
-  const std::string band = glyph(g.divider_left) + column_text(length, static_cast<char>(g.divider_fill)) +
+  for (int k = 2; k <= 5; ++k)
+    expect_normal_line(L[static_cast<std::size_t>(k) + 1], typed(field(header, k)), length, v);
+  const std::string band = glyph(g.divider_left) +
+                           column_text(length, static_cast<char>(g.divider_fill)) +
                            glyph(g.divider_right);
   EXPECT_EQ(L[7].text(), band);
   EXPECT_EQ(L[8].text(), band);
   EXPECT_EQ(L[9].text(), glyph(v) + "  TO:" + column_text(length - 5) + glyph(v));
   expect_double_line(L[10], typed(record.line1), length, v);
-  for (int k = 2; k <= 5; ++k) expect_normal_line(L[static_cast<std::size_t>(k) + 9], typed(field(record, k)), length, v);
-  EXPECT_EQ(L[15].text(), glyph(g.bottom_left) + column_text(length, static_cast<char>(g.horizontal)) +
+  for (int k = 2; k <= 5; ++k)
+    expect_normal_line(L[static_cast<std::size_t>(k) + 9], typed(field(record, k)), length, v);
+  EXPECT_EQ(L[15].text(), glyph(g.bottom_left) +
+                              column_text(length, static_cast<char>(g.horizontal)) +
                               glyph(g.bottom_right));
 }
 
@@ -183,7 +191,10 @@ TEST(LabelOnPaper, LabelsInARowEachFillOnePage) {
 // The interpreter itself, on streams written byte by byte.
 TEST(PaperInterpreter, ReadsTheCommandsAsTheLabelUsesThem) {
   // ESC W's parameter is the space after it: no column, double width off.
-  const Paper paper = print_on_paper("\x1bG" "a\x1bW\x01" "bc\x1bW  d\n\n\x1bH\x0c");
+  const Paper paper = print_on_paper(
+      "\x1bG"
+      "a\x1bW\x01"
+      "bc\x1bW  d\n\n\x1bH\x0c");
   ASSERT_EQ(paper.pages.size(), 1u);
   ASSERT_EQ(paper.pages[0].lines.size(), 2u);
   const PaperLine& line = paper.pages[0].lines[0];
@@ -204,10 +215,10 @@ TEST(PaperInterpreter, ParameterBitZeroDecidesAndAnyByteIsAParameter) {
     bool wide_at_end;
   };
   const std::vector<Case> cases = {
-      {std::string("\x1bW1x", 4), "xx", true},         // '1' has bit 0 set
-      {std::string("\x1bW0x", 4), "x", false},         // '0' has it clear
+      {std::string("\x1bW1x", 4), "xx", true},  // '1' has bit 0 set
+      {std::string("\x1bW0x", 4), "x", false},  // '0' has it clear
       {std::string("\x1bW\x03x", 4), "xx", true},
-      {std::string("\x1bW\nx", 4), "x", false},        // even LF is only the parameter
+      {std::string("\x1bW\nx", 4), "x", false},  // even LF is only the parameter
       {std::string("\x1bW\x01x\x1bW\x00y", 8), "xxy", false},
   };
   for (const Case& c : cases) {
@@ -223,7 +234,9 @@ TEST(PaperInterpreter, ReportsUnknownAndCutShortCommands) {
   EXPECT_EQ(print_on_paper("x\x1b").problems.size(), 1u);
   EXPECT_EQ(print_on_paper("x\x1bW").problems.size(), 1u);
   // A form feed prints what is still held before the page goes.
-  const Paper paper = print_on_paper("ab\x0c" "c");
+  const Paper paper = print_on_paper(
+      "ab\x0c"
+      "c");
   ASSERT_EQ(paper.pages.size(), 1u);
   ASSERT_EQ(paper.pages[0].lines.size(), 1u);
   EXPECT_EQ(paper.pages[0].lines[0].text(), "ab");

@@ -1,4 +1,6 @@
 // Label bytes as they leave for the printer, written out by hand.
+#include "print/label.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include "print/glyphs.hpp"
-#include "print/label.hpp"
 #include "print/printer.hpp"
 #include "store/form.hpp"
 #include "support/glyph_guard.hpp"
@@ -31,9 +32,16 @@ struct Frame {
 constexpr Frame kDoubleFrame = {0xC9, 0xCD, 0xBB, 0xBA, 0xC8, 0xBC, 0xCC, 0xB9, 0xCD};
 constexpr Frame kSingleFrame = {0xDA, 0xC4, 0xBF, 0xB3, 0xC0, 0xD9, 0xC6, 0xB5, 0xCD};
 
-const std::string kWideOn = "\x1b" "W" "\x01";
-const std::string kWideOff = "\x1b" "W";  // its parameter is the next space
-const std::string kStart = "\x1b" "G";      // before the top frame line
+const std::string kWideOn =
+    "\x1b"
+    "W"
+    "\x01";
+const std::string kWideOff =
+    "\x1b"
+    "W";  // its parameter is the next space
+const std::string kStart =
+    "\x1b"
+    "G";  // before the top frame line
 
 std::string spaces(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 std::string repeated(int n, std::uint8_t byte) {
@@ -99,7 +107,8 @@ std::string hex_around(const std::string& bytes, std::size_t at) {
   const std::size_t from = at < 8 ? 0 : at - 8;
   for (std::size_t i = from; i < bytes.size() && i < at + 8; ++i) {
     char cell[8];
-    std::snprintf(cell, sizeof cell, i == at ? "[%02X]" : " %02X ", static_cast<unsigned char>(bytes[i]));
+    std::snprintf(cell, sizeof cell, i == at ? "[%02X]" : " %02X ",
+                  static_cast<unsigned char>(bytes[i]));
     out += cell;
   }
   return out;
@@ -110,10 +119,10 @@ std::string hex_around(const std::string& bytes, std::size_t at) {
   if (expected == actual) return ::testing::AssertionSuccess();
   std::size_t at = 0;
   while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
-  return ::testing::AssertionFailure()
-         << "sizes " << expected.size() << " (expected) and " << actual.size()
-         << " (actual), first difference at byte " << at << "\n  expected:" << hex_around(expected, at)
-         << "\n  actual:  " << hex_around(actual, at);
+  return ::testing::AssertionFailure() << "sizes " << expected.size() << " (expected) and "
+                                       << actual.size() << " (actual), first difference at byte "
+                                       << at << "\n  expected:" << hex_around(expected, at)
+                                       << "\n  actual:  " << hex_around(actual, at);
 }
 
 // ---------------------------------------------------------------------------
@@ -121,7 +130,9 @@ std::string hex_around(const std::string& bytes, std::size_t at) {
 
 std::string example_label(const Frame& g) {
   const std::string v = byte(g.vertical);
-  std::string out = "\x1b" "G";
+  std::string out =
+      "\x1b"
+      "G";
   out += byte(g.top_left) + repeated(50, g.horizontal) + byte(g.top_right) + "\n";
   out += v + "  FROM:" + spaces(43) + v + "\n";
   out += v + spaces(12) + kWideOn + "ACME SUPPLY CO" + kWideOff + spaces(11) + v + "\n";
@@ -138,7 +149,10 @@ std::string example_label(const Frame& g) {
   out += v + spaces(50) + v + "\n";
   out += v + spaces(50) + v + "\n";
   out += byte(g.bottom_left) + repeated(50, g.horizontal) + byte(g.bottom_right) + "\n\n";
-  out += "\x1b" "H" "\x0c";
+  out +=
+      "\x1b"
+      "H"
+      "\x0c";
   return out;
 }
 
@@ -213,10 +227,8 @@ TEST_P(WidthRule, CountsHeaderAndRecordsUpToTheSelectedOne) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, WidthRule,
     ::testing::Values(WidthCase{"EmptyFirstLines", 0, {0}, 0, 50},
-                      WidthCase{"Header24", 24, {3}, 0, 50},
-                      WidthCase{"Header25", 25, {3}, 0, 56},
-                      WidthCase{"Header26", 26, {3}, 0, 58},
-                      WidthCase{"Header38", 38, {3}, 0, 82},
+                      WidthCase{"Header24", 24, {3}, 0, 50}, WidthCase{"Header25", 25, {3}, 0, 56},
+                      WidthCase{"Header26", 26, {3}, 0, 58}, WidthCase{"Header38", 38, {3}, 0, 82},
                       WidthCase{"Header39Longest", 39, {3}, 0, 84},
                       WidthCase{"Selected24", 3, {24}, 0, 50},
                       WidthCase{"Selected25", 3, {25}, 0, 56},
@@ -272,8 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Normal lines at 50: the larger half of an odd fill goes left.
         LineCase{"Normal10", "12 MAIN ST\n", 50, 5, 20, 20},
         LineCase{"Normal11", "SPRINGFIELD\n", 50, 5, 20, 19},
-        LineCase{"Normal4", "ABCD\n", 50, 5, 23, 23},
-        LineCase{"NormalEmpty", "\n", 50, 5, 25, 25},
+        LineCase{"Normal4", "ABCD\n", 50, 5, 23, 23}, LineCase{"NormalEmpty", "\n", 50, 5, 25, 25},
         LineCase{"Normal8", "RIVERTON\n", 50, 5, 21, 21},
         // No newline at all: nothing printed, the fills still follow the arithmetic.
         LineCase{"StoredLengthZero", "", 50, 5, 26, 25},
@@ -323,7 +334,8 @@ TEST(LabelTest, SelectedRecordWiderThanEverythingBefore) {
   EXPECT_TRUE(same_bytes(byte(0xCC) + repeated(62, 0xCD) + byte(0xB9), lines[7]));
   EXPECT_TRUE(same_bytes(v + "  TO:" + spaces(57) + v, lines[9]));
   EXPECT_TRUE(same_bytes(
-      v + spaces(4) + kWideOn + "A VERY LONG COMPANY NAME LTD" + kWideOff + spaces(3) + v, lines[10]));
+      v + spaces(4) + kWideOn + "A VERY LONG COMPANY NAME LTD" + kWideOff + spaces(3) + v,
+      lines[10]));
   EXPECT_TRUE(same_bytes(v + spaces(28) + "9 LANE" + spaces(28) + v, lines[11]));
   EXPECT_TRUE(same_bytes(v + spaces(31) + spaces(31) + v, lines[14]));
   EXPECT_TRUE(same_bytes(byte(0xC8) + repeated(62, 0xCD) + byte(0xBC), lines[15]));
@@ -338,7 +350,8 @@ TEST(LabelTest, EarlierWiderRecordWidensLaterLabelsOnly) {
     table.slots[1] = record({"SHORT CO"});
     const std::vector<std::string> later = lines_of(label_of(table, header, 1));
     EXPECT_TRUE(same_bytes(kStart + byte(0xC9) + repeated(62, 0xCD) + byte(0xBB), later[0]));
-    EXPECT_TRUE(same_bytes(v + spaces(24) + kWideOn + "SHORT CO" + kWideOff + spaces(23) + v, later[10]));
+    EXPECT_TRUE(
+        same_bytes(v + spaces(24) + kWideOn + "SHORT CO" + kWideOff + spaces(23) + v, later[10]));
     EXPECT_EQ(lines_of(label_of(table, header, 0))[15].size(), 64u);
   }
   {
@@ -347,7 +360,8 @@ TEST(LabelTest, EarlierWiderRecordWidensLaterLabelsOnly) {
     table.slots[1] = record({"A VERY LONG COMPANY NAME LTD"});
     const std::vector<std::string> earlier = lines_of(label_of(table, header, 0));
     EXPECT_TRUE(same_bytes(kStart + byte(0xC9) + repeated(50, 0xCD) + byte(0xBB), earlier[0]));
-    EXPECT_TRUE(same_bytes(v + spaces(18) + kWideOn + "SHORT CO" + kWideOff + spaces(17) + v, earlier[10]));
+    EXPECT_TRUE(
+        same_bytes(v + spaces(18) + kWideOn + "SHORT CO" + kWideOff + spaces(17) + v, earlier[10]));
   }
 }
 
@@ -364,18 +378,20 @@ TEST(LabelTest, FirstLineOf24CharactersAtLength50) {
 
 TEST(LabelTest, PercentAndHighBytesPrintUnchanged) {
   Table table;
-  table.slots[0] = record({"%s %d %n", high_bytes(0x80, 32), high_bytes(0xA0, 32), high_bytes(0xC0, 32),
-                           high_bytes(0xE0, 32)});
+  table.slots[0] = record({"%s %d %n", high_bytes(0x80, 32), high_bytes(0xA0, 32),
+                           high_bytes(0xC0, 32), high_bytes(0xE0, 32)});
   const form header = record({"100% COTTON", "50% OFF", "%%", "\x1a\x7f", "\xff"});
   const std::string v = byte(0xBA);
   const std::vector<std::string> lines = lines_of(label_of(table, header, 0));
   ASSERT_EQ(lines.size(), 18u);
-  EXPECT_TRUE(same_bytes(v + spaces(15) + kWideOn + "100% COTTON" + kWideOff + spaces(14) + v, lines[2]));
+  EXPECT_TRUE(
+      same_bytes(v + spaces(15) + kWideOn + "100% COTTON" + kWideOff + spaces(14) + v, lines[2]));
   EXPECT_TRUE(same_bytes(v + spaces(22) + "50% OFF" + spaces(21) + v, lines[3]));
   EXPECT_TRUE(same_bytes(v + spaces(24) + "%%" + spaces(24) + v, lines[4]));
   EXPECT_TRUE(same_bytes(v + spaces(24) + "\x1a\x7f" + spaces(24) + v, lines[5]));
   EXPECT_TRUE(same_bytes(v + spaces(25) + "\xff" + spaces(24) + v, lines[6]));
-  EXPECT_TRUE(same_bytes(v + spaces(18) + kWideOn + "%s %d %n" + kWideOff + spaces(17) + v, lines[10]));
+  EXPECT_TRUE(
+      same_bytes(v + spaces(18) + kWideOn + "%s %d %n" + kWideOff + spaces(17) + v, lines[10]));
   EXPECT_TRUE(same_bytes(v + spaces(9) + high_bytes(0x80, 32) + spaces(9) + v, lines[11]));
   EXPECT_TRUE(same_bytes(v + spaces(9) + high_bytes(0xA0, 32) + spaces(9) + v, lines[12]));
   EXPECT_TRUE(same_bytes(v + spaces(9) + high_bytes(0xC0, 32) + spaces(9) + v, lines[13]));
@@ -400,23 +416,30 @@ TEST(LabelTest, FortyCharacterStoredLinesAtTheExtreme) {
   EXPECT_TRUE(same_bytes(kStart + byte(0xC9) + repeated(84, 0xCD) + byte(0xBB), lines[0]));
   EXPECT_TRUE(same_bytes(v + "  FROM:" + spaces(77) + v, lines[1]));
   EXPECT_TRUE(same_bytes(wide, lines[2]));
-  for (int i : {3, 4, 5, 6, 11, 12, 13, 14}) EXPECT_TRUE(same_bytes(normal, lines[i])) << "line " << i + 1;
+  for (int i : {3, 4, 5, 6, 11, 12, 13, 14})
+    EXPECT_TRUE(same_bytes(normal, lines[i])) << "line " << i + 1;
   EXPECT_TRUE(same_bytes(v + "  TO:" + spaces(79) + v, lines[9]));
   EXPECT_TRUE(same_bytes(wide, lines[10]));
   EXPECT_TRUE(same_bytes(byte(0xC8) + repeated(84, 0xCD) + byte(0xBC), lines[15]));
   EXPECT_TRUE(same_bytes("", lines[16]));
-  EXPECT_TRUE(same_bytes("\x1b" "H" "\x0c", lines[17]));
+  EXPECT_TRUE(
+      same_bytes("\x1b"
+                 "H"
+                 "\x0c",
+                 lines[17]));
 }
 
 TEST(LabelTest, LabelOfALaterSlotUsesThatSlotsLines) {
   Table table;
   for (int i = 0; i < 40; ++i) {
-    table.slots[static_cast<std::size_t>(i)] = record({"NAME " + std::to_string(i), "ST " + std::to_string(i)});
+    table.slots[static_cast<std::size_t>(i)] =
+        record({"NAME " + std::to_string(i), "ST " + std::to_string(i)});
   }
   const form header = record({"ACME"});
   const std::vector<std::string> lines = lines_of(label_of(table, header, 39));
   const std::string v = byte(0xBA);
-  EXPECT_TRUE(same_bytes(v + spaces(19) + kWideOn + "NAME 39" + kWideOff + spaces(18) + v, lines[10]));
+  EXPECT_TRUE(
+      same_bytes(v + spaces(19) + kWideOn + "NAME 39" + kWideOff + spaces(18) + v, lines[10]));
   EXPECT_TRUE(same_bytes(v + spaces(23) + "ST 39" + spaces(22) + v, lines[11]));
 }
 

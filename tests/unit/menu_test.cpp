@@ -1,7 +1,6 @@
 // The main menu, command dispatch and start-up, run in process on a memory
 // console whose keyboard keeps a copy of the screen at every key wait.
 #include <gtest/gtest.h>
-
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -140,7 +139,8 @@ class MenuDispatch : public ::testing::Test {
   std::int16_t total = 1;
 };
 
-class MenuDispatchChange : public MenuDispatch, public ::testing::WithParamInterface<const char*> {};
+class MenuDispatchChange : public MenuDispatch,
+                           public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(MenuDispatchChange, RunsTheHeaderScreen) {
   con.keys.type(GetParam());
@@ -149,8 +149,8 @@ TEST_P(MenuDispatchChange, RunsTheHeaderScreen) {
   EXPECT_EQ(con.keys.pending(), 0u);
   ASSERT_GE(con.keys.waits.size(), 2u);
   const Screen& first = con.keys.waits[1];
-  expect_screen(first, {{10, 22, "Note Line Length Cannot Exceed 40 Charaters"},
-                        {10, 5, "Enter Line 1   "}});
+  expect_screen(
+      first, {{10, 22, "Note Line Length Cannot Exceed 40 Charaters"}, {10, 5, "Enter Line 1   "}});
   expect_cursor(first, 25, 5);
   EXPECT_STREQ(header.line1, "L1\n");
   EXPECT_STREQ(header.line5, "L5\n");
@@ -178,7 +178,8 @@ TEST_P(MenuDispatchAdd, RunsTheLabelScreenAndTakesItsTotal) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, MenuDispatchAdd, ::testing::Values("3", "a", "A"));
 
-class MenuDispatchSelect : public MenuDispatch, public ::testing::WithParamInterface<const char*> {};
+class MenuDispatchSelect : public MenuDispatch,
+                           public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(MenuDispatchSelect, RunsTheAddressList) {
   con.keys.type(GetParam());
@@ -187,9 +188,10 @@ TEST_P(MenuDispatchSelect, RunsTheAddressList) {
   EXPECT_EQ(con.keys.pending(), 0u);
   ASSERT_GE(con.keys.waits.size(), 2u);
   const Screen& list = con.keys.waits[1];
-  expect_screen(list, {{17, 1, "1        Alpha"},
-                       {17, 2, "2        Beta"},
-                       {10, 23, "Type P for previous page, M for More, Q to quit, or Number of Address."}});
+  expect_screen(
+      list, {{17, 1, "1        Alpha"},
+             {17, 2, "2        Beta"},
+             {10, 23, "Type P for previous page, M for More, Q to quit, or Number of Address."}});
   expect_cursor(list, 20, 24);
   EXPECT_EQ(printer.printer.labels, 0u);
 }
@@ -197,7 +199,9 @@ TEST_P(MenuDispatchSelect, RunsTheAddressList) {
 INSTANTIATE_TEST_SUITE_P(Keys, MenuDispatchSelect, ::testing::Values("2", "s", "S"));
 
 TEST_F(MenuDispatch, SelectPrintsTheChosenAddressWithTheHeader) {
-  con.keys.type("2" "2\r");
+  con.keys.type(
+      "2"
+      "2\r");
   EXPECT_EQ(sele(), 'N');
   EXPECT_EQ(printer.printer.labels, 1u);
   EXPECT_NE(printer.printer.bytes.find("Beta"), std::string::npos);
@@ -206,11 +210,15 @@ TEST_F(MenuDispatch, SelectPrintsTheChosenAddressWithTheHeader) {
 }
 
 TEST_F(MenuDispatch, SelectAfterAddListsTheNewTotal) {
-  con.keys.type("a" "Gamma\r\r\r\r\rn");
+  con.keys.type(
+      "a"
+      "Gamma\r\r\r\r\rn");
   EXPECT_EQ(sele(), 'N');
   ASSERT_EQ(total, 2);
   con.keys.waits.clear();
-  con.keys.type("s" "q\r");
+  con.keys.type(
+      "s"
+      "q\r");
   EXPECT_EQ(sele(), 'N');
   ASSERT_GE(con.keys.waits.size(), 2u);
   const Screen& list = con.keys.waits[1];
@@ -218,7 +226,8 @@ TEST_F(MenuDispatch, SelectAfterAddListsTheNewTotal) {
   EXPECT_EQ(testing_support::trimmed_row(list, 4), "");
 }
 
-class MenuDispatchFuture : public MenuDispatch, public ::testing::WithParamInterface<const char*> {};
+class MenuDispatchFuture : public MenuDispatch,
+                           public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(MenuDispatchFuture, DoesNothingAndTheMenuComesBack) {
   con.keys.type(GetParam());
@@ -237,7 +246,8 @@ TEST_P(MenuDispatchFuture, DoesNothingAndTheMenuComesBack) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, MenuDispatchFuture, ::testing::Values("4", "f", "F"));
 
-class MenuDispatchInvalid : public MenuDispatch, public ::testing::WithParamInterface<const char*> {};
+class MenuDispatchInvalid : public MenuDispatch,
+                            public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(MenuDispatchInvalid, ShowsTheInvalidChoiceScreenAndWaitsForAnyKey) {
   con.keys.type(GetParam());
@@ -278,9 +288,10 @@ TEST_P(MenuDispatchQuit, AsksAndReturnsTheAnswerUpperCased) {
 
 // Only "Y" ends the main loop; Enter and the rest come back as they are.
 INSTANTIATE_TEST_SUITE_P(Answers, MenuDispatchQuit,
-                         ::testing::Values(QuitCase{"y", 'Y'}, QuitCase{"Y", 'Y'}, QuitCase{"n", 'N'},
-                                           QuitCase{"N", 'N'}, QuitCase{"\r", '\r'},
-                                           QuitCase{"q", 'Q'}, QuitCase{" ", ' '}));
+                         ::testing::Values(QuitCase{"y", 'Y'}, QuitCase{"Y", 'Y'},
+                                           QuitCase{"n", 'N'}, QuitCase{"N", 'N'},
+                                           QuitCase{"\r", '\r'}, QuitCase{"q", 'Q'},
+                                           QuitCase{" ", ' '}));
 
 class MenuDispatchTwoByteKey : public MenuDispatch,
                                public ::testing::WithParamInterface<std::uint8_t> {};
@@ -303,8 +314,9 @@ TEST_P(MenuDispatchTwoByteKey, AtTheMenuIsInvalidAndItsSecondByteEndsTheWait) {
 
 // Up, Left, F1, Home, and Del and PgDn whose codes are "S" and "Q".
 INSTANTIATE_TEST_SUITE_P(Keys, MenuDispatchTwoByteKey,
-                         ::testing::Values(std::uint8_t{0x48}, std::uint8_t{0x4B}, std::uint8_t{0x3B},
-                                           std::uint8_t{0x47}, std::uint8_t{0x53}, std::uint8_t{0x51}));
+                         ::testing::Values(std::uint8_t{0x48}, std::uint8_t{0x4B},
+                                           std::uint8_t{0x3B}, std::uint8_t{0x47},
+                                           std::uint8_t{0x53}, std::uint8_t{0x51}));
 
 TEST_F(MenuDispatch, PageDownAtTheQuitQuestionBringsTheQuestionBack) {
   con.keys.type("5");
@@ -378,8 +390,8 @@ std::set<std::string> opened(const std::vector<DirectoryWatch::Event>& events) {
 
 void expect_no_changes(const std::vector<DirectoryWatch::Event>& events) {
   for (const auto& e : events) {
-    EXPECT_EQ(e.mask & kChanges, 0u) << "'" << e.name << "' changed, event mask 0x" << std::hex
-                                     << e.mask;
+    EXPECT_EQ(e.mask & kChanges, 0u)
+        << "'" << e.name << "' changed, event mask 0x" << std::hex << e.mask;
   }
 }
 
@@ -406,7 +418,10 @@ class StartUpColours : public StartUp, public ::testing::WithParamInterface<Conf
 
 TEST_P(StartUpColours, FirstCharacterOfTheConfigurationPicksTheColours) {
   write_file("tagsmt.cfg", GetParam().bytes);
-  con.keys.type("x" "k" "5y");
+  con.keys.type(
+      "x"
+      "k"
+      "5y");
   EXPECT_EQ(tagsmith::main(), 0);
   EXPECT_EQ(con.keys.pending(), 0u);
   ASSERT_EQ(con.keys.waits.size(), 4u);
@@ -427,16 +442,20 @@ TEST_P(StartUpColours, FirstCharacterOfTheConfigurationPicksTheColours) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StartUpColours,
-    ::testing::Values(ConfigCase{"upper_c", "C", 0x1F}, ConfigCase{"upper_c_newline", "C\r\n", 0x1F},
-                      ConfigCase{"upper_c_then_more", "CM\n", 0x1F},
-                      ConfigCase{"lower_c", "c", 0x0F}, ConfigCase{"space", " ", 0x0F},
-                      ConfigCase{"space_then_c", " C", 0x0F}, ConfigCase{"digit", "1", 0x0F},
-                      ConfigCase{"line_feed", "\n", 0x0F}, ConfigCase{"line_feed_then_c", "\nC", 0x0F},
-                      ConfigCase{"cr_lf_then_c", "\r\nC", 0x0F}, ConfigCase{"cr_then_c", "\rC", 0x1F},
-                      ConfigCase{"crs_then_c", "\r\r\rC", 0x1F}, ConfigCase{"mono", "M\n", 0x0F},
-                      ConfigCase{"empty", "", 0x0F}, ConfigCase{"ctrl_z", "\x1a", 0x0F},
-                      ConfigCase{"ctrl_z_then_c", "\x1a" "C", 0x0F},
-                      ConfigCase{"nul", std::string("\0C", 2), 0x0F}),
+    ::testing::Values(
+        ConfigCase{"upper_c", "C", 0x1F}, ConfigCase{"upper_c_newline", "C\r\n", 0x1F},
+        ConfigCase{"upper_c_then_more", "CM\n", 0x1F}, ConfigCase{"lower_c", "c", 0x0F},
+        ConfigCase{"space", " ", 0x0F}, ConfigCase{"space_then_c", " C", 0x0F},
+        ConfigCase{"digit", "1", 0x0F}, ConfigCase{"line_feed", "\n", 0x0F},
+        ConfigCase{"line_feed_then_c", "\nC", 0x0F}, ConfigCase{"cr_lf_then_c", "\r\nC", 0x0F},
+        ConfigCase{"cr_then_c", "\rC", 0x1F}, ConfigCase{"crs_then_c", "\r\r\rC", 0x1F},
+        ConfigCase{"mono", "M\n", 0x0F}, ConfigCase{"empty", "", 0x0F},
+        ConfigCase{"ctrl_z", "\x1a", 0x0F},
+        ConfigCase{"ctrl_z_then_c",
+                   "\x1a"
+                   "C",
+                   0x0F},
+        ConfigCase{"nul", std::string("\0C", 2), 0x0F}),
     [](const ::testing::TestParamInfo<ConfigCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StartUp, MissingConfigurationTellsTheUserAndEndsWithStatusZero) {
@@ -447,7 +466,9 @@ TEST_F(StartUp, MissingConfigurationTellsTheUserAndEndsWithStatusZero) {
   // Something on screen before: the message clears it.
   conio::gotoxy(30, 12);
   conio::cputs("before");
-  con.keys.type("x" "5y");
+  con.keys.type(
+      "x"
+      "5y");
   try {
     tagsmith::main();
     ADD_FAILURE() << "main returned instead of ending the program";
@@ -494,7 +515,10 @@ TEST_F(StartUp, QuitWritesNothingAndEndsOnAClearedScreen) {
   write_file(tagsmith::kHeaderFile, kHeaderBytes);
   DirectoryWatch watch(dir.path());
   ASSERT_TRUE(watch.ok());
-  con.keys.type("2" "q\r" "5y");
+  con.keys.type(
+      "2"
+      "q\r"
+      "5y");
   EXPECT_EQ(tagsmith::main(), 0);
   EXPECT_EQ(con.keys.pending(), 0u);
   // The address list shows what start-up loaded.
@@ -507,8 +531,8 @@ TEST_F(StartUp, QuitWritesNothingAndEndsOnAClearedScreen) {
   expect_all_attributes(con.screen(), 0x0F);
   expect_cursor(con.screen(), 1, 1);
   const auto events = watch.events();
-  EXPECT_EQ(opened(events), (std::set<std::string>{"tagsmt.cfg", tagsmith::kAddressFile,
-                                                    tagsmith::kHeaderFile}));
+  EXPECT_EQ(opened(events),
+            (std::set<std::string>{"tagsmt.cfg", tagsmith::kAddressFile, tagsmith::kHeaderFile}));
   expect_no_changes(events);
   EXPECT_EQ(testing_support::read_file(tagsmith::kAddressFile), kAddressBytes);
   EXPECT_EQ(testing_support::read_file(tagsmith::kHeaderFile), kHeaderBytes);
@@ -520,7 +544,13 @@ TEST_F(StartUp, QuitWritesNothingAndEndsOnAClearedScreen) {
 
 TEST_F(StartUp, OnlyAConfirmedQuitEndsTheLoop) {
   write_file("tagsmt.cfg", "C");
-  con.keys.type("5n" "x" "k" "4" "5\r" "5Y");
+  con.keys.type(
+      "5n"
+      "x"
+      "k"
+      "4"
+      "5\r"
+      "5Y");
   EXPECT_EQ(tagsmith::main(), 0);
   EXPECT_EQ(con.keys.pending(), 0u);
   ASSERT_EQ(con.keys.waits.size(), 9u);
@@ -558,11 +588,13 @@ TEST_P(StartUpEndOfInput, EndsWithStatusOneOnAClearedScreen) {
   expect_no_changes(watch.events());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, StartUpEndOfInput,
-    ::testing::Values(EndCase{"at_the_menu", "", 1}, EndCase{"at_the_quit_question", "5", 2},
-                      EndCase{"at_the_invalid_choice", "x", 2},
-                      EndCase{"after_a_declined_quit", "5n", 3}),
-    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, StartUpEndOfInput,
+                         ::testing::Values(EndCase{"at_the_menu", "", 1},
+                                           EndCase{"at_the_quit_question", "5", 2},
+                                           EndCase{"at_the_invalid_choice", "x", 2},
+                                           EndCase{"after_a_declined_quit", "5n", 3}),
+                         [](const ::testing::TestParamInfo<EndCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -32,7 +32,8 @@ using testing_support::write_file;
 
 form make_form(const std::array<const char*, 5>& lines) {
   form record{};
-  for (int k = 1; k <= 5; ++k) std::strcpy(tagsmith::field(record, k), lines[static_cast<std::size_t>(k - 1)]);
+  for (int k = 1; k <= 5; ++k)
+    std::strcpy(tagsmith::field(record, k), lines[static_cast<std::size_t>(k - 1)]);
   return record;
 }
 
@@ -56,7 +57,8 @@ struct Writer {
 const Writer kWriters[] = {
     {"add.dta", [](const Data& d) { return tagsmith::writelbl(d.employee, 1); },
      "Ann Smith\r\n12 High St\r\n\r\nLeeds\r\nLS1 4AB\r\nBob\r\n\r\n\r\n\r\nYO1\r\n"},
-    {"header.dta", [](const Data& d) { return tagsmith::writehead(&d.header); }, "From\nAcme Ltd\n\n1 Dock Rd\nHull\n"},
+    {"header.dta", [](const Data& d) { return tagsmith::writehead(&d.header); },
+     "From\nAcme Ltd\n\n1 Dock Rd\nHull\n"},
 };
 
 const std::string kOldBytes = "old\r\nfile\r\n\r\n\r\n\r\n";
@@ -119,7 +121,9 @@ std::vector<Fault> faults() {
   return {
       {"open", {open_fails, sys.write, sys.fsync, sys.close, sys.rename}, EACCES},
       {"write", {sys.open, write_fails, sys.fsync, sys.close, sys.rename}, ENOSPC},
-      {"write after a short write", {sys.open, write_fails_part_way, sys.fsync, sys.close, sys.rename}, ENOSPC},
+      {"write after a short write",
+       {sys.open, write_fails_part_way, sys.fsync, sys.close, sys.rename},
+       ENOSPC},
       {"fsync", {sys.open, sys.write, fsync_fails, sys.close, sys.rename}, EIO},
       {"close", {sys.open, sys.write, sys.fsync, close_fails, sys.rename}, EIO},
       {"rename", {sys.open, sys.write, sys.fsync, sys.close, rename_fails}, EROFS},
@@ -130,7 +134,8 @@ TEST(FailedSave, OldFileStaysWholeAndTheUserIsTold) {
   for (const Fault& fault : faults()) {
     for (const Writer& writer : kWriters) {
       for (const bool existed : {true, false}) {
-        SCOPED_TRACE(std::string(fault.name) + " fails, " + writer.file + (existed ? " existed" : " new"));
+        SCOPED_TRACE(std::string(fault.name) + " fails, " + writer.file +
+                     (existed ? " existed" : " new"));
         ScopedTempDir dir;
         if (existed) write_file(writer.file, kOldBytes);
         conio::ScopedConsole console;
@@ -148,7 +153,8 @@ TEST(FailedSave, OldFileStaysWholeAndTheUserIsTold) {
         EXPECT_FALSE(saved);
         if (existed) {
           EXPECT_EQ(read_file(writer.file), kOldBytes);
-          EXPECT_EQ(names_in("."), std::set<std::string>{writer.file}) << "temporary file left behind";
+          EXPECT_EQ(names_in("."), std::set<std::string>{writer.file})
+              << "temporary file left behind";
         } else {
           EXPECT_EQ(names_in("."), std::set<std::string>{}) << "a file was left behind";
         }
@@ -180,7 +186,9 @@ TEST(FailedSave, EntryScreensKeepWhatWasEntered) {
     ScopedTempDir dir;
     write_file("add.dta", kOldBytes);
     conio::ScopedConsole console;
-    console.keys().type("New\r\r\r\r\rN" "k");
+    console.keys().type(
+        "New\r\r\r\r\rN"
+        "k");
     form employee[tagsmith::kSlots];
     employee[0] = make_form({"old\n", "file\n", "\n", "\n", "\n"});
     int total = -1;
@@ -198,7 +206,9 @@ TEST(FailedSave, EntryScreensKeepWhatWasEntered) {
     ScopedTempDir dir;
     write_file("header.dta", kOldBytes);
     conio::ScopedConsole console;
-    console.keys().type("a\rb\rc\rd\re\r" "k");
+    console.keys().type(
+        "a\rb\rc\rd\re\r"
+        "k");
     form header = make_form({"x\n", "x\n", "x\n", "x\n", "x\n"});
     {
       tagsmith::ScopedFileOps ops(fault.ops);
@@ -226,7 +236,8 @@ std::string save_under_size_limit(const Writer& writer) {
   if (writer.save(data)) return "reported as saved";
   const std::string screen = whole_screen(console.screen());
   if (screen.find(std::strerror(EFBIG)) == std::string::npos) return "reason not shown:\n" + screen;
-  if (screen.find("Press any key to continue.") == std::string::npos) return "no key prompt:\n" + screen;
+  if (screen.find("Press any key to continue.") == std::string::npos)
+    return "no key prompt:\n" + screen;
   if (console.keys().pending() != 0) return "key not consumed";
   return "";
 }
@@ -249,7 +260,8 @@ TEST(FailedSave, FileSizeLimitReallyFails) {
     ::close(pipe_fds[1]);
     std::string problem;
     char buf[512];
-    for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;) problem.append(buf, static_cast<size_t>(n));
+    for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;)
+      problem.append(buf, static_cast<size_t>(n));
     ::close(pipe_fds[0]);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -282,7 +294,8 @@ TEST_F(Rewrite, SymbolicLinkKeepsPointingAtItsTarget) {
       {"same directory", "target.dta", "target.dta", nullptr, ""},
       {"into a subdirectory", "real/sub.dta", "real/sub.dta", nullptr, ""},
       {"absolute", "real/abs.dta", absolute, nullptr, ""},
-      {"two links, the second relative to its own directory", "real/end.dta", "real/hop", "real/hop", "end.dta"},
+      {"two links, the second relative to its own directory", "real/end.dta", "real/hop",
+       "real/hop", "end.dta"},
   };
   for (const Writer& writer : kWriters) {
     for (const auto& c : cases) {

@@ -32,7 +32,8 @@ std::vector<std::string> child_environment(const SessionOptions& options) {
   };
   // A sanitizer build's children must report the way the parent does.
   for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
-    if (const char* value = std::getenv(name)) env.push_back(std::string(name).append("=").append(value));
+    if (const char* value = std::getenv(name))
+      env.push_back(std::string(name).append("=").append(value));
   }
   for (const auto& [name, value] : options.extra_env) env.emplace_back(name + "=").append(value);
   return env;
@@ -497,30 +498,32 @@ std::string PtySession::dump() const {
       if (pred()) return ::testing::AssertionSuccess();
       continue;
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     pump(std::clamp(left, 1ms, 50ms));
   }
   if (pred()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "timed out after " << timeout.count()
-                                       << " ms waiting for " << what << "\n"
-                                       << dump();
+  return ::testing::AssertionFailure()
+         << "timed out after " << timeout.count() << " ms waiting for " << what << "\n"
+         << dump();
 }
 
 ::testing::AssertionResult PtySession::wait_text(int column, int row, const std::string& text,
                                                  std::chrono::milliseconds timeout) {
   const int length = static_cast<int>(decode_utf8(text).size());
-  return wait_until([&] { return this->text(column, row, length) == text; },
-                    "\"" + text + "\" at column " + std::to_string(column) + " row " +
-                        std::to_string(row),
-                    timeout);
+  return wait_until(
+      [&] { return this->text(column, row, length) == text; },
+      "\"" + text + "\" at column " + std::to_string(column) + " row " + std::to_string(row),
+      timeout);
 }
 
 ::testing::AssertionResult PtySession::wait_cursor(int column, int row,
                                                    std::chrono::milliseconds timeout) {
-  return wait_until([&] { return cursor() == std::pair{column, row}; },
-                    "the cursor at column " + std::to_string(column) + " row " +
-                        std::to_string(row),
-                    timeout);
+  return wait_until(
+      [&] {
+        return cursor() == std::pair{column, row};
+      },
+      "the cursor at column " + std::to_string(column) + " row " + std::to_string(row), timeout);
 }
 
 ::testing::AssertionResult PtySession::wait_screen(int column, int row, const std::string& text,
@@ -554,14 +557,14 @@ std::optional<ExitStatus> PtySession::wait_exit(std::chrono::milliseconds timeou
 ::testing::AssertionResult PtySession::exits_with(int code, std::chrono::milliseconds timeout) {
   const auto status = wait_exit(timeout);
   if (!status) {
-    return ::testing::AssertionFailure() << "the program did not end within " << timeout.count()
-                                         << " ms\n"
-                                         << dump();
+    return ::testing::AssertionFailure()
+           << "the program did not end within " << timeout.count() << " ms\n"
+           << dump();
   }
   if (status->exited && status->code == code) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "expected exit status " << code << ", got "
-                                       << describe(*status) << "\n"
-                                       << dump();
+  return ::testing::AssertionFailure()
+         << "expected exit status " << code << ", got " << describe(*status) << "\n"
+         << dump();
 }
 
 ::testing::AssertionResult PtySession::termios_restored() const {
@@ -571,7 +574,8 @@ std::optional<ExitStatus> PtySession::wait_exit(std::chrono::milliseconds timeou
   }
   std::ostringstream diff;
   auto field = [&](const char* name, unsigned long was, unsigned long is) {
-    if (was != is) diff << name << " was 0x" << std::hex << was << " is 0x" << is << std::dec << "; ";
+    if (was != is)
+      diff << name << " was 0x" << std::hex << was << " is 0x" << is << std::dec << "; ";
   };
   field("c_iflag", before_.c_iflag, after.c_iflag);
   field("c_oflag", before_.c_oflag, after.c_oflag);
@@ -591,10 +595,9 @@ std::optional<ExitStatus> PtySession::wait_exit(std::chrono::milliseconds timeou
   VTermState* state = vterm_obtain_state(vt_.get());
   std::ostringstream diff;
   VTermValue value{};
-  for (const auto& [attr, name] : {std::pair{VTERM_ATTR_BOLD, "bold"},
-                                   std::pair{VTERM_ATTR_ITALIC, "italic"},
-                                   std::pair{VTERM_ATTR_BLINK, "blink"},
-                                   std::pair{VTERM_ATTR_REVERSE, "reverse"}}) {
+  for (const auto& [attr, name] :
+       {std::pair{VTERM_ATTR_BOLD, "bold"}, std::pair{VTERM_ATTR_ITALIC, "italic"},
+        std::pair{VTERM_ATTR_BLINK, "blink"}, std::pair{VTERM_ATTR_REVERSE, "reverse"}}) {
     if (vterm_state_get_penattr(state, attr, &value) != 0 && value.boolean != 0) {
       diff << name << " on; ";
     }
@@ -635,9 +638,9 @@ bool PtySession::stopped() const {
     }
     pump(10ms);
   }
-  return ::testing::AssertionFailure() << "the program did not stop within " << timeout.count()
-                                       << " ms\n"
-                                       << dump();
+  return ::testing::AssertionFailure()
+         << "the program did not stop within " << timeout.count() << " ms\n"
+         << dump();
 }
 
 // ---------------------------------------------------------------------------
@@ -692,8 +695,7 @@ DetachedResult run_detached(const SessionOptions& options, std::chrono::millisec
 }
 
 TempDir::TempDir() {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "tagsmith-e2e-XXXXXX").string();
+  std::string pattern = (std::filesystem::temp_directory_path() / "tagsmith-e2e-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
@@ -715,8 +717,6 @@ std::string TempDir::read(const std::string& name) const {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-bool TempDir::exists(const std::string& name) const {
-  return std::filesystem::exists(file(name));
-}
+bool TempDir::exists(const std::string& name) const { return std::filesystem::exists(file(name)); }
 
 }  // namespace e2e

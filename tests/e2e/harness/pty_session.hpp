@@ -74,8 +74,8 @@ std::optional<int> dos_attribute(const CellInfo& cell, int colours);
 
 struct ExitStatus {
   bool exited = false;
-  int code = -1;    // when exited
-  int signal = 0;   // when killed by a signal
+  int code = -1;   // when exited
+  int signal = 0;  // when killed by a signal
 };
 std::string describe(const ExitStatus& status);
 
@@ -112,8 +112,7 @@ class PtySession {
 
   // Reads output until `pred` holds and the program has then been quiet for
   // `quiet`; fails with a dump of the screen after `timeout`.
-  ::testing::AssertionResult wait_until(const std::function<bool()>& pred,
-                                        const std::string& what,
+  ::testing::AssertionResult wait_until(const std::function<bool()>& pred, const std::string& what,
                                         std::chrono::milliseconds timeout = 5s,
                                         std::chrono::milliseconds quiet = 40ms);
   ::testing::AssertionResult wait_text(int column, int row, const std::string& text,
@@ -170,8 +169,7 @@ struct DetachedResult {
   ExitStatus status;
   std::string stderr_text;
 };
-DetachedResult run_detached(const SessionOptions& options,
-                            std::chrono::milliseconds timeout = 5s);
+DetachedResult run_detached(const SessionOptions& options, std::chrono::milliseconds timeout = 5s);
 
 // A fresh temporary directory, removed afterwards (not the current directory,
 // so sessions in parallel never share one).

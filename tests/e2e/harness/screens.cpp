@@ -30,9 +30,9 @@ const std::string kNote = "Note Line Length Cannot Exceed 40 Charaters";
   for (const Text& t : menu_texts()) {
     const std::string shown = s.text(t.column, t.row, static_cast<int>(t.text.size()));
     if (shown != t.text) {
-      return ::testing::AssertionFailure() << "expected \"" << t.text << "\" at column " << t.column
-                                           << " row " << t.row << "\n"
-                                           << s.dump();
+      return ::testing::AssertionFailure()
+             << "expected \"" << t.text << "\" at column " << t.column << " row " << t.row << "\n"
+             << s.dump();
     }
   }
   for (int row = 1; row <= 25; ++row) {
@@ -78,8 +78,10 @@ const std::string kNote = "Note Line Length Cannot Exceed 40 Charaters";
 }
 
 ::testing::AssertionResult terminal_given_back(const PtySession& s) {
-  if (s.alt_screen()) return ::testing::AssertionFailure() << "still on the alternate screen\n" << s.dump();
-  if (!s.cursor_visible()) return ::testing::AssertionFailure() << "cursor left hidden\n" << s.dump();
+  if (s.alt_screen())
+    return ::testing::AssertionFailure() << "still on the alternate screen\n" << s.dump();
+  if (!s.cursor_visible())
+    return ::testing::AssertionFailure() << "cursor left hidden\n" << s.dump();
   if (auto pen = s.pen_is_default(); !pen) return pen << "\n" << s.dump();
   return s.termios_restored();
 }
