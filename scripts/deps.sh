@@ -2,10 +2,11 @@
 # Installs whichever Debian packages the build (and, with --test, the tests) need.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libncurses-dev libcups2-dev)
+packages=(cmake g++ make pkg-config libncurses-dev libcups2-dev libacl1-dev
+          libcairo2-dev fonts-dejavu-core libcli11-dev libtomlplusplus-dev)
 if [ "${1:-}" = "--test" ]; then
   packages+=(libgtest-dev libgmock-dev libvterm-dev libbenchmark-dev
-             cups-daemon cups-client clang libclang-rt-14-dev
+             cups-daemon cups-client poppler-utils man-db clang libclang-rt-14-dev
              clang-format clang-tidy cppcheck)
 fi
 
