@@ -30,7 +30,8 @@ int run_program(const char* name, const GlyphSet& glyphs) {
     return 2;
   }
   conio::Console console;
-  console.keys = terminal.get();
+  console.keys = &terminal->keys();
+  console.display = &terminal->display();
   conio::install(&console);
 
   int status = 0;
@@ -46,7 +47,7 @@ int run_program(const char* name, const GlyphSet& glyphs) {
   }
   // The last screen (the final clear) is shown, where a terminal without
   // an alternate screen keeps it; a hung-up terminal takes nothing.
-  if (!hung_up) terminal->show(console.screen);
+  if (!hung_up) terminal->display().present(console.screen);
   conio::install(nullptr);
   terminal.reset();
   install_printer(nullptr);

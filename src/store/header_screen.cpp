@@ -15,7 +15,7 @@ void chngheader(form* header) {
   for (int k = 1; k <= 5; ++k) {
     conio::gotoxy(10, 4 + k);
     conio::cprintf("Enter Line %d   ", k);
-    read_entry_line(field(entered, k));
+    if (!read_entry_line(field(entered, k))) return;  // Esc: nothing changes
   }
   *header = entered;
   writehead(header);

@@ -28,11 +28,14 @@ int addlbl(form* employee, int total) {
       conio::gotoxy(10, 23);
       conio::cprintf("Number of Labels in File %d", count2);
       form entered{};
-      for (int k = 1; k <= 5; ++k) {
+      bool given_up = false;
+      for (int k = 1; k <= 5 && !given_up; ++k) {
         conio::gotoxy(10, 4 + k);
         conio::cprintf("Enter Line %d  ", k);
-        read_entry_line(field(entered, k));
+        given_up = !read_entry_line(field(entered, k));
       }
+      // Esc drops the record being typed and ends as "no" would.
+      if (given_up) break;
       employee[count2] = entered;
       last_complete = count2;
       conio::gotoxy(10, 21);

@@ -227,10 +227,11 @@ std::vector<LineCase> line_cases() {
       {"erased characters vanish from the screen", "abcdef\b\b\b\r", "abc\n", "abc"},
       {"full line, Backspace, then one more", k39 + "\bY\r", std::string(38, 'x') + "Y\n",
        std::string(38, 'x') + "Y"},
+      // Esc is no control byte here: it leaves the screen.
       {"control bytes refused",
        std::string("a\x0A"
                    "b\x1A"
-                   "c\x1B"
+                   "c\x1C"
                    "d\t"
                    "e\x7F"
                    "f\x01"
