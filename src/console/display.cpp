@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 
 #include "console/cp437.hpp"
 #include "console/signals.hpp"
@@ -53,18 +52,17 @@ void keep_shorter(std::string& best, bool& have, std::string candidate, bool pos
 
 // Terminal types known to take the xterm bracketed-paste mode whose
 // terminfo entry does not say so.
-bool paste_by_name(const char* term) {
-  if (term == nullptr) return false;
-  const std::string t = term;
+bool paste_by_name(const std::string& term) {
   for (const char* prefix : {"xterm", "screen", "tmux", "rxvt"}) {
-    if (t.starts_with(prefix)) return true;
+    if (term.starts_with(prefix)) return true;
   }
   return false;
 }
 
 }  // namespace
 
-TerminalDisplay::TerminalDisplay(int fd, bool utf8, bool paste) : fd_(fd), utf8_(utf8) {
+TerminalDisplay::TerminalDisplay(int fd, const std::string& term, bool utf8)
+    : fd_(fd), utf8_(utf8) {
   const bool has_colours = !terminfo::text("setaf").empty() && !terminfo::text("setab").empty();
   colours_ = has_colours ? terminfo::number("colors") : 0;
   if (colours_ < 8) colours_ = 0;
@@ -82,15 +80,13 @@ TerminalDisplay::TerminalDisplay(int fd, bool utf8, bool paste) : fd_(fd), utf8_
   down_ = terminfo::text("cud1");
   up_ = terminfo::text("cuu1");
   left_ = terminfo::text("cub1");
+  home_ = terminfo::text("home");
 
-  std::string paste_on, paste_off;
-  if (paste) {
-    paste_on = terminfo::text("BE");
-    paste_off = terminfo::text("BD");
-    if (paste_on.empty() && paste_by_name(std::getenv("TERM"))) {
-      paste_on = "\033[?2004h";
-      paste_off = "\033[?2004l";
-    }
+  std::string paste_on = terminfo::text("BE");
+  std::string paste_off = terminfo::text("BD");
+  if (paste_on.empty() && paste_by_name(term)) {
+    paste_on = "\033[?2004h";
+    paste_off = "\033[?2004l";
   }
   enter_ = terminfo::text("smcup") + terminfo::text("smkx") + paste_on;
   leave_ = reset_ + terminfo::text("cnorm") + terminfo::text("rmkx") + paste_off +
@@ -184,6 +180,7 @@ std::string TerminalDisplay::vertical(int from, int to) const {
 void TerminalDisplay::move_to(int row, int column) {
   if (cursor_known_ && row == row_ && column == column_) return;
   std::string best = terminfo::param("cup", row - 1, column - 1);
+  if (row == 1 && column == 1 && !home_.empty() && home_.size() < best.size()) best = home_;
   if (cursor_known_) {
     const std::string v = vertical(row_, row);
     const std::string h = horizontal(row, column_, column);

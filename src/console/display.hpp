@@ -23,10 +23,11 @@ struct Pen {
 
 class TerminalDisplay final : public Display {
  public:
-  // Takes its sequences from the terminfo entry already loaded; writes on
-  // `fd`. `utf8`: glyphs in UTF-8, else their ASCII stand-ins. `paste`:
-  // bracketed paste is turned on with the screen.
-  TerminalDisplay(int fd, bool utf8, bool paste);
+  // Takes its sequences from the terminfo entry already loaded for the
+  // terminal type `term`; writes on `fd`. `utf8`: glyphs in UTF-8, else
+  // their ASCII stand-ins. Bracketed paste is turned on with the screen
+  // where the terminal has it.
+  TerminalDisplay(int fd, const std::string& term, bool utf8);
 
   void present(const Screen& screen) override;
   // What the terminal shows is no longer known (after a stop): the next
@@ -63,7 +64,7 @@ class TerminalDisplay final : public Display {
   bool back_colour_erase_ = false;
   bool skip_last_cell_ = false;  // writing it would scroll the screen
   std::string enter_, leave_;
-  std::string clear_, erase_line_, reset_, bold_, blink_, bell_, cr_, down_, up_, left_;
+  std::string clear_, erase_line_, reset_, bold_, blink_, bell_, cr_, down_, up_, left_, home_;
 
   std::string out_;
   bool entered_ = false;

@@ -130,7 +130,7 @@ bool Terminal::start(std::string& error) {
   if (g_resize_pipe[0] < 0 && ::pipe2(g_resize_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     g_resize_pipe[0] = g_resize_pipe[1] = -1;
   }
-  display_ = std::make_unique<TerminalDisplay>(fd_, utf8_, true);
+  display_ = std::make_unique<TerminalDisplay>(fd_, name, utf8_);
   input_ =
       std::make_unique<TerminalInput>(fd_, g_resize_pipe[0], KeyDecoder(key_sequences(), utf8_));
   const std::string& leave = display_->leave_bytes();
