@@ -240,7 +240,7 @@ void TerminalDisplay::draw_row(int row, const std::array<Shown, kColumns>& want)
     move_to(row, blank_from);
     set_pen(blank_pen);
     out_ += erase_line_;
-    for (int c = blank_from; c <= kColumns; ++c) have[c - 1] = want[c - 1];
+    std::copy(want.begin() + (blank_from - 1), want.end(), have.begin() + (blank_from - 1));
   }
 }
 
