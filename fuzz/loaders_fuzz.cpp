@@ -11,9 +11,10 @@
 #include <string>
 
 #include "check.hpp"
-#include "console/memory_keys.hpp"
 #include "store/datafiles.hpp"
 #include "store/file_ops.hpp"
+#include "support/memory_keys.hpp"
+#include "support/scoped_file_ops.hpp"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "console/conio.hpp"
-#include "console/memory_keys.hpp"
 #include "console/screen.hpp"
+#include "support/memory_keys.hpp"
 #include "support/screen_text.hpp"
 
 namespace {

@@ -12,13 +12,12 @@
 #include "print/label.hpp"
 #include "print/printer.hpp"
 #include "store/form.hpp"
-#include "support/glyph_guard.hpp"
+#include "support/memory_printer.hpp"
 #include "support/paper.hpp"
 
 namespace tagsmith {
 namespace {
 
-using testing_support::GlyphGuard;
 using testing_support::Page;
 using testing_support::Paper;
 using testing_support::PaperLine;
@@ -142,7 +141,6 @@ TEST(LabelOnPaper, RandomRecordsOneLabelEach) {
   for (int round = 0; round < 1500; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     const GlyphSet& g = round % 2 == 0 ? double_line_glyphs : single_line_glyphs;
-    GlyphGuard guard(g);
     std::array<form, kSlots> employee;
     for (form& f : employee) clear_form(f);
     const int records = std::uniform_int_distribution<int>(1, 40)(rng);
@@ -153,7 +151,7 @@ TEST(LabelOnPaper, RandomRecordsOneLabelEach) {
     const int length = test(employee.data(), &header, static_cast<std::int16_t>(selec));
     ASSERT_EQ(length, expected_length(employee, header, selec));
     ScopedPrinter scoped;
-    printlbl(employee.data(), &header, static_cast<std::int16_t>(selec));
+    print_label(g, employee.data(), &header, static_cast<std::int16_t>(selec));
     const Paper paper = print_on_paper(scoped.printer.bytes);
 
     ASSERT_EQ(paper.pages.size(), 1u);

@@ -16,12 +16,10 @@
 #include "print/glyphs.hpp"
 #include "print/printer.hpp"
 #include "store/form.hpp"
-#include "support/glyph_guard.hpp"
+#include "support/memory_printer.hpp"
 
 namespace tagsmith {
 namespace {
-
-using testing_support::GlyphGuard;
 
 // The frame bytes of each program, copied from the glyph table by hand so the
 // program's own GlyphSet is what gets checked.
@@ -82,6 +80,12 @@ struct Table {
 std::string label_of(const Table& table, const form& header, int selec) {
   ScopedPrinter scoped;
   printlbl(table.slots.data(), &header, static_cast<std::int16_t>(selec));
+  return scoped.printer.bytes;
+}
+
+std::string label_in(const GlyphSet& glyphs, const Table& table, const form& header, int selec) {
+  ScopedPrinter scoped;
+  print_label(glyphs, table.slots.data(), &header, static_cast<std::int16_t>(selec));
   return scoped.printer.bytes;
 }
 
@@ -167,14 +171,13 @@ void PrintTo(const GlyphCase& c, std::ostream* os) { *os << c.name; }
 class ExampleLabel : public ::testing::TestWithParam<GlyphCase> {};
 
 TEST_P(ExampleLabel, MatchesTheByteTable) {
-  GlyphGuard guard(*GetParam().program_set);
   Table table;
   table.slots[0] = record({"JOHN SMITH", "45 OAK AVE", "RIVERTON", "", ""});
   const form header = record({"ACME SUPPLY CO", "12 MAIN ST", "SPRINGFIELD", "", ""});
 
   const std::string expected = example_label(GetParam().frame);
   ASSERT_EQ(expected.size(), 842u);  // the table's own count
-  EXPECT_TRUE(same_bytes(expected, label_of(table, header, 0)));
+  EXPECT_TRUE(same_bytes(expected, label_in(*GetParam().program_set, table, header, 0)));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, ExampleLabel,
@@ -182,14 +185,12 @@ INSTANTIATE_TEST_SUITE_P(BothPrograms, ExampleLabel,
                                            GlyphCase{"tagsmt3", &single_line_glyphs, kSingleFrame}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(GlyphSelection, LabelsFollowTheSelectedSetAndTheDefaultIsDoubleLine) {
-  // Other tests rely on the double-line set being in place between tests.
-  EXPECT_EQ(&frame_glyphs(), &double_line_glyphs);
-  {
-    GlyphGuard guard(single_line_glyphs);
-    EXPECT_EQ(&frame_glyphs(), &single_line_glyphs);
-  }
-  EXPECT_EQ(&frame_glyphs(), &double_line_glyphs);
+TEST(GlyphSelection, PrintlblDrawsInTheGlyphsThisProgramIsBuiltWith) {
+  // The tests are linked as tagsmt32 is: its double-line frame.
+  Table table;
+  table.slots[0] = record({"JOHN SMITH", "45 OAK AVE", "RIVERTON", "", ""});
+  const form header = record({"ACME SUPPLY CO", "12 MAIN ST", "SPRINGFIELD", "", ""});
+  EXPECT_TRUE(same_bytes(example_label(kDoubleFrame), label_of(table, header, 0)));
 }
 
 // ---------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "shell/shell.hpp"
 #include "store/datafiles.hpp"
 #include "store/form.hpp"
+#include "support/memory_printer.hpp"
 #include "support/recording_console.hpp"
 #include "support/screen_text.hpp"
 #include "support/temp_dir.hpp"
