@@ -10,6 +10,7 @@
 
 #include "e2e/harness/pty_session.hpp"
 #include "e2e/harness/screens.hpp"
+#include "support/example_label.hpp"
 
 namespace {
 
@@ -22,43 +23,10 @@ using e2e::SessionOptions;
 using e2e::TempDir;
 using e2e::type_lines;
 
-struct Frame {
-  char top_left, horizontal, top_right, vertical, bottom_left, bottom_right, divider_left,
-      divider_right;
-};
-constexpr Frame kDouble = {'\xC9', '\xCD', '\xBB', '\xBA', '\xC8', '\xBC', '\xCC', '\xB9'};
-constexpr Frame kSingle = {'\xDA', '\xC4', '\xBF', '\xB3', '\xC0', '\xD9', '\xC6', '\xB5'};
-
-std::string spaces(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
-
-// The label for header ACME SUPPLY CO / 12 MAIN ST / SPRINGFIELD / - / - and
-// address JOHN SMITH / 45 OAK AVE / RIVERTON / - / -, inner width 50, line by
-// line as it should reach the printer.
-std::string expected_label(const Frame& f) {
-  const std::string esc = "\x1B";
-  const std::string bar(1, f.vertical);
-  const std::string rule(50, f.horizontal);
-  const std::string empty_line = bar + spaces(50) + bar + "\n";
-  std::string out;
-  out += esc + "G";
-  out += std::string(1, f.top_left) + rule + f.top_right + "\n";
-  out += bar + "  FROM:" + spaces(43) + bar + "\n";
-  out += bar + spaces(12) + esc + "W\x01" + "ACME SUPPLY CO" + esc + "W" + spaces(11) + bar + "\n";
-  out += bar + spaces(20) + "12 MAIN ST" + spaces(20) + bar + "\n";
-  out += bar + spaces(20) + "SPRINGFIELD" + spaces(19) + bar + "\n";
-  out += empty_line + empty_line;
-  for (int i = 0; i < 2; ++i) {
-    out += std::string(1, f.divider_left) + std::string(50, '\xCD') + f.divider_right + "\n";
-  }
-  out += bar + "  TO:" + spaces(45) + bar + "\n";
-  out += bar + spaces(16) + esc + "W\x01" + "JOHN SMITH" + esc + "W" + spaces(15) + bar + "\n";
-  out += bar + spaces(20) + "45 OAK AVE" + spaces(20) + bar + "\n";
-  out += bar + spaces(21) + "RIVERTON" + spaces(21) + bar + "\n";
-  out += empty_line + empty_line;
-  out += std::string(1, f.bottom_left) + rule + f.bottom_right + "\n\n";
-  out += esc + "H" + "\f";
-  return out;
-}
+using testing_support::example_label;
+using testing_support::Frame;
+using testing_support::kDoubleFrame;
+using testing_support::kSingleFrame;
 
 struct ProgramCase {
   const char* name;
@@ -96,7 +64,7 @@ TEST_P(PrintToDescriptor4, LabelBytesReachTheFile) {
   s.type("2");
   s.enter();
   ASSERT_TRUE(at_menu(s));
-  const std::string expected = expected_label(c.frame);
+  const std::string expected = example_label(c.frame);
   ASSERT_EQ(expected.size(), 842u);  // the hand-written label itself
   EXPECT_EQ(e2e::escaped(dir.read("label.prn")), e2e::escaped(expected));
 
@@ -105,8 +73,8 @@ TEST_P(PrintToDescriptor4, LabelBytesReachTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, PrintToDescriptor4,
-                         ::testing::Values(ProgramCase{"DoubleLine", TAGSMT32_PATH, kDouble},
-                                           ProgramCase{"SingleLine", TAGSMT3_PATH, kSingle}),
+                         ::testing::Values(ProgramCase{"DoubleLine", TAGSMT32_PATH, kDoubleFrame},
+                                           ProgramCase{"SingleLine", TAGSMT3_PATH, kSingleFrame}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrintE2E, ClosedPipeGivesTheMessageAndTheProgramGoesOn) {
