@@ -2,9 +2,11 @@
 // descriptor 4, to a file and to a pipe nobody reads.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -107,6 +109,38 @@ TEST(PrintE2E, ClosedPipeGivesTheMessageAndTheProgramGoesOn) {
   s.type(" ");
   ASSERT_TRUE(at_menu(s));
   EXPECT_TRUE(quits_cleanly(s));
+}
+
+// Descriptor 4 open only for reading is no printer stream: the label goes
+// to the print service instead (here one that cannot be reached), and the
+// file behind descriptor 4 is left as it was.
+TEST(PrintE2E, Descriptor4OpenForReadingIsNotThePrinter) {
+  TempDir dir;
+  dir.write("tagsmt.cfg", "C\n");
+  dir.write("add.dta", testing_support::kExampleAddressFile);
+  dir.write("readonly.prn", "untouched");
+  const int fd = ::open(dir.file("readonly.prn").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  SessionOptions options;
+  options.program = TAGSMT32_PATH;
+  options.cwd = dir.path();
+  options.fd4 = fd;
+  options.extra_env = {{"CUPS_SERVER", dir.file("no-such-socket")}};
+  PtySession s(options);
+  ::close(fd);
+  ASSERT_TRUE(at_menu(s));
+
+  s.type("2");
+  ASSERT_TRUE(at_address_list(s));
+  s.type("1");
+  s.enter();
+  ASSERT_TRUE(s.wait_text(10, 16, "Press any key to continue.", std::chrono::seconds(20))) << s.dump();
+  EXPECT_EQ(s.row_text(10), "         The label was not printed.");
+  EXPECT_NE(s.row_text(12).find("print service"), std::string::npos) << s.dump();
+  s.type(" ");
+  ASSERT_TRUE(at_menu(s));
+  EXPECT_TRUE(quits_cleanly(s));
+  EXPECT_EQ(dir.read("readonly.prn"), "untouched");
 }
 
 }  // namespace
