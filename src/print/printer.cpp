@@ -20,4 +20,9 @@ std::optional<std::string> prn_end_label() {
   return g_printer->end_label();
 }
 
+std::optional<LabelNews> prn_deliver_label() {
+  if (g_printer == nullptr) return LabelNews{kNotPrinted, "no printer is set up"};
+  return g_printer->deliver_label();
+}
+
 }  // namespace tagsmith
