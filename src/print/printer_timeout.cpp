@@ -1,5 +1,6 @@
 #include "print/printer_timeout.hpp"
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 
@@ -15,7 +16,7 @@ std::chrono::milliseconds printer_timeout() {
     char* end = nullptr;
     const double seconds = std::strtod(text, &end);
     if (*end == '\0' && seconds > 0 && seconds <= kMaxSeconds) {
-      return std::chrono::milliseconds(static_cast<long long>(seconds * 1000 + 0.5));
+      return std::chrono::milliseconds(std::llround(seconds * 1000));
     }
   }
   return kDefaultPrinterTimeout;

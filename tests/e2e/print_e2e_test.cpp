@@ -326,7 +326,7 @@ class TricklingService {
   void serve(const std::stop_token& stop) {
     const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nX-Slow: ";
     std::vector<std::pair<int, std::size_t>> clients;  // descriptor, bytes sent
-    const auto until = Clock::now() + 10s;
+    const auto until = Clock::now() + std::chrono::seconds{10};
     while (!stop.stop_requested() && Clock::now() < until) {
       pollfd listen_fd{listener_, POLLIN, 0};
       if (::poll(&listen_fd, 1, 100) > 0) {
