@@ -32,36 +32,9 @@ class PrinterStream {
   }
 };
 
-PrinterStream* install_printer(PrinterStream* printer);  // returns the previous one
-
+// The label bytes go to the platform's printer stream.
 void prn_put(std::uint8_t byte);
 std::optional<std::string> prn_end_label();
 std::optional<LabelNews> prn_deliver_label();
-
-// Keeps labels in memory; tests read them from here.
-class MemoryPrinter final : public PrinterStream {
- public:
-  void put(std::uint8_t byte) override { bytes.push_back(static_cast<char>(byte)); }
-  std::optional<std::string> end_label() override {
-    ++labels;
-    return failure;
-  }
-  std::string bytes;
-  unsigned labels = 0;
-  std::optional<std::string> failure;  // what end_label reports
-};
-
-// Puts a memory printer in place for its lifetime.
-class ScopedPrinter {
- public:
-  ScopedPrinter() : previous_(install_printer(&printer)) {}
-  ~ScopedPrinter() { install_printer(previous_); }
-  ScopedPrinter(const ScopedPrinter&) = delete;
-  ScopedPrinter& operator=(const ScopedPrinter&) = delete;
-  MemoryPrinter printer;
-
- private:
-  PrinterStream* previous_;
-};
 
 }  // namespace tagsmith

@@ -21,6 +21,7 @@
 
 #include "e2e/harness/pty_session.hpp"
 #include "e2e/harness/screens.hpp"
+#include "support/example_label.hpp"
 
 namespace {
 
@@ -34,43 +35,10 @@ using e2e::TempDir;
 using e2e::type_lines;
 using namespace std::chrono_literals;
 
-struct Frame {
-  char top_left, horizontal, top_right, vertical, bottom_left, bottom_right, divider_left,
-      divider_right;
-};
-constexpr Frame kDouble = {'\xC9', '\xCD', '\xBB', '\xBA', '\xC8', '\xBC', '\xCC', '\xB9'};
-constexpr Frame kSingle = {'\xDA', '\xC4', '\xBF', '\xB3', '\xC0', '\xD9', '\xC6', '\xB5'};
-
-std::string spaces(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
-
-// The label for header ACME SUPPLY CO / 12 MAIN ST / SPRINGFIELD / - / - and
-// address JOHN SMITH / 45 OAK AVE / RIVERTON / - / -, inner width 50, line by
-// line as it should reach the printer.
-std::string expected_label(const Frame& f) {
-  const std::string esc = "\x1B";
-  const std::string bar(1, f.vertical);
-  const std::string rule(50, f.horizontal);
-  const std::string empty_line = bar + spaces(50) + bar + "\n";
-  std::string out;
-  out += esc + "G";
-  out += std::string(1, f.top_left) + rule + f.top_right + "\n";
-  out += bar + "  FROM:" + spaces(43) + bar + "\n";
-  out += bar + spaces(12) + esc + "W\x01" + "ACME SUPPLY CO" + esc + "W" + spaces(11) + bar + "\n";
-  out += bar + spaces(20) + "12 MAIN ST" + spaces(20) + bar + "\n";
-  out += bar + spaces(20) + "SPRINGFIELD" + spaces(19) + bar + "\n";
-  out += empty_line + empty_line;
-  for (int i = 0; i < 2; ++i) {
-    out += std::string(1, f.divider_left) + std::string(50, '\xCD') + f.divider_right + "\n";
-  }
-  out += bar + "  TO:" + spaces(45) + bar + "\n";
-  out += bar + spaces(16) + esc + "W\x01" + "JOHN SMITH" + esc + "W" + spaces(15) + bar + "\n";
-  out += bar + spaces(20) + "45 OAK AVE" + spaces(20) + bar + "\n";
-  out += bar + spaces(21) + "RIVERTON" + spaces(21) + bar + "\n";
-  out += empty_line + empty_line;
-  out += std::string(1, f.bottom_left) + rule + f.bottom_right + "\n\n";
-  out += esc + "H" + "\f";
-  return out;
-}
+using testing_support::example_label;
+using testing_support::Frame;
+using testing_support::kDoubleFrame;
+using testing_support::kSingleFrame;
 
 struct ProgramCase {
   const char* name;
@@ -108,7 +76,7 @@ TEST_P(PrintToDescriptor4, LabelBytesReachTheFile) {
   s.type("2");
   s.enter();
   ASSERT_TRUE(at_menu(s));
-  const std::string expected = expected_label(c.frame);
+  const std::string expected = example_label(c.frame);
   ASSERT_EQ(expected.size(), 842u);  // the hand-written label itself
   EXPECT_EQ(e2e::escaped(dir.read("label.prn")), e2e::escaped(expected));
 
@@ -117,8 +85,8 @@ TEST_P(PrintToDescriptor4, LabelBytesReachTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, PrintToDescriptor4,
-                         ::testing::Values(ProgramCase{"DoubleLine", TAGSMT32_PATH, kDouble},
-                                           ProgramCase{"SingleLine", TAGSMT3_PATH, kSingle}),
+                         ::testing::Values(ProgramCase{"DoubleLine", TAGSMT32_PATH, kDoubleFrame},
+                                           ProgramCase{"SingleLine", TAGSMT3_PATH, kSingleFrame}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrintE2E, ClosedPipeGivesTheMessageAndTheProgramGoesOn) {
@@ -196,8 +164,8 @@ class StalledPipe {
 
 void write_example_data(const TempDir& dir) {
   dir.write("tagsmt.cfg", "C\n");
-  dir.write("header.dta", "ACME SUPPLY CO\n12 MAIN ST\nSPRINGFIELD\n\n\n");
-  dir.write("add.dta", "JOHN SMITH\r\n45 OAK AVE\r\nRIVERTON\r\n\r\n\r\n");
+  dir.write("header.dta", testing_support::kExampleHeaderFile);
+  dir.write("add.dta", testing_support::kExampleAddressFile);
 }
 
 constexpr const char* kSending = "Sending the label to the printer...";
@@ -256,7 +224,7 @@ TEST(PrinterStall, MessageAfterTheTimeoutThenTheNextLabelArrivesWhole) {
   EXPECT_TRUE(s.row_text(25).empty()) << "the menu keeps the sending line\n" << s.dump();
   ASSERT_TRUE(print_entry_1(s));
   ASSERT_TRUE(at_menu(s));
-  EXPECT_EQ(e2e::escaped(pipe.drain()), e2e::escaped(expected_label(kDouble)));
+  EXPECT_EQ(e2e::escaped(pipe.drain()), e2e::escaped(example_label(kDoubleFrame)));
   EXPECT_TRUE(quits_cleanly(s));
 }
 
@@ -290,9 +258,8 @@ TEST_P(PrinterStallSignal, EndsTheProgramAndKeepsTheRecords) {
     EXPECT_TRUE(e2e::terminal_given_back(s));
   }
   EXPECT_TRUE(s.termios_restored());
-  EXPECT_EQ(dir.read("add.dta"),
-            "JOHN SMITH\r\n45 OAK AVE\r\nRIVERTON\r\n\r\n\r\n"
-            "MARY JONES\r\n7 ELM RD\r\nLAKESIDE\r\n\r\n\r\n");
+  EXPECT_EQ(dir.read("add.dta"), testing_support::kExampleAddressFile +
+                                     "MARY JONES\r\n7 ELM RD\r\nLAKESIDE\r\n\r\n\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(EndingSignals, PrinterStallSignal,
@@ -393,6 +360,39 @@ TEST(PrintServiceTrickle, EndingSignalEndsTheWait) {
   EXPECT_TRUE(s.exits_with(1, 3s));
   EXPECT_LE(seconds_since(start), 1.5);
   EXPECT_TRUE(e2e::terminal_given_back(s));
+}
+
+// Descriptor 4 open only for reading is no printer stream: the label goes
+// to the print service instead (here one that cannot be reached), and the
+// file behind descriptor 4 is left as it was.
+TEST(PrintE2E, Descriptor4OpenForReadingIsNotThePrinter) {
+  TempDir dir;
+  dir.write("tagsmt.cfg", "C\n");
+  dir.write("add.dta", testing_support::kExampleAddressFile);
+  dir.write("readonly.prn", "untouched");
+  const int fd = ::open(dir.file("readonly.prn").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  SessionOptions options;
+  options.program = TAGSMT32_PATH;
+  options.cwd = dir.path();
+  options.fd4 = fd;
+  options.extra_env = {{"CUPS_SERVER", dir.file("no-such-socket")}};
+  PtySession s(options);
+  ::close(fd);
+  ASSERT_TRUE(at_menu(s));
+
+  s.type("2");
+  ASSERT_TRUE(at_address_list(s));
+  s.type("1");
+  s.enter();
+  ASSERT_TRUE(s.wait_text(10, 16, "Press any key to continue.", std::chrono::seconds(20)))
+      << s.dump();
+  EXPECT_EQ(s.row_text(10), "         The label was not printed.");
+  EXPECT_NE(s.row_text(12).find("print service"), std::string::npos) << s.dump();
+  s.type(" ");
+  ASSERT_TRUE(at_menu(s));
+  EXPECT_TRUE(quits_cleanly(s));
+  EXPECT_EQ(dir.read("readonly.prn"), "untouched");
 }
 
 }  // namespace

@@ -11,11 +11,13 @@
 
 #include "console/conio.hpp"
 #include "console/message.hpp"
+#include "platform/platform.hpp"
 #include "print/browser.hpp"
 #include "print/job_state.hpp"
 #include "print/printer.hpp"
 #include "print/printer_timeout.hpp"
 #include "store/form.hpp"
+#include "support/platform_parts.hpp"
 #include "support/screen_text.hpp"
 
 namespace tagsmith {
@@ -179,11 +181,9 @@ class TypeaheadKeys final : public conio::KeySource {
 
 class TypeaheadConsole {
  public:
-  TypeaheadConsole() {
+  TypeaheadConsole() : installed_(testing_support::with_console(&console_)) {
     console_.keys = &keys;
-    previous_ = conio::install(&console_);
   }
-  ~TypeaheadConsole() { conio::install(previous_); }
   TypeaheadConsole(const TypeaheadConsole&) = delete;
   TypeaheadConsole& operator=(const TypeaheadConsole&) = delete;
   TypeaheadKeys keys;
@@ -191,7 +191,7 @@ class TypeaheadConsole {
 
  private:
   conio::Console console_;
-  conio::Console* previous_;
+  ScopedPlatform installed_;
 };
 
 TEST(MessageScreen, KeysTypedBeforeItAppearedAreDropped) {
@@ -239,7 +239,7 @@ TEST(ListScreen, SendingLineThenWhatBecameOfTheLabel) {
   for (const Delivery& c : cases) {
     TypeaheadConsole console;
     WatchingPrinter printer;
-    PrinterStream* previous = install_printer(&printer);
+    const ScopedPlatform installed(testing_support::with_printer(&printer));
     printer.news = c.news;
     console.keys.keys = {'1', '\r'};
     bool ended = false;
@@ -248,7 +248,6 @@ TEST(ListScreen, SendingLineThenWhatBecameOfTheLabel) {
     } catch (const conio::InputEnded&) {
       ended = true;
     }
-    install_printer(previous);
     ASSERT_TRUE(printer.screen_at_delivery.has_value());
     EXPECT_EQ(trimmed_row(*printer.screen_at_delivery, 25), "Sending the label to the printer...");
     if (c.message_rows.empty()) {
