@@ -9,12 +9,11 @@
 #include <thread>
 #include <utility>
 
-#include "console/conio.hpp"
-#include "console/keys.hpp"
+#include "print/cups_job_status.hpp"
 #include "print/cups_library.hpp"
+#include "print/cups_password.hpp"
 #include "print/job_state.hpp"
 #include "print/job_watchdog.hpp"
-#include "print/password_screen.hpp"
 #include "print/printer_timeout.hpp"
 
 namespace tagsmith {
@@ -70,78 +69,6 @@ class QuietStderr {
   int saved_ = -1;
 };
 
-// The password question for one label. One answer only: asked again, the
-// service has refused it.
-class PasswordAsk {
- public:
-  PasswordAsk(const CupsLibrary& lib, JobWatchdog& watchdog) : lib_(lib), watchdog_(watchdog) {
-    lib_.set_password_cb(&PasswordAsk::callback, this);
-  }
-  ~PasswordAsk() {
-    lib_.set_password_cb(&PasswordAsk::never, nullptr);
-    std::fill(answer_.begin(), answer_.end(), '\0');
-  }
-  PasswordAsk(const PasswordAsk&) = delete;
-  PasswordAsk& operator=(const PasswordAsk&) = delete;
-
-  bool refused() const { return refused_; }
-  bool gave_up() const { return gave_up_; }
-  // Rethrows an end of input that came while the question was asked: it
-  // could not cross libcups.
-  void rethrow() const {
-    if (ended_) throw conio::InputEnded(*ended_);
-  }
-
-  // Outside a job libcups must not ask at the terminal either.
-  static const char* never(const char*, http_t*, const char*, const char*, void*) {
-    return nullptr;
-  }
-
- private:
-  static const char* callback(const char*, http_t*, const char*, const char*, void* data) {
-    return static_cast<PasswordAsk*>(data)->ask();
-  }
-
-  const char* ask() noexcept {
-    if (asked_) {
-      refused_ = true;
-      return nullptr;
-    }
-    asked_ = true;
-    watchdog_.pause();
-    std::optional<std::string> answer;
-    try {
-      const char* user = lib_.user();
-      const char* server = lib_.server();
-      answer = ask_password(user != nullptr ? user : "", server != nullptr ? server : "");
-      // The list screen's line again, for the rest of the wait.
-      conio::clrscr();
-      conio::gotoxy(1, 25);
-      conio::cputs("Sending the label to the printer...");
-      conio::show();
-    } catch (const conio::InputEnded& ended) {
-      ended_ = ended.reason();
-    } catch (...) {
-      answer.reset();
-    }
-    watchdog_.resume();
-    if (!answer || answer->empty()) {
-      gave_up_ = true;
-      return nullptr;
-    }
-    answer_ = std::move(*answer);
-    return answer_.c_str();
-  }
-
-  const CupsLibrary& lib_;
-  JobWatchdog& watchdog_;
-  std::string answer_;
-  bool asked_ = false;
-  bool refused_ = false;
-  bool gave_up_ = false;
-  std::optional<conio::EndReason> ended_;
-};
-
 struct HttpCloser {
   const CupsLibrary* lib;
   JobWatchdog* watchdog;
@@ -172,63 +99,6 @@ Http connect(const CupsLibrary& lib, JobWatchdog& watchdog) {
     // Refused at once: there is nothing to wait for.
     if (Clock::now() - start < slice * 9 / 10) return Http(nullptr, HttpCloser{&lib, &watchdog});
   }
-}
-
-struct IppDeleter {
-  const CupsLibrary* lib;
-  void operator()(ipp_t* ipp) const { lib->ipp_delete(ipp); }
-};
-using Ipp = std::unique_ptr<ipp_t, IppDeleter>;
-
-std::string text_of(const CupsLibrary& lib, ipp_t* response, const char* name, ipp_tag_t tag) {
-  ipp_attribute_t* attr = lib.find_attribute(response, name, tag);
-  std::string out;
-  for (int i = 0; attr != nullptr && i < lib.get_count(attr); ++i) {
-    const char* value = lib.get_string(attr, i, nullptr);
-    if (value == nullptr || std::strcmp(value, "none") == 0) continue;
-    if (!out.empty()) out += ", ";
-    out += value;
-  }
-  return out;
-}
-
-Ipp ask_service(const CupsLibrary& lib, http_t* http, ipp_op_t op, const std::string& uri, int id,
-                std::initializer_list<const char*> wanted) {
-  ipp_t* request = lib.new_request(op);
-  lib.add_string(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
-  if (id != 0) lib.add_integer(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", id);
-  lib.add_string(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                 lib.user());
-  lib.add_strings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                  static_cast<int>(wanted.size()), nullptr, wanted.begin());
-  Ipp response(lib.do_request(http, request, "/"), IppDeleter{&lib});
-  if (response && lib.status_code(response.get()) > IPP_STATUS_OK_CONFLICTING) response.reset();
-  return response;
-}
-
-std::optional<JobStatus> job_status(const CupsLibrary& lib, http_t* http, const std::string& uri,
-                                    int id) {
-  const Ipp job = ask_service(lib, http, IPP_OP_GET_JOB_ATTRIBUTES, uri, id,
-                              {"job-state", "job-state-reasons", "job-printer-state-message"});
-  const Ipp printer =
-      ask_service(lib, http, IPP_OP_GET_PRINTER_ATTRIBUTES, uri, 0,
-                  {"printer-state", "printer-state-message", "printer-is-accepting-jobs"});
-  if (!job || !printer) return std::nullopt;
-  JobStatus s;
-  if (ipp_attribute_t* a = lib.find_attribute(job.get(), "job-state", IPP_TAG_ENUM)) {
-    s.job_state = lib.get_integer(a, 0);
-  }
-  s.job_reasons = text_of(lib, job.get(), "job-state-reasons", IPP_TAG_KEYWORD);
-  s.job_printer_message = text_of(lib, job.get(), "job-printer-state-message", IPP_TAG_TEXT);
-  if (ipp_attribute_t* a = lib.find_attribute(printer.get(), "printer-state", IPP_TAG_ENUM)) {
-    s.printer_state = lib.get_integer(a, 0);
-  }
-  s.printer_message = text_of(lib, printer.get(), "printer-state-message", IPP_TAG_TEXT);
-  if (ipp_attribute_t* a =
-          lib.find_attribute(printer.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN)) {
-    s.accepting = lib.get_boolean(a, 0) != 0;
-  }
-  return s;
 }
 
 // A job just accepted is looked at for a moment: a paused queue or a
