@@ -17,10 +17,8 @@ struct Console {
   Display* display = nullptr;
 };
 
-// The console the program runs on. Tests put their own in place with
-// ScopedConsole (console/memory_keys.hpp).
+// The console of the platform (platform/platform.hpp).
 Console& current();
-Console* install(Console* console);  // returns the one it replaces
 
 void clrscr();
 void gotoxy(int column, int row);

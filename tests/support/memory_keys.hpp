@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "console/conio.hpp"
+#include "platform/platform.hpp"
+#include "support/platform_parts.hpp"
 
 namespace conio {
 
@@ -40,7 +42,7 @@ class ScopedConsole {
  private:
   MemoryKeys keys_;
   Console console_;
-  Console* previous_;
+  tagsmith::ScopedPlatform installed_;
 };
 
 }  // namespace conio
