@@ -145,6 +145,44 @@ TEST(PasteE2E, NeverAnswersTheMenuAQuestionOrTheAddressList) {
   EXPECT_EQ(dir.read("header.dta"), kOldHeader);
 }
 
+// On where the terminal type has it, and off again on the way out: after
+// Quit and after an ending signal.
+TEST(PasteE2E, TurnedOnWhereTheTerminalHasItAndOffOnEveryWayOut) {
+  struct Case {
+    const char* term;
+    bool has_paste;
+  };
+  const std::string on = "\x1b[?2004h";
+  const std::string off = "\x1b[?2004l";
+  for (const Case& c :
+       {Case{"xterm-256color", true}, Case{"xterm", true}, Case{"screen-256color", true},
+        Case{"tmux-256color", true}, Case{"linux", false}, Case{"vt100", false}}) {
+    for (const bool by_signal : {false, true}) {
+      SCOPED_TRACE(std::string(c.term) + (by_signal ? " SIGTERM" : " Quit"));
+      TempDir dir;
+      write_old_files(dir);
+      SessionOptions options = options_for(dir);
+      options.term = c.term;
+      PtySession s(options);
+      ASSERT_TRUE(at_menu(s));
+      EXPECT_EQ(s.transcript().find(on) != std::string::npos, c.has_paste);
+      if (by_signal) {
+        s.signal(SIGTERM);
+        ASSERT_TRUE(s.exits_with(1));
+      } else {
+        ASSERT_TRUE(quits_cleanly(s));
+      }
+      const std::string& t = s.transcript();
+      if (c.has_paste) {
+        ASSERT_NE(t.rfind(off), std::string::npos);
+        EXPECT_GT(t.rfind(off), t.rfind(on));
+      } else {
+        EXPECT_EQ(t.find(off), std::string::npos);
+      }
+    }
+  }
+}
+
 // --- Esc leaves an entry screen -----------------------------------------------
 
 TEST(EscE2E, HeaderScreenReturnsToTheMenuWithTheHeaderUnchanged) {
