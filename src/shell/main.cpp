@@ -15,12 +15,14 @@
 namespace {
 constexpr const char* kHelp =
     "Keeps a list of shipping addresses and a FROM header, and prints framed\n"
-    "labels (" TAGSMITH_FRAME " frames) on an Epson ESC/P printer.\n"
+    "labels (" TAGSMITH_FRAME
+    " frames) on an Epson ESC/P printer.\n"
     "\n"
     "Works in the current directory: add.dta (addresses), header.dta (the FROM\n"
     "header) and tagsmt.cfg (colour or monochrome, written by config).\n"
     "Labels go to descriptor 4 when it is open for writing, as in\n"
-    "  " TAGSMITH_PROGRAM " 4>/dev/usb/lp0\n"
+    "  " TAGSMITH_PROGRAM
+    " 4>/dev/usb/lp0\n"
     "and otherwise to the default destination of the print service.\n"
     "\n"
     "  --help     show this help and exit\n"

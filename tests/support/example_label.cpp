@@ -11,8 +11,8 @@ std::string example_label_stream(FrameStyle style) {
   const bool d = style == FrameStyle::double_line;
   const std::string v = d ? "\xBA" : "\xB3";
   const std::string rule(50, d ? '\xCD' : '\xC4');
-  const std::string band = std::string(d ? "\xCC" : "\xC6") + std::string(50, '\xCD') +
-                           (d ? "\xB9" : "\xB5") + "\n";
+  const std::string band =
+      std::string(d ? "\xCC" : "\xC6") + std::string(50, '\xCD') + (d ? "\xB9" : "\xB5") + "\n";
   const std::string empty = v + spaces(50) + v + "\n";
   const std::string wide_on = "\x1BW\x01";
   const std::string wide_off = "\x1BW";

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <random>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -40,27 +40,24 @@ std::string repeat(const std::string& s, int n) {
 // letters take two columns each.
 std::string expected_picture(const std::string& tl, const std::string& h, const std::string& tr,
                              const std::string& v, const std::string& dl, const std::string& dh,
-                             const std::string& dr, const std::string& bl,
-                             const std::string& br) {
+                             const std::string& dr, const std::string& bl, const std::string& br) {
   const std::string empty = v + sp(50) + v + "\n";
   const std::string band = dl + repeat(dh, 50) + dr + "\n";
-  return tl + repeat(h, 50) + tr + "\n" +                         // top frame
-         v + "  FROM:" + sp(43) + v + "\n" +                      //
-         v + sp(12) + "A C M E   S U P P L Y   C O" + sp(11) + v + "\n" +
-         v + sp(20) + "12 MAIN ST" + sp(20) + v + "\n" +          //
-         v + sp(20) + "SPRINGFIELD" + sp(19) + v + "\n" +         //
-         empty + empty + band + band +                            //
-         v + "  TO:" + sp(45) + v + "\n" +                        //
-         v + sp(16) + "J O H N   S M I T H" + sp(15) + v + "\n" + //
-         v + sp(20) + "45 OAK AVE" + sp(20) + v + "\n" +          //
-         v + sp(21) + "RIVERTON" + sp(21) + v + "\n" +            //
-         empty + empty +                                          //
+  return tl + repeat(h, 50) + tr + "\n" +     // top frame
+         v + "  FROM:" + sp(43) + v + "\n" +  //
+         v + sp(12) + "A C M E   S U P P L Y   C O" + sp(11) + v + "\n" + v + sp(20) +
+         "12 MAIN ST" + sp(20) + v + "\n" +                        //
+         v + sp(20) + "SPRINGFIELD" + sp(19) + v + "\n" +          //
+         empty + empty + band + band +                             //
+         v + "  TO:" + sp(45) + v + "\n" +                         //
+         v + sp(16) + "J O H N   S M I T H" + sp(15) + v + "\n" +  //
+         v + sp(20) + "45 OAK AVE" + sp(20) + v + "\n" +           //
+         v + sp(21) + "RIVERTON" + sp(21) + v + "\n" +             //
+         empty + empty +                                           //
          bl + repeat(h, 50) + br + "\n";
 }
 
-std::vector<render::Page> pages_of(const std::string& stream) {
-  return interpret(stream).pages;
-}
+std::vector<render::Page> pages_of(const std::string& stream) { return interpret(stream).pages; }
 
 TEST(RenderText, ExampleLabelInUtf8) {
   EXPECT_EQ(render::render_text(pages_of(example_label_stream()), true),
@@ -155,9 +152,8 @@ TEST_F(RenderPdf, TextOfTheLabelCanBeExtracted) {
   write_file("label.pdf", render::render_pdf(pages_of(example_label_stream())));
   const ToolRun r = run_tool("pdftotext -layout label.pdf -");
   ASSERT_EQ(r.status, 0) << r.out;
-  const std::vector<std::string> expected = {"FROM:",      "ACME SUPPLY CO", "12 MAIN ST",
-                                             "SPRINGFIELD", "TO:",            "JOHN SMITH",
-                                             "45 OAK AVE",  "RIVERTON"};
+  const std::vector<std::string> expected = {"FROM:", "ACME SUPPLY CO", "12 MAIN ST", "SPRINGFIELD",
+                                             "TO:",   "JOHN SMITH",     "45 OAK AVE", "RIVERTON"};
   EXPECT_EQ(text_lines(r.out), expected) << r.out;
 }
 
@@ -179,7 +175,8 @@ std::vector<Word> words(const std::string& pdf) {
   const ToolRun r = run_tool("pdftotext -bbox words.pdf -");
   EXPECT_EQ(r.status, 0) << r.out;
   std::vector<Word> out;
-  const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="[-0-9.]+" xMax="([0-9.]+)" yMax="[-0-9.]+">([^<]*)</word>)re");
+  const std::regex word(
+      R"re(<word xMin="([0-9.]+)" yMin="[-0-9.]+" xMax="([0-9.]+)" yMax="[-0-9.]+">([^<]*)</word>)re");
   for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), word);
        it != std::sregex_iterator(); ++it) {
     out.push_back({(*it)[3].str(), std::stod((*it)[1].str()), std::stod((*it)[2].str())});
@@ -268,7 +265,8 @@ struct Image {
     if (px < 0 || py < 0 || px >= width || py >= height) return false;
     const std::uint32_t p = pixels[static_cast<std::size_t>(py * width + px)];
     const int grey = (static_cast<int>((p >> 16) & 0xFF) + static_cast<int>((p >> 8) & 0xFF) +
-                      static_cast<int>(p & 0xFF)) / 3;
+                      static_cast<int>(p & 0xFF)) /
+                     3;
     return grey < 128;
   }
 };
@@ -323,8 +321,8 @@ TEST_P(RenderPng, SizeAndFrameCornersAtTheirPixels) {
     int column, row;
     int sx, sy;  // which way is outwards
   };
-  for (const Corner c : {Corner{0, 0, -1, -1}, Corner{51, 0, 1, -1}, Corner{0, 15, -1, 1},
-                         Corner{51, 15, 1, 1}}) {
+  for (const Corner c :
+       {Corner{0, 0, -1, -1}, Corner{51, 0, 1, -1}, Corner{0, 15, -1, 1}, Corner{51, 15, 1, 1}}) {
     const double cx = (c.column + 0.5) * 7.2;
     const double cy = (c.row + 0.5) * 12;
     SCOPED_TRACE(::testing::Message() << "corner at column " << c.column << ", row " << c.row);
