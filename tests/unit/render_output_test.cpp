@@ -87,6 +87,7 @@ struct ToolRun {
 
 ToolRun run_tool(const std::string& command) {
   ToolRun result;
+  // NOLINTNEXTLINE(cert-env33-c): fixed commands on files of our own
   FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
   if (pipe == nullptr) return result;
   char buf[4096];
@@ -263,7 +264,8 @@ struct Image {
     const int px = static_cast<int>(std::floor(x));
     const int py = static_cast<int>(std::floor(y));
     if (px < 0 || py < 0 || px >= width || py >= height) return false;
-    const std::uint32_t p = pixels[static_cast<std::size_t>(py * width + px)];
+    const std::uint32_t p = pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(width) +
+                                   static_cast<std::size_t>(px)];
     const int grey = (static_cast<int>((p >> 16) & 0xFF) + static_cast<int>((p >> 8) & 0xFF) +
                       static_cast<int>(p & 0xFF)) /
                      3;
@@ -296,7 +298,9 @@ Image decode(const std::string& png) {
     for (int y = 0; y < image.height; ++y) {
       for (int x = 0; x < image.width; ++x) {
         std::uint32_t p;
-        std::memcpy(&p, data + y * stride + x * 4, 4);
+        std::memcpy(
+            &p, data + static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(x) * 4,
+            4);
         image.pixels.push_back(p);
       }
     }
@@ -341,10 +345,13 @@ TEST_P(RenderPng, FrameLinesRunUnbroken) {
   const double g = render::DrawOptions{}.double_gap;
   // The outer stroke of the top line, corner to corner, and of the left
   // border from top to bottom (past the divider band's ends).
-  for (double x = 3.6 - g; x <= 51.5 * 7.2 + g; x += 0.25) {
+  // Quarter-point steps.
+  for (int step = 0; 3.6 - g + step / 4.0 <= 51.5 * 7.2 + g; ++step) {
+    const double x = 3.6 - g + step / 4.0;
     ASSERT_TRUE(image.dark(x * s, (6 - g) * s)) << "top line broken at " << x << " pt";
   }
-  for (double y = 6 - g; y <= 15.5 * 12 + g; y += 0.25) {
+  for (int step = 0; 6 - g + step / 4.0 <= 15.5 * 12 + g; ++step) {
+    const double y = 6 - g + step / 4.0;
     ASSERT_TRUE(image.dark((3.6 - g) * s, y * s)) << "left border broken at " << y << " pt";
   }
 }
@@ -399,7 +406,7 @@ TEST(RenderSvg, ExampleLabelAtItsSize) {
 }
 
 TEST(RenderAny, RandomStreamsDrawWithoutHarm) {
-  std::mt19937 rng(7);
+  std::mt19937 rng(7);  // NOLINT(cert-msc32-c,cert-msc51-cpp): fixed, so a failure replays
   for (int run = 0; run < 40; ++run) {
     std::string stream;
     const int length = std::uniform_int_distribution<int>(1, 400)(rng);

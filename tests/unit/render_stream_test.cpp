@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Streams, PageCount,
                                            PageCountCase{"TwoFormFeeds", "\f\f", 2},
                                            PageCountCase{"TextAfterTheLastFormFeed", "A\fB", 2},
                                            PageCountCase{"ModesAfterTheLastFormFeed",
-                                                         "A\f\x1BH\x1BW\x00", 1}),
+                                                         std::string("A\f\x1BH\x1BW\x00", 7), 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct CommandCase {
@@ -267,7 +267,7 @@ TEST(RenderStream, PrintPastTheLargestPageIsDroppedAndCounted) {
 }
 
 TEST(RenderStream, RandomBytesGiveSanePages) {
-  std::mt19937 rng(11);
+  std::mt19937 rng(11);  // NOLINT(cert-msc32-c,cert-msc51-cpp): fixed, so a failure replays
   std::uniform_int_distribution<int> byte(0, 255);
   // Mostly commands and controls, so that they meet each other often.
   const std::string favourites = "\x1B\x1B\x1BWGHEF-45@\n\r\f\b\t\x0E\x14K*(C";
