@@ -392,6 +392,16 @@ TEST(RenderPngText, PagesStandOneUnderTheOther) {
   EXPECT_EQ(image.height, 400 * 2 + 25);  // a blank line between
 }
 
+TEST(RenderPngText, PixelsPastThePageAreWhiteToo) {
+  // One line at 100 dpi is 16 2/3 pixels: the 17th row is part page, part beyond.
+  const Image image = decode(render::render_png(pages_of("A\n"), 100));
+  ASSERT_EQ(image.height, 17);
+  for (int x = 0; x < image.width; ++x) {
+    EXPECT_EQ(image.pixels[static_cast<std::size_t>(16 * image.width + x)] & 0xFFFFFFu, 0xFFFFFFu)
+        << x;
+  }
+}
+
 TEST(RenderPngText, ResolutionOutOfRangeIsRefused) {
   EXPECT_THROW(render::render_png(pages_of(example_label_stream()), 0), render::RenderError);
   EXPECT_THROW(render::render_png(pages_of(std::string(1000, 'x')), 2400), render::RenderError);
