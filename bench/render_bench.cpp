@@ -11,6 +11,7 @@
 #include "render/output.hpp"
 #include "render/stream.hpp"
 #include "store/form.hpp"
+#include "support/memory_printer.hpp"
 
 namespace {
 

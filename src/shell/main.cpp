@@ -1,14 +1,11 @@
-#include "print/glyphs.hpp"
 #include "shell/platform.hpp"
 #include "shell/standard_options.hpp"
 
 #if TAGSMITH_FRAME_DOUBLE
 #define TAGSMITH_PROGRAM "tagsmt32"
-#define TAGSMITH_GLYPHS tagsmith::double_line_glyphs
 #define TAGSMITH_FRAME "double-line"
 #else
 #define TAGSMITH_PROGRAM "tagsmt3"
-#define TAGSMITH_GLYPHS tagsmith::single_line_glyphs
 #define TAGSMITH_FRAME "single-line"
 #endif
 
@@ -33,5 +30,5 @@ int main(int argc, char** argv) {
   if (const auto status = tagsmith::standard_options(argc, argv, TAGSMITH_PROGRAM, kHelp)) {
     return *status;
   }
-  return tagsmith::run_program(TAGSMITH_PROGRAM, TAGSMITH_GLYPHS);
+  return tagsmith::run_program(TAGSMITH_PROGRAM);
 }

@@ -8,30 +8,28 @@
 #include "console/conio.hpp"
 #include "console/signals.hpp"
 #include "console/terminal.hpp"
+#include "platform/platform.hpp"
 #include "print/fd_printer.hpp"
 #include "shell/program_exit.hpp"
 #include "shell/shell.hpp"
 
 namespace tagsmith {
 
-int run_program(const char* name, const GlyphSet& glyphs) {
+int run_program(const char* name) {
   std::setlocale(LC_ALL, "");
-  select_glyphs(glyphs);
   // Descriptor 4 is looked at before anything else can be opened onto it.
   const std::unique_ptr<PrinterStream> printer = open_printer_stream();
-  install_printer(printer.get());
   conio::signals::install();
 
   std::string error;
   std::unique_ptr<conio::Terminal> terminal = conio::Terminal::open(error);
   if (!terminal) {
     std::fprintf(stderr, "%s: %s\n", name, error.c_str());
-    install_printer(nullptr);
     return 2;
   }
   conio::Console console;
   console.keys = terminal.get();
-  conio::install(&console);
+  const ScopedPlatform installed({&console, printer.get(), nullptr});
 
   int status = 0;
   bool hung_up = false;
@@ -47,9 +45,6 @@ int run_program(const char* name, const GlyphSet& glyphs) {
   // The last screen (the final clear) is shown, where a terminal without
   // an alternate screen keeps it; a hung-up terminal takes nothing.
   if (!hung_up) terminal->show(console.screen);
-  conio::install(nullptr);
-  terminal.reset();
-  install_printer(nullptr);
   return status;
 }
 

@@ -11,8 +11,11 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
+#include "platform/platform.hpp"
 #include "print/glyphs.hpp"
 #include "print/label.hpp"
 #include "print/printer.hpp"
@@ -120,6 +123,14 @@ void require_readable(const char* name) {
   if (!regular) throw Failure(std::string("cannot read ") + name + ": it is not a regular file");
 }
 
+// The printer stream of a preview: the label's bytes, kept.
+class LabelCapture final : public PrinterStream {
+ public:
+  void put(std::uint8_t byte) override { bytes.push_back(static_cast<char>(byte)); }
+  std::optional<std::string> end_label() override { return std::nullopt; }
+  std::string bytes;
+};
+
 struct PreviewArgs {
   PictureOptions picture;
   int entry = 0;
@@ -143,12 +154,13 @@ std::string label_bytes(int entry, bool single) {
     throw Failure("there is no entry " + std::to_string(entry) + " in " + kAddressFile +
                   " (entries 1 to " + std::to_string(total + 1) + ")");
   }
-  const GlyphSet& previous = frame_glyphs();
-  select_glyphs(single ? single_line_glyphs : double_line_glyphs);
-  ScopedPrinter capture;
-  printlbl(employee.get(), &header, static_cast<std::int16_t>(entry - 1));
-  select_glyphs(previous);
-  return capture.printer.bytes;
+  LabelCapture capture;
+  Platform here = platform();
+  here.printer = &capture;
+  const ScopedPlatform printing_here(here);
+  print_label(single ? single_line_glyphs : double_line_glyphs, employee.get(), &header,
+              static_cast<std::int16_t>(entry - 1));
+  return std::move(capture.bytes);
 }
 
 void run_preview(const PreviewArgs& args) {
