@@ -1,0 +1,47 @@
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "tagsmith/commands.hpp"
+
+namespace {
+
+int run(int argc, char** argv) {
+  CLI::App app("Tagsmith's companion: pictures of labels, before or instead of printing them.",
+               "tagsmith");
+  app.set_version_flag("--version", "tagsmith (Tagsmith) " TAGSMITH_VERSION);
+  app.require_subcommand(1);
+  tagsmith::cli::add_render_commands(app);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    if (argc > 1 && argv[1][0] != '-' && app.get_subcommands().empty()) {
+      std::cerr << "tagsmith: unknown command " << argv[1]
+                << " (tagsmith --help lists the commands)\n";
+    } else {
+      std::cerr << "tagsmith: " << e.what() << " (tagsmith --help lists the options)\n";
+    }
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    // A command that could not do its job (tagsmith::cli::Failure), or a
+    // picture that could not be made.
+    std::cerr << "tagsmith: " << e.what() << '\n';
+  } catch (...) {
+    std::cerr << "tagsmith: failed\n";
+  }
+  return 1;
+}
