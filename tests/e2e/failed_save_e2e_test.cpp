@@ -32,10 +32,13 @@ const std::string kOldHeader = "OLD\nHEADER\n\n\n\n";
 const Lines kRecord = {"JOHN SMITH", "45 OAK AVE", "RIVERTON", "OH 45001", ""};
 const Lines kHeader = {"ACME SUPPLY CO", "12 MAIN ST", "SPRINGFIELD", "OH", "USA"};
 
-std::set<std::string> names_in(const std::string& dir) {
+// Names in a folder, but for the lock files, which stay once a save made
+// them (removing one would race with a program waiting for it).
+std::set<std::string> names_in(const std::string& directory) {
   std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.insert(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    if (name != ".add.dta.lock" && name != ".header.dta.lock") names.insert(name);
   }
   return names;
 }
