@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "store/file_lock.hpp"
@@ -26,7 +26,7 @@ struct DiskMemory {
   std::string folder;  // where it was learnt: a table from elsewhere knows nothing
   int on_disk = -1;
   std::uint64_t known_hash = 0;  // of records 0 to on_disk: is it the same table?
-  int unsaved = 0;  // completed records not on disk
+  int unsaved = 0;               // completed records not on disk
   std::string address_failure;
   std::string header_failure;
 };
@@ -159,7 +159,8 @@ struct Comparison {
 // records added after those.
 bool known_table(const form* employee, int count2) {
   return !g_memory.folder.empty() && g_memory.folder == current_folder() &&
-         g_memory.on_disk <= count2 && table_hash(employee, g_memory.on_disk) == g_memory.known_hash;
+         g_memory.on_disk <= count2 &&
+         table_hash(employee, g_memory.on_disk) == g_memory.known_hash;
 }
 
 Comparison compare(const form* employee, int count2, const form* disk, const AddressLoad& load) {

@@ -18,11 +18,11 @@ struct AddressLoad {
 
 // What a save of add.dta did.
 struct AddressSave {
-  bool saved = false;   // add.dta now holds the table
-  std::string reason;   // why not ("write: No space left on device")
-  int total = 0;        // index of the last record in use afterwards
-  bool taken_in = false;   // records another program saved meanwhile came first
-  bool backed_up = false;  // the old file, holding what the table cannot, is add.dta.bak
+  bool saved = false;                 // add.dta now holds the table
+  std::string reason;                 // why not ("write: No space left on device")
+  int total = 0;                      // index of the last record in use afterwards
+  bool taken_in = false;              // records another program saved meanwhile came first
+  bool backed_up = false;             // the old file, holding what the table cannot, is add.dta.bak
   std::vector<std::string> left_out;  // first lines of our records that did not fit
 };
 

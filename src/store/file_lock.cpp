@@ -69,8 +69,7 @@ std::string lock_file_name(const std::string& path) {
   return directory_of(path) + "/." + base_name(path) + ".lock";
 }
 
-std::optional<FileLock> FileLock::take(const std::string& path, std::string& reason,
-                                       bool create) {
+std::optional<FileLock> FileLock::take(const std::string& path, std::string& reason, bool create) {
   const int fd = open_lock_file(lock_file_name(path), path, create);
   if (fd < 0) {
     reason = std::string("lock: ") + std::strerror(errno);

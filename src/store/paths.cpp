@@ -31,8 +31,10 @@ std::string random_name_part() {
   }
   if (got < sizeof bytes) {
     // No random source: the clock still differs between runs and machines.
-    auto t = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    for (std::size_t i = got; i < sizeof bytes; ++i, t = t * 6364136223846793005ULL + 1442695040888963407ULL)
+    auto t =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    for (std::size_t i = got; i < sizeof bytes;
+         ++i, t = t * 6364136223846793005ULL + 1442695040888963407ULL)
       bytes[i] = static_cast<std::uint8_t>(t >> 56);
   }
   static constexpr char kHex[] = "0123456789abcdef";

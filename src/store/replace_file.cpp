@@ -65,7 +65,8 @@ std::optional<std::string> write_new(const FileOps& ops, const std::string& path
 
 // Opens an existing regular file for rewriting, never blocking on a FIFO.
 int open_in_place(const FileOps& ops, const std::string& target) {
-  const int fd = ops.open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
+  const int fd =
+      ops.open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
   if (fd < 0) return -1;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -16,9 +16,9 @@ void not_saved(const char* file, const std::string& reason) {
 void did_not_fit(const std::vector<std::string>& names) {
   std::string list;
   for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
-  conio::message_screen("The address file is full; not saved: " +
-                            std::to_string(names.size()) + " address(es).",
-                        list);
+  conio::message_screen(
+      "The address file is full; not saved: " + std::to_string(names.size()) + " address(es).",
+      list);
 }
 
 }  // namespace

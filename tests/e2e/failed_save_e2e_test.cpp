@@ -100,8 +100,9 @@ void both_saves_fail(const TempDir& dir, const SessionOptions& options, const st
   EXPECT_NE(after.find("tagsmt32: add.dta was not saved (" + reason + "): 1 completed record lost"),
             std::string::npos)
       << e2e::escaped(after);
-  EXPECT_NE(after.find("tagsmt32: header.dta was not saved (" + reason + "): the new header is lost"),
-            std::string::npos)
+  EXPECT_NE(
+      after.find("tagsmt32: header.dta was not saved (" + reason + "): the new header is lost"),
+      std::string::npos)
       << e2e::escaped(after);
 
   EXPECT_EQ(e2e::escaped(dir.read("add.dta")), e2e::escaped(kOldAddresses));
