@@ -17,19 +17,17 @@ namespace {
 
 constexpr auto kLockWait = std::chrono::seconds(10);
 
-// Whoever may write the data file may take its lock: the lock file gets the
-// data file's mode and ACL, whatever the umask of the program creating it.
-void share_like(int fd, const std::string& data) {
+// Whoever may write in the data file's folder may take its lock: the lock
+// file gets the folder's group, read and write bits and ACL, whatever the
+// umask or the primary group of the program that happens to make it.
+void share_like_folder(int fd, const std::string& data) {
+  const std::string folder = directory_of(data);
   struct stat st {};
-  if (::stat(data.c_str(), &st) != 0) {
-    // No data file yet: whoever may create files in the folder.
-    if (::stat(directory_of(data).c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 0666);
-    return;
-  }
+  if (::stat(folder.c_str(), &st) != 0) return;
   [[maybe_unused]] const int group = ::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
   ::fchmod(fd, st.st_mode & 0666);
   char acl[4096];
-  const ssize_t n = ::getxattr(data.c_str(), "system.posix_acl_access", acl, sizeof acl);
+  const ssize_t n = ::getxattr(folder.c_str(), "system.posix_acl_access", acl, sizeof acl);
   if (n > 0) ::fsetxattr(fd, "system.posix_acl_access", acl, static_cast<size_t>(n), 0);
 }
 
@@ -37,7 +35,7 @@ int open_lock_file(const std::string& name, const std::string& data, bool create
   const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
   int fd = create ? ::open(name.c_str(), flags | O_CREAT | O_EXCL, 0600) : -1;
   if (fd >= 0) {
-    share_like(fd, data);
+    share_like_folder(fd, data);
   } else if (!create || errno == EEXIST) {
     fd = ::open(name.c_str(), flags);
   }
