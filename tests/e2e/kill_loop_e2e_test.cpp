@@ -5,10 +5,14 @@
 // in a PID namespace of its own, where it has the same process id each run.
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <set>
@@ -82,7 +86,8 @@ int last_saved_index(const PtySession& s) {
   const std::string label = "Number of Labels in File ";
   const auto at = count_line.find(label);
   if (at == std::string::npos) return -1;
-  const int shown = std::atoi(count_line.c_str() + at + label.size());
+  const int shown =
+      static_cast<int>(std::strtol(count_line.c_str() + at + label.size(), nullptr, 10));
   const bool asked = s.row_text(21).find("Enter another Label Y/N") != std::string::npos;
   return asked ? shown : shown - 1;
 }
@@ -96,7 +101,9 @@ void kill_loop(const Loop& loop) {
   const ShimFriendlySanitizer sanitizer;
   TempDir dir;
   dir.write("tagsmt.cfg", "C\n");
-  std::mt19937 random(20261222);
+  const unsigned seed = std::random_device()();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
   std::vector<Lines> expected;  // what the file must hold, in order
   int kills_in_saves = 0;       // a save's temporary file was left: the kill came inside it
   int total_added = 0;
@@ -167,15 +174,32 @@ void kill_loop(const Loop& loop) {
   EXPECT_GE(kills_in_saves, loop.runs / 10);
 }
 
+// Why a new PID namespace cannot be had here, or "" when it can.
+std::string pid_namespace_unavailable() {
+  int report[2];
+  if (::pipe(report) != 0) return "pipe failed";
+  const pid_t pid = ::fork();
+  if (pid < 0) return "fork failed";
+  if (pid == 0) {
+    const int error = ::unshare(CLONE_NEWPID) == 0 ? 0 : errno;
+    [[maybe_unused]] const auto n = ::write(report[1], &error, sizeof error);
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  int error = EIO;
+  [[maybe_unused]] const auto n = ::read(report[0], &error, sizeof error);
+  ::close(report[0]);
+  ::waitpid(pid, nullptr, 0);
+  return error == 0 ? "" : std::string("unshare(CLONE_NEWPID): ") + std::strerror(error);
+}
+
 TEST(KillLoopE2E, EveryCompletedRecordSurvivesAKill) { kill_loop({200, {}}); }
 
 // In a PID namespace of its own the program is process 1 on every run.
 TEST(KillLoopE2E, EveryCompletedRecordSurvivesAKillInAPidNamespace) {
-  const int status = std::system("/usr/bin/unshare -p --fork true >/dev/null 2>&1");
-  if (status != 0) {
-    GTEST_SKIP() << "no PID namespaces here (unshare -p --fork true exited " << status
-                 << "): not run";
-  }
+  const std::string unavailable = pid_namespace_unavailable();
+  if (!unavailable.empty())
+    GTEST_SKIP() << "no PID namespace here (" << unavailable << "): not run";
   kill_loop({100, {"/usr/bin/unshare", "-p", "--fork", "--kill-child"}});
 }
 

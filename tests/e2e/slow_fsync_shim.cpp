@@ -10,7 +10,7 @@ namespace {
 
 long delay_ns() {
   const char* text = std::getenv("TAGSMITH_FSYNC_DELAY_US");
-  const long us = text != nullptr ? std::atol(text) : 3000;
+  const long us = text != nullptr ? std::strtol(text, nullptr, 10) : 3000;
   return us * 1000;
 }
 

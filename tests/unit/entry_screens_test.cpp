@@ -62,7 +62,7 @@ class EntryScreen : public ::testing::Test {
  protected:
   ScopedTempDir dir_;
   conio::ScopedConsole console_;
-  form employee_[tagsmith::kSlots];
+  form employee_[tagsmith::kSlots]{};
 
   // An empty table, as after loading no address file.
   EntryScreen() {

@@ -44,6 +44,7 @@ std::string on_disk(const std::vector<std::string>& names) {
 
 std::vector<std::string> first_lines(const form* employee, int total) {
   std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(total) + 1);
   for (int r = 0; r <= total; ++r) {
     std::string line = employee[r].line1;
     line.pop_back();
@@ -54,6 +55,7 @@ std::vector<std::string> first_lines(const form* employee, int total) {
 
 std::vector<std::string> numbered(const std::string& stem, int count) {
   std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) names.push_back(stem + std::to_string(i));
   return names;
 }
