@@ -146,8 +146,10 @@ void kill_loop(const Loop& loop) {
     for (int i = 0; i < 500 && !dead(program); ++i) ::usleep(1000);
     ASSERT_TRUE(dead(program));
 
-    const auto records = e2e::address_records(dir.read("add.dta"));
-    ASSERT_TRUE(records.has_value()) << e2e::escaped(dir.read("add.dta"));
+    // No file yet when no save ever began.
+    const std::string bytes = dir.exists("add.dta") ? dir.read("add.dta") : "";
+    const auto records = e2e::address_records(bytes);
+    ASSERT_TRUE(records.has_value()) << e2e::escaped(bytes);
     if (expected.empty() && !records->empty()) expected.push_back(e2e::named_record(""));
     // The records before this run, then a prefix of those typed in it.
     ASSERT_GE(records->size(), expected.size());
