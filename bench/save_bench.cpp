@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.hpp"
 #include "store/datafiles.hpp"
 #include "store/file_ops.hpp"
 
@@ -66,7 +67,9 @@ int main() {
   no_fsync.fsync = counted_fsync;
   double beyond = 0;
   {
-    const tagsmith::ScopedFileOps ops(no_fsync);
+    tagsmith::Platform with_no_fsync = tagsmith::platform();
+    with_no_fsync.files = &no_fsync;
+    const tagsmith::ScopedPlatform ops(with_no_fsync);
     time_saves(employee, 50);  // warm up
     g_fsyncs = 0;
     const int runs = 1000;

@@ -24,6 +24,7 @@
 #include "store/file_ops.hpp"
 #include "store/form.hpp"
 #include "support/records.hpp"
+#include "support/scoped_file_ops.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
