@@ -81,9 +81,9 @@ CheckedRows check_rows(std::string_view csv_text, std::size_t room) {
   const std::size_t rows = table.rows.size() - 1;
   if (rows > room) {
     checked.problems.push_back(at(static_cast<int>(room) + 2, 0) + ": the file holds " +
-                               std::to_string(rows) + " addresses and there is room for " +
-                               std::to_string(room) + " more (" + std::to_string(kMaxRecords) +
-                               " at most)");
+                               std::to_string(rows) + (rows == 1 ? " address" : " addresses") +
+                               " and there is room for " + std::to_string(room) + " more (" +
+                               std::to_string(kMaxRecords) + " at most)");
   }
   if (!checked.problems.empty()) checked.records.clear();
   return checked;
