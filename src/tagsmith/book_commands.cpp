@@ -16,7 +16,7 @@
 #include "tagsmith/book/actions.hpp"
 #include "tagsmith/book/print_labels.hpp"
 
-namespace tagsmith {
+namespace tagsmith::cli {
 namespace {
 
 book::Streams streams() {
@@ -50,23 +50,23 @@ void add_book_commands(CLI::App& app) {
   auto options = std::make_shared<BookOptions>();
 
   auto* list =
-      app.add_subcommand("list", "List the addresses, numbered as the address list numbers them");
+      app.add_subcommand("list", "Lists the addresses, numbered as the address list numbers them");
   list->add_flag("--csv", options->csv, "As CSV, the entry number first");
   list->callback([options] { finish(book::list_entries(options->csv, streams())); });
 
-  auto* exp =
-      app.add_subcommand("export", "Write the addresses as CSV (UTF-8, a header row line1..line5)");
+  auto* exp = app.add_subcommand("export",
+                                 "Writes the addresses as CSV (UTF-8, a header row line1..line5)");
   exp->add_option("-o,--output", options->output, "File to write (standard output without it)");
   exp->callback([options] { finish(book::export_entries(options->output, streams())); });
 
   auto* imp = app.add_subcommand(
-      "import", "Add the addresses of a CSV file after those in add.dta, or replace them");
+      "import", "Adds the addresses of a CSV file after those in add.dta, or replace them");
   imp->add_option("file", options->input, "CSV file, - for standard input")->required();
   imp->add_flag("--replace", options->replace, "Replace the whole address list instead of adding");
   imp->callback(
       [options] { finish(book::import_entries(options->input, options->replace, streams())); });
 
-  auto* header = app.add_subcommand("header", "Show the FROM header, or replace it with --set");
+  auto* header = app.add_subcommand("header", "Shows the FROM header, or replaces it with --set");
   header->add_option("--set", options->header_lines, "The five new lines L1 L2 L3 L4 L5")
       ->expected(5);
   header->callback([options] {
@@ -79,7 +79,7 @@ void add_book_commands(CLI::App& app) {
     finish(book::set_header(lines, streams()));
   });
 
-  auto* edit = app.add_subcommand("edit", "Replace one line of an address");
+  auto* edit = app.add_subcommand("edit", "Replaces one line of an address");
   edit->add_option("N", options->entry, "Entry number")->required();
   edit->add_option("--line", options->line, "Line to replace, 1 to 5")->required();
   edit->add_option("TEXT", options->text, "The new line (at most 39 characters)")->required();
@@ -87,11 +87,11 @@ void add_book_commands(CLI::App& app) {
     finish(book::edit_line(options->entry, options->line, options->text, streams()));
   });
 
-  auto* del = app.add_subcommand("delete", "Delete addresses; the later ones move up");
+  auto* del = app.add_subcommand("delete", "Deletes addresses; the later ones move up");
   del->add_option("N", options->numbers, "Entry numbers")->required();
   del->callback([options] { finish(book::delete_numbers(options->numbers, streams())); });
 
-  auto* print = app.add_subcommand("print", "Print the labels of addresses, one job per label");
+  auto* print = app.add_subcommand("print", "Prints the labels of addresses, one job per label");
   print->add_option("N", options->print.numbers, "Entry numbers")->required();
   print->add_option("--copies", options->print.copies, "Labels of each entry (default 1)")
       ->check(CLI::Range(1, 999));
@@ -103,4 +103,4 @@ void add_book_commands(CLI::App& app) {
   });
 }
 
-}  // namespace tagsmith
+}  // namespace tagsmith::cli

@@ -111,8 +111,8 @@ void run_render(const RenderArgs& args) {
 void require_readable(const char* name) {
   const int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    throw Failure(std::string("cannot read ") + name + " in the current directory: " +
-                  std::strerror(errno));
+    throw Failure(std::string("cannot read ") + name +
+                  " in the current directory: " + std::strerror(errno));
   }
   struct stat st {};
   const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
@@ -172,7 +172,8 @@ void add_render_commands(CLI::App& app) {
   CLI::App* render = app.add_subcommand(
       "render", "Draws a printer stream (the bytes tagsmt32 prints) as PDF, PNG, SVG or text");
   add_picture_options(render, render_args->picture);
-  render->add_option("FILE", render_args->input, "Printer stream to read (standard input by default)");
+  render->add_option("FILE", render_args->input,
+                     "Printer stream to read (standard input by default)");
   render->callback([render_args] { run_render(*render_args); });
 
   auto preview_args = std::make_shared<PreviewArgs>();
