@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <array>
 #include <clocale>
+#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -99,6 +100,10 @@ void add_book_commands(CLI::App& app) {
   print->callback([options] {
     // Descriptor 4 is looked at before any file of ours can take its number.
     const std::unique_ptr<PrinterStream> printer = open_printer_stream();
+    // A closed pipe or a full file on descriptor 4 is a failed label to
+    // tell, not a reason to die in silence.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     finish(book::print_labels(options->print, *printer, streams()));
   });
 }
