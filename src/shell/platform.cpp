@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/conio.hpp"
 #include "console/signals.hpp"
@@ -11,8 +12,30 @@
 #include "print/fd_printer.hpp"
 #include "shell/program_exit.hpp"
 #include "shell/shell.hpp"
+#include "store/datafiles.hpp"
 
 namespace tagsmith {
+namespace {
+
+// A save that failed and was not made good later is said once more where
+// it stays readable, after the terminal is given back, and the exit
+// status is 3 (it outranks 0 and 1: something the user typed is gone).
+int report_unsaved(const char* name, int status) {
+  const std::vector<Unsaved> work = unsaved_work();
+  for (const Unsaved& lost : work) {
+    if (lost.records > 0) {
+      std::fprintf(stderr, "%s: %s was not saved (%s): %d completed record%s lost\n", name,
+                   lost.file.c_str(), lost.reason.c_str(), lost.records,
+                   lost.records == 1 ? "" : "s");
+    } else {
+      std::fprintf(stderr, "%s: %s was not saved (%s): the new header is lost\n", name,
+                   lost.file.c_str(), lost.reason.c_str());
+    }
+  }
+  return work.empty() ? status : 3;
+}
+
+}  // namespace
 
 int run_program(const char* name, const GlyphSet& glyphs) {
   std::setlocale(LC_ALL, "");
@@ -50,7 +73,7 @@ int run_program(const char* name, const GlyphSet& glyphs) {
   conio::install(nullptr);
   terminal.reset();
   install_printer(nullptr);
-  return status;
+  return report_unsaved(name, status);
 }
 
 }  // namespace tagsmith

@@ -2,6 +2,7 @@
 #include "store/datafiles.hpp"
 #include "store/entry_line.hpp"
 #include "store/entry_screens.hpp"
+#include "store/save_messages.hpp"
 
 namespace tagsmith {
 
@@ -18,7 +19,7 @@ void chngheader(form* header) {
     read_entry_line(field(entered, k));
   }
   *header = entered;
-  writehead(header);
+  tell_header_save(writehead(header));
 }
 
 }  // namespace tagsmith
