@@ -24,7 +24,12 @@ int main(int argc, char** argv) {
   } catch (const CLI::RuntimeError& e) {
     return e.get_exit_code();  // the command has told what went wrong
   } catch (const CLI::ParseError& e) {
-    std::cerr << "tagsmith: " << e.what() << " (tagsmith --help lists the options)\n";
+    if (argc > 1 && argv[1][0] != '-' && app.get_subcommands().empty()) {
+      std::cerr << "tagsmith: unknown command " << argv[1]
+                << " (tagsmith --help lists the commands)\n";
+    } else {
+      std::cerr << "tagsmith: " << e.what() << " (tagsmith --help lists the options)\n";
+    }
     return 2;
   } catch (const tagsmith::cli::Failure& e) {
     std::cerr << "tagsmith: " << e.what() << '\n';
