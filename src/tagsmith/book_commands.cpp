@@ -62,7 +62,7 @@ void add_book_commands(CLI::App& app) {
 
   auto* imp = app.add_subcommand(
       "import", "Adds the addresses of a CSV file after those in add.dta, or replace them");
-  imp->add_option("file", options->input, "CSV file, - for standard input")->required();
+  imp->add_option("FILE", options->input, "CSV file, - for standard input")->required();
   imp->add_flag("--replace", options->replace, "Replace the whole address list instead of adding");
   imp->callback(
       [options] { finish(book::import_entries(options->input, options->replace, streams())); });
