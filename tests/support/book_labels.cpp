@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "support/example_label.hpp"
+
 namespace testing_support {
 namespace {
 
@@ -22,25 +24,25 @@ struct Frame {
 const Frame kDouble = {"\xC9", "\xCD", "\xBB", "\xBA", "\xC8", "\xBC", "\xCC", "\xB9"};
 const Frame kSingle = {"\xDA", "\xC4", "\xBF", "\xB3", "\xC0", "\xD9", "\xC6", "\xB5"};
 
-// The five TO lines of an entry, centred as the printer gets them.
+// The five TO lines of entry 3, centred as the printer gets them.
 std::string to_lines(int entry, const Frame& f) {
   const std::string empty = f.bar + spaces(50) + f.bar + "\n";
-  if (entry == 2) {
-    return f.bar + spaces(16) + kEsc + "W\x01" + "JOHN SMITH" + kEsc + "W" + spaces(15) + f.bar +
-           "\n" + f.bar + spaces(20) + "45 OAK AVE" + spaces(20) + f.bar + "\n" + f.bar +
-           spaces(21) + "RIVERTON" + spaces(21) + f.bar + "\n" + empty + empty;
-  }
   if (entry == 3) {
     return f.bar + spaces(18) + kEsc + "W\x01" + "JANE DOE" + kEsc + "W" + spaces(17) + f.bar +
            "\n" + f.bar + spaces(21) + "7 ELM RD" + spaces(21) + f.bar + "\n" + f.bar + spaces(22) +
            "AUSTIN" + spaces(22) + f.bar + "\n" + empty + empty;
   }
-  throw std::invalid_argument("book_label: entries 2 and 3 only");
+  throw std::invalid_argument("book_label: entry 3 only");
 }
 
 }  // namespace
 
 std::string book_label(int entry, FrameKind kind) {
+  // Entry 2 and the header are the shared example label.
+  if (entry == 2) {
+    return example_label_stream(kind == FrameKind::double_line ? FrameStyle::double_line
+                                                               : FrameStyle::single_line);
+  }
   const Frame& f = kind == FrameKind::double_line ? kDouble : kSingle;
   const std::string empty = f.bar + spaces(50) + f.bar + "\n";
   std::string out = kEsc + "G";
