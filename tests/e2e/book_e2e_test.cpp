@@ -53,6 +53,7 @@ RunResult run_tagsmith(const std::string& cwd, const std::vector<std::string>& a
   std::vector<std::string> argv_strings = {TAGSMITH_PATH};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(argv_strings.size() + 1);
   for (auto& a : argv_strings) argv.push_back(a.data());
   argv.push_back(nullptr);
   const std::string out_path = logs.file("out");
