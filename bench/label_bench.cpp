@@ -6,12 +6,13 @@
 #include <cstring>
 #include <string>
 
-#include "console/memory_keys.hpp"
 #include "print/browser.hpp"
 #include "print/glyphs.hpp"
 #include "print/label.hpp"
 #include "print/printer.hpp"
 #include "store/form.hpp"
+#include "support/memory_keys.hpp"
+#include "support/memory_printer.hpp"
 
 namespace {
 
@@ -25,7 +26,6 @@ void set_lines(form& record, const char* l1, const char* l2, const char* l3, con
 }
 
 void BM_LabelIntoMemory(benchmark::State& state) {
-  tagsmith::select_glyphs(tagsmith::double_line_glyphs);
   form header{};
   form employee[tagsmith::kSlots]{};
   set_lines(header, "ACME SUPPLY CO", "12 MAIN ST", "SPRINGFIELD", "", "");

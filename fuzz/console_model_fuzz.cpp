@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "check.hpp"
-#include "console/memory_keys.hpp"
+#include "support/memory_keys.hpp"
 
 namespace {
 

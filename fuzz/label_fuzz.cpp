@@ -14,6 +14,7 @@
 #include "print/label.hpp"
 #include "print/printer.hpp"
 #include "store/form.hpp"
+#include "support/memory_printer.hpp"
 #include "support/paper.hpp"
 
 namespace {
@@ -48,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static tagsmith::ScopedPrinter printer;
   Input in{data, size};
   const std::uint8_t choice = in.next();
-  tagsmith::select_glyphs((choice & 1) != 0 ? tagsmith::single_line_glyphs
-                                            : tagsmith::double_line_glyphs);
+  const tagsmith::GlyphSet& glyphs =
+      (choice & 1) != 0 ? tagsmith::single_line_glyphs : tagsmith::double_line_glyphs;
   const int total = (choice >> 1) % tagsmith::kMaxRecords;
   const auto selec = static_cast<std::int16_t>(in.next() % (total + 1));
 
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   printer.printer.bytes.clear();
-  tagsmith::printlbl(employee, &header, selec);
+  tagsmith::print_label(glyphs, employee, &header, selec);
   const int length = tagsmith::test(employee, &header, selec);
   FUZZ_CHECK(length >= 50 && length <= 84 && length % 2 == 0);
 
@@ -78,6 +79,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& c : lines[i].chars) FUZZ_CHECK(c.double_strike);
   }
   FUZZ_CHECK(lines[16].chars.empty());
-  tagsmith::select_glyphs(tagsmith::double_line_glyphs);
   return 0;
 }

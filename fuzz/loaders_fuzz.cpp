@@ -11,9 +11,11 @@
 #include <string>
 
 #include "check.hpp"
-#include "console/memory_keys.hpp"
 #include "store/datafiles.hpp"
 #include "store/file_ops.hpp"
+#include "support/memory_keys.hpp"
+#include "support/scoped_file_ops.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -47,19 +49,11 @@ tagsmith::FileOps without_fsync() {
   return ops;
 }
 
-struct Workspace {
-  Workspace() {
-    std::string dir = (std::filesystem::temp_directory_path() / "tagsmith-fuzz-XXXXXX").string();
-    if (::mkdtemp(dir.data()) == nullptr) std::abort();
-    std::filesystem::current_path(dir);
-  }
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Workspace workspace;
-  static conio::ScopedConsole console;  // a failed save would show a message
+  static testing_support::ScopedTempDir workspace;  // gone again at exit
+  static conio::ScopedConsole console;              // a failed save would show a message
   static const tagsmith::FileOps ops = without_fsync();
   static tagsmith::ScopedFileOps scoped_ops(ops);
 

@@ -5,10 +5,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/platform.hpp"
+
 namespace conio {
 namespace {
-
-Console* g_console = nullptr;
 
 Screen& screen() { return current().screen; }
 
@@ -81,14 +81,9 @@ char* read_line(char* buf, bool refuse_control) {
 }  // namespace
 
 Console& current() {
-  if (g_console == nullptr) throw std::logic_error("no console installed");
-  return *g_console;
-}
-
-Console* install(Console* console) {
-  Console* previous = g_console;
-  g_console = console;
-  return previous;
+  Console* console = tagsmith::platform().console;
+  if (console == nullptr) throw std::logic_error("no console installed");
+  return *console;
 }
 
 void clrscr() { screen().clear(); }

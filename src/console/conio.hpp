@@ -14,10 +14,8 @@ struct Console {
   KeySource* keys = nullptr;
 };
 
-// The console the program runs on. Tests put their own in place with
-// ScopedConsole (console/memory_keys.hpp).
+// The console of the platform (platform/platform.hpp).
 Console& current();
-Console* install(Console* console);  // returns the one it replaces
 
 void clrscr();
 void gotoxy(int column, int row);

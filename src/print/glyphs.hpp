@@ -12,8 +12,8 @@ struct GlyphSet {
 extern const GlyphSet double_line_glyphs;  // tagsmt32
 extern const GlyphSet single_line_glyphs;  // tagsmt3
 
-// The set labels are drawn with; each program picks its own at start.
+// The set this program draws its labels with, fixed when it is built: each
+// program links one of print/frame_double.cpp and print/frame_single.cpp.
 const GlyphSet& frame_glyphs();
-void select_glyphs(const GlyphSet& glyphs);
 
 }  // namespace tagsmith

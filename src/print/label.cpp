@@ -33,25 +33,14 @@ void frame_line(std::uint8_t left, std::uint8_t fill, std::uint8_t right, int le
   prn_put('\n');
 }
 
-void heading(const char* text, int length) {
+void heading(const GlyphSet& g, const char* text, int length) {
   put_text(text);
   put_repeated(' ', length - stored_length(text));
-  prn_put(frame_glyphs().vertical);
+  prn_put(g.vertical);
   prn_put('\n');
 }
 
-}  // namespace
-
-std::int16_t test(const form* employee, const form* header, std::int16_t selec) {
-  int widest = 2 * stored_length(header->line1);
-  for (int record = 0; record <= selec; ++record) {
-    const int width = 2 * stored_length(employee[record].line1);
-    if (width > widest) widest = width;
-  }
-  return static_cast<std::int16_t>(widest > 50 ? widest + 4 : 50);
-}
-
-void printline(const char* temp, int length, int i) {
+void framed_text(const GlyphSet& g, const char* temp, int length, int i) {
   const int s = stored_length(temp);
   const int stramm = i == 0 ? 2 * s - 2 : s;
   const int d = length - stramm;
@@ -70,18 +59,37 @@ void printline(const char* temp, int length, int i) {
     prn_put('W');
   }
   put_repeated(' ', vercour);
-  prn_put(frame_glyphs().vertical);
+  prn_put(g.vertical);
   prn_put('\n');
 }
 
-void divider(int length) {
-  const GlyphSet& g = frame_glyphs();
+void divider_band(const GlyphSet& g, int length) {
   frame_line(g.divider_left, g.divider_fill, g.divider_right, length);
   frame_line(g.divider_left, g.divider_fill, g.divider_right, length);
 }
 
+}  // namespace
+
+std::int16_t test(const form* employee, const form* header, std::int16_t selec) {
+  int widest = 2 * stored_length(header->line1);
+  for (int record = 0; record <= selec; ++record) {
+    const int width = 2 * stored_length(employee[record].line1);
+    if (width > widest) widest = width;
+  }
+  return static_cast<std::int16_t>(widest > 50 ? widest + 4 : 50);
+}
+
+void printline(const char* temp, int length, int i) {
+  framed_text(frame_glyphs(), temp, length, i);
+}
+
+void divider(int length) { divider_band(frame_glyphs(), length); }
+
 void printlbl(const form* employee, const form* header, std::int16_t selec) {
-  const GlyphSet& g = frame_glyphs();
+  print_label(frame_glyphs(), employee, header, selec);
+}
+
+void print_label(const GlyphSet& g, const form* employee, const form* header, std::int16_t selec) {
   const form& record = employee[selec];
   char temp[kFieldSize];
 
@@ -90,25 +98,25 @@ void printlbl(const form* employee, const form* header, std::int16_t selec) {
   const int length = test(employee, header, selec);
   frame_line(g.top_left, g.horizontal, g.top_right, length);
   prn_put(g.vertical);
-  heading("  FROM:", length);
+  heading(g, "  FROM:", length);
   for (int position = 0; position <= 10; ++position) {
     if (position != 5) prn_put(g.vertical);
     if (position == 0) {
       copy_line(temp, header->line1);
-      printline(temp, length, 0);
+      framed_text(g, temp, length, 0);
     } else if (position <= 4) {
       copy_line(temp, field(*header, position + 1));
-      printline(temp, length, 5);
+      framed_text(g, temp, length, 5);
     } else if (position == 5) {
-      divider(length);
+      divider_band(g, length);
     } else if (position == 6) {
-      heading("  TO:", length);
+      heading(g, "  TO:", length);
       prn_put(g.vertical);
       copy_line(temp, record.line1);
-      printline(temp, length, 0);
+      framed_text(g, temp, length, 0);
     } else {
       copy_line(temp, field(record, position - 5));
-      printline(temp, length, 5);
+      framed_text(g, temp, length, 5);
     }
   }
   prn_put(g.bottom_left);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "print/glyphs.hpp"
 #include "store/form.hpp"
 
 namespace tagsmith {
@@ -16,7 +17,12 @@ void printline(const char* temp, int length, int i);
 // The two lines of the band between the FROM and TO blocks.
 void divider(int length);
 
-// Writes the whole label of record selec to the printer stream.
+// Writes the whole label of record selec to the printer stream, in this
+// program's frame glyphs.
 void printlbl(const form* employee, const form* header, std::int16_t selec);
+
+// The same label in the frame glyphs given (the companion prints either).
+void print_label(const GlyphSet& glyphs, const form* employee, const form* header,
+                 std::int16_t selec);
 
 }  // namespace tagsmith

@@ -1,10 +1,8 @@
 #pragma once
-#include "print/glyphs.hpp"
-
 namespace tagsmith {
 
 // Sets up the terminal, the printer stream and the signals, runs the
 // program and gives everything back. Returns the exit status.
-int run_program(const char* name, const GlyphSet& glyphs);
+int run_program(const char* name);
 
 }  // namespace tagsmith

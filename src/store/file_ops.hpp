@@ -13,19 +13,8 @@ struct FileOps {
   int (*rename)(const char* from, const char* to);
 };
 
+// The platform's file operations, the system's own unless a test set others.
 const FileOps& file_ops();
 const FileOps& system_file_ops();
-
-// Puts other file operations in place for its lifetime.
-class ScopedFileOps {
- public:
-  explicit ScopedFileOps(const FileOps& ops);
-  ~ScopedFileOps();
-  ScopedFileOps(const ScopedFileOps&) = delete;
-  ScopedFileOps& operator=(const ScopedFileOps&) = delete;
-
- private:
-  const FileOps* previous_;
-};
 
 }  // namespace tagsmith

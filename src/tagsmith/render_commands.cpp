@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/platform.hpp"
 #include "print/glyphs.hpp"
 #include "print/label.hpp"
 #include "print/printer.hpp"
@@ -126,6 +127,14 @@ struct PreviewArgs {
   bool single = false;
 };
 
+// Keeps a label's bytes instead of printing them.
+class CapturePrinter final : public PrinterStream {
+ public:
+  void put(std::uint8_t byte) override { bytes.push_back(static_cast<char>(byte)); }
+  std::optional<std::string> end_label() override { return std::nullopt; }
+  std::string bytes;
+};
+
 // The bytes the label programs print for entry N (1-based, as the address
 // list numbers it), built by their own code.
 std::string label_bytes(int entry, bool single) {
@@ -144,12 +153,13 @@ std::string label_bytes(int entry, bool single) {
     throw Failure("there is no entry " + std::to_string(entry) + " in " + kAddressFile +
                   " (entries 1 to " + std::to_string(total + 1) + ")");
   }
-  const GlyphSet& previous = frame_glyphs();
-  select_glyphs(single ? single_line_glyphs : double_line_glyphs);
-  ScopedPrinter capture;
-  printlbl(employee.get(), &header, static_cast<std::int16_t>(entry - 1));
-  select_glyphs(previous);
-  return capture.printer.bytes;
+  CapturePrinter capture;
+  Platform with_capture = platform();
+  with_capture.printer = &capture;
+  const ScopedPlatform installed(with_capture);
+  print_label(single ? single_line_glyphs : double_line_glyphs, employee.get(), &header,
+              static_cast<std::int16_t>(entry - 1));
+  return capture.bytes;
 }
 
 void run_preview(const PreviewArgs& args) {

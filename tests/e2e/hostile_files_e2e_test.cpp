@@ -365,15 +365,20 @@ TEST_P(OddDataFile, MenuAppearsNothingHangsNothingChanges) {
       break;
   }
   const auto before = snapshot(dir);
-  // Root reads a file whatever its permissions: there the unreadable file
-  // is read as any other.
-  const bool can_read = c.kind == Kind::unreadable && ::geteuid() == 0;
+  SessionOptions options = options_for(dir, out.file("label.prn"));
+  if (c.kind == Kind::unreadable && ::geteuid() == 0) {
+    // Root reads a file whatever its permissions: the program runs as an
+    // ordinary user instead, in a folder that user may enter.
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    options.args = {"--reuid=65534", "--regid=65534", "--clear-groups", options.program};
+    options.program = "/usr/bin/setpriv";
+  }
 
-  PtySession s(options_for(dir, out.file("label.prn")));
+  PtySession s(options);
   ASSERT_TRUE(at_menu(s));
   s.type("2");
   ASSERT_TRUE(at_address_list(s));
-  const bool address_loaded = std::string(c.file) != "add.dta" || can_read;
+  const bool address_loaded = std::string(c.file) != "add.dta";
   EXPECT_EQ(s.row_text(1),
             address_loaded ? "                1        JOHN SMITH" : "                1")
       << s.dump();
@@ -385,7 +390,7 @@ TEST_P(OddDataFile, MenuAppearsNothingHangsNothingChanges) {
   const testing_support::Paper paper = testing_support::print_on_paper(out.read("label.prn"));
   ASSERT_EQ(paper.pages.size(), 1u);
   ASSERT_GE(paper.pages[0].lines.size(), 3u);
-  const bool header_loaded = std::string(c.file) != "header.dta" || can_read;
+  const bool header_loaded = std::string(c.file) != "header.dta";
   // Line 3 holds header line 1 in double width: 16 blanks, two columns a
   // character, then 14 blanks (the space after ESC W takes none).
   const std::string line3 = paper.pages[0].lines[2].text();

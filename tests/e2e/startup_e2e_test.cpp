@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/harness/pty_session.hpp"
@@ -260,12 +261,16 @@ TEST(StrayBytesE2E, DroppedAndTheProgramGoesOn) {
     options.lang = c.lang;
     PtySession s(options);
     ASSERT_TRUE(at_menu(s));
+    // Each send apart from the next, so that each is a wake-up of its own.
     for (int i = 0; i < 20; ++i) {
       s.send_raw(c.bytes);
-      (void)s.wait_until([] { return false; }, "nothing", std::chrono::milliseconds(15));
-      ASSERT_FALSE(s.wait_exit(std::chrono::milliseconds(0)))
-          << "ended after " << i + 1 << " sends";
+      std::this_thread::sleep_for(std::chrono::milliseconds(15));
     }
+    // Still taking keys: a choice gets its screen, a key brings the menu back.
+    s.type("x");
+    ASSERT_TRUE(s.wait_text(25, 5, "Invalid selection Try again.")) << s.dump();
+    s.type("k");
+    ASSERT_TRUE(at_menu(s));
     EXPECT_TRUE(menu_whole(s));
     EXPECT_TRUE(quits_cleanly(s));
   }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/conio.hpp"
-#include "console/memory_keys.hpp"
+#include "support/memory_keys.hpp"
 
 namespace testing_support {
 
@@ -31,11 +31,7 @@ class RecordingKeys final : public conio::KeySource {
 // Puts a fresh console with recording keys in place for its lifetime.
 class RecordingConsole {
  public:
-  RecordingConsole() {
-    console_.keys = &keys;
-    previous_ = conio::install(&console_);
-  }
-  ~RecordingConsole() { conio::install(previous_); }
+  RecordingConsole() : installed_(with_console(&console_)) { console_.keys = &keys; }
   RecordingConsole(const RecordingConsole&) = delete;
   RecordingConsole& operator=(const RecordingConsole&) = delete;
   const conio::Screen& screen() const { return console_.screen; }
@@ -44,7 +40,7 @@ class RecordingConsole {
 
  private:
   conio::Console console_;
-  conio::Console* previous_ = nullptr;
+  tagsmith::ScopedPlatform installed_;
 };
 
 }  // namespace testing_support

@@ -14,9 +14,10 @@
 #include <vector>
 
 #include "console/conio.hpp"
-#include "console/memory_keys.hpp"
 #include "print/printer.hpp"
 #include "store/form.hpp"
+#include "support/memory_keys.hpp"
+#include "support/memory_printer.hpp"
 #include "support/recording_console.hpp"
 #include "support/screen_text.hpp"
 

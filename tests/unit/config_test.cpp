@@ -9,6 +9,7 @@
 
 #include "config/setup.hpp"
 #include "store/file_ops.hpp"
+#include "support/scoped_file_ops.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {

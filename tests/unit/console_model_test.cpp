@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "console/conio.hpp"
-#include "console/memory_keys.hpp"
 #include "console/screen.hpp"
+#include "support/memory_keys.hpp"
 #include "support/screen_text.hpp"
 
 namespace {
@@ -730,7 +730,7 @@ TEST(ConsoleGets, EchoNeverWrapsPastColumnEighty) {
   const Screen& s = console.screen();
   EXPECT_EQ(testing_support::text_at(s, 75, 3, 5), "01234");
   const std::uint8_t last = s.cell(80, 3).ch;
-  EXPECT_TRUE(last == ' ' || last == '5') << "column 80 holds " << int{last};
+  EXPECT_EQ(last, ' ') << "column 80 holds " << int{last};
   EXPECT_EQ(testing_support::trimmed_row(s, 4), "D");  // the next row is untouched
   expect_cursor(s, 1, 4);
 }

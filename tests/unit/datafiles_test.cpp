@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "console/memory_keys.hpp"
 #include "store/form.hpp"
+#include "support/memory_keys.hpp"
 #include "support/records.hpp"
 #include "support/temp_dir.hpp"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "console/memory_keys.hpp"
 #include "store/datafiles.hpp"
 #include "store/form.hpp"
+#include "support/memory_keys.hpp"
 #include "support/records.hpp"
 #include "support/screen_text.hpp"
 #include "support/temp_dir.hpp"

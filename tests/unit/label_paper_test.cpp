@@ -12,13 +12,12 @@
 #include "print/label.hpp"
 #include "print/printer.hpp"
 #include "store/form.hpp"
-#include "support/glyph_guard.hpp"
+#include "support/memory_printer.hpp"
 #include "support/paper.hpp"
 
 namespace tagsmith {
 namespace {
 
-using testing_support::GlyphGuard;
 using testing_support::Page;
 using testing_support::Paper;
 using testing_support::PaperLine;
@@ -53,15 +52,17 @@ std::string typed(const char* stored) {
   return s.substr(0, s.find('\n'));
 }
 
-int stored_length(const char* stored) { return static_cast<int>(std::string(stored).size()); }
-
-// The width rule, for a check independent of the label's own.
+// The width as a reader states it: 50 columns while no counted first line
+// (the header's and those of the records up to the chosen one) has more
+// than 24 characters; from 25 characters on, two columns a character, two
+// for the newline and four of margin: 56 for 25, 82 for 38.
 int expected_length(const std::array<form, kSlots>& employee, const form& header, int selec) {
-  int widest = 2 * stored_length(header.line1);
+  std::size_t longest = typed(header.line1).size();
   for (int i = 0; i <= selec; ++i) {
-    widest = std::max(widest, 2 * stored_length(employee[static_cast<std::size_t>(i)].line1));
+    longest = std::max(longest, typed(employee[static_cast<std::size_t>(i)].line1).size());
   }
-  return widest > 50 ? widest + 4 : 50;
+  const int c = static_cast<int>(longest);
+  return c <= 24 ? 50 : 2 * c + 6;
 }
 
 // Per character its columns on paper: "1" or "2".
@@ -142,7 +143,6 @@ TEST(LabelOnPaper, RandomRecordsOneLabelEach) {
   for (int round = 0; round < 1500; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     const GlyphSet& g = round % 2 == 0 ? double_line_glyphs : single_line_glyphs;
-    GlyphGuard guard(g);
     std::array<form, kSlots> employee;
     for (form& f : employee) clear_form(f);
     const int records = std::uniform_int_distribution<int>(1, 40)(rng);
@@ -150,10 +150,10 @@ TEST(LabelOnPaper, RandomRecordsOneLabelEach) {
     const form header = random_form(rng);
     const int selec = std::uniform_int_distribution<int>(0, records - 1)(rng);
 
-    const int length = test(employee.data(), &header, static_cast<std::int16_t>(selec));
-    ASSERT_EQ(length, expected_length(employee, header, selec));
+    const int length = expected_length(employee, header, selec);
+    ASSERT_EQ(test(employee.data(), &header, static_cast<std::int16_t>(selec)), length);
     ScopedPrinter scoped;
-    printlbl(employee.data(), &header, static_cast<std::int16_t>(selec));
+    print_label(g, employee.data(), &header, static_cast<std::int16_t>(selec));
     const Paper paper = print_on_paper(scoped.printer.bytes);
 
     ASSERT_EQ(paper.pages.size(), 1u);

@@ -16,21 +16,16 @@
 #include "print/glyphs.hpp"
 #include "print/printer.hpp"
 #include "store/form.hpp"
-#include "support/glyph_guard.hpp"
+#include "support/example_label.hpp"
+#include "support/memory_printer.hpp"
 
 namespace tagsmith {
 namespace {
 
-using testing_support::GlyphGuard;
-
-// The frame bytes of each program, copied from the glyph table by hand so the
-// program's own GlyphSet is what gets checked.
-struct Frame {
-  std::uint8_t top_left, horizontal, top_right, vertical, bottom_left, bottom_right;
-  std::uint8_t divider_left, divider_right, divider_fill;
-};
-constexpr Frame kDoubleFrame = {0xC9, 0xCD, 0xBB, 0xBA, 0xC8, 0xBC, 0xCC, 0xB9, 0xCD};
-constexpr Frame kSingleFrame = {0xDA, 0xC4, 0xBF, 0xB3, 0xC0, 0xD9, 0xC6, 0xB5, 0xCD};
+using testing_support::example_label;
+using testing_support::Frame;
+using testing_support::kDoubleFrame;
+using testing_support::kSingleFrame;
 
 const std::string kWideOn =
     "\x1b"
@@ -85,6 +80,12 @@ std::string label_of(const Table& table, const form& header, int selec) {
   return scoped.printer.bytes;
 }
 
+std::string label_in(const GlyphSet& glyphs, const Table& table, const form& header, int selec) {
+  ScopedPrinter scoped;
+  print_label(glyphs, table.slots.data(), &header, static_cast<std::int16_t>(selec));
+  return scoped.printer.bytes;
+}
+
 std::string printline_bytes(const char* temp, int length, int mode) {
   ScopedPrinter scoped;
   printline(temp, length, mode);
@@ -125,37 +126,6 @@ std::string hex_around(const std::string& bytes, std::size_t at) {
                                        << "\n  actual:  " << hex_around(actual, at);
 }
 
-// ---------------------------------------------------------------------------
-// The example label, row by row from the byte table.
-
-std::string example_label(const Frame& g) {
-  const std::string v = byte(g.vertical);
-  std::string out =
-      "\x1b"
-      "G";
-  out += byte(g.top_left) + repeated(50, g.horizontal) + byte(g.top_right) + "\n";
-  out += v + "  FROM:" + spaces(43) + v + "\n";
-  out += v + spaces(12) + kWideOn + "ACME SUPPLY CO" + kWideOff + spaces(11) + v + "\n";
-  out += v + spaces(20) + "12 MAIN ST" + spaces(20) + v + "\n";
-  out += v + spaces(20) + "SPRINGFIELD" + spaces(19) + v + "\n";
-  out += v + spaces(50) + v + "\n";
-  out += v + spaces(50) + v + "\n";
-  out += byte(g.divider_left) + repeated(50, g.divider_fill) + byte(g.divider_right) + "\n";
-  out += byte(g.divider_left) + repeated(50, g.divider_fill) + byte(g.divider_right) + "\n";
-  out += v + "  TO:" + spaces(45) + v + "\n";
-  out += v + spaces(16) + kWideOn + "JOHN SMITH" + kWideOff + spaces(15) + v + "\n";
-  out += v + spaces(20) + "45 OAK AVE" + spaces(20) + v + "\n";
-  out += v + spaces(21) + "RIVERTON" + spaces(21) + v + "\n";
-  out += v + spaces(50) + v + "\n";
-  out += v + spaces(50) + v + "\n";
-  out += byte(g.bottom_left) + repeated(50, g.horizontal) + byte(g.bottom_right) + "\n\n";
-  out +=
-      "\x1b"
-      "H"
-      "\x0c";
-  return out;
-}
-
 struct GlyphCase {
   const char* name;
   const GlyphSet* program_set;
@@ -167,14 +137,13 @@ void PrintTo(const GlyphCase& c, std::ostream* os) { *os << c.name; }
 class ExampleLabel : public ::testing::TestWithParam<GlyphCase> {};
 
 TEST_P(ExampleLabel, MatchesTheByteTable) {
-  GlyphGuard guard(*GetParam().program_set);
   Table table;
   table.slots[0] = record({"JOHN SMITH", "45 OAK AVE", "RIVERTON", "", ""});
   const form header = record({"ACME SUPPLY CO", "12 MAIN ST", "SPRINGFIELD", "", ""});
 
   const std::string expected = example_label(GetParam().frame);
   ASSERT_EQ(expected.size(), 842u);  // the table's own count
-  EXPECT_TRUE(same_bytes(expected, label_of(table, header, 0)));
+  EXPECT_TRUE(same_bytes(expected, label_in(*GetParam().program_set, table, header, 0)));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, ExampleLabel,
@@ -182,14 +151,12 @@ INSTANTIATE_TEST_SUITE_P(BothPrograms, ExampleLabel,
                                            GlyphCase{"tagsmt3", &single_line_glyphs, kSingleFrame}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(GlyphSelection, LabelsFollowTheSelectedSetAndTheDefaultIsDoubleLine) {
-  // Other tests rely on the double-line set being in place between tests.
-  EXPECT_EQ(&frame_glyphs(), &double_line_glyphs);
-  {
-    GlyphGuard guard(single_line_glyphs);
-    EXPECT_EQ(&frame_glyphs(), &single_line_glyphs);
-  }
-  EXPECT_EQ(&frame_glyphs(), &double_line_glyphs);
+TEST(GlyphSelection, PrintlblDrawsInTheGlyphsThisProgramIsBuiltWith) {
+  // The tests are linked as tagsmt32 is: its double-line frame.
+  Table table;
+  table.slots[0] = record({"JOHN SMITH", "45 OAK AVE", "RIVERTON", "", ""});
+  const form header = record({"ACME SUPPLY CO", "12 MAIN ST", "SPRINGFIELD", "", ""});
+  EXPECT_TRUE(same_bytes(example_label(kDoubleFrame), label_of(table, header, 0)));
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "shell/shell.hpp"
 #include "store/datafiles.hpp"
 #include "store/form.hpp"
+#include "support/memory_printer.hpp"
 #include "support/recording_console.hpp"
 #include "support/screen_text.hpp"
 #include "support/temp_dir.hpp"
@@ -120,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
 // sele: one pass of the main loop
 
 class MenuDispatch : public ::testing::Test {
- protected:
+ public:
   MenuDispatch() {
     for (form& f : employee) tagsmith::clear_form(f);
     tagsmith::clear_form(header);
@@ -139,64 +141,75 @@ class MenuDispatch : public ::testing::Test {
   std::int16_t total = 1;
 };
 
-class MenuDispatchChange : public MenuDispatch,
-                           public ::testing::WithParamInterface<const char*> {};
+// Each command's keys open its screen; the first key wait inside it shows
+// the screen's own texts and cursor, and the command leaves its result.
+struct CommandCase {
+  const char* name;
+  const char* key;
+  const char* script;  // the keys typed inside the command's screen
+  std::vector<Text> first_screen;
+  int column, row;  // the cursor at that first wait
+  void (*check)(const MenuDispatch& fixture);
+};
 
-TEST_P(MenuDispatchChange, RunsTheHeaderScreen) {
-  con.keys.type(GetParam());
-  con.keys.type("L1\rL2\rL3\rL4\rL5\r");
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<Text> kHeaderScreen = {{10, 22, "Note Line Length Cannot Exceed 40 Charaters"},
+                                         {10, 5, "Enter Line 1   "}};
+const std::vector<Text> kLabelScreen = {{10, 22, "Note Line Length Cannot Exceed 40 Charaters"},
+                                        {10, 23, "Number of Labels in File 2"},
+                                        {10, 5, "Enter Line 1  "}};
+const std::vector<Text> kListScreen = {
+    {17, 1, "1        Alpha"},
+    {17, 2, "2        Beta"},
+    {10, 23, "Type P for previous page, M for More, Q to quit, or Number of Address."}};
+
+void header_replaced(const MenuDispatch& f) {
+  EXPECT_STREQ(f.header.line1, "L1\n");
+  EXPECT_STREQ(f.header.line5, "L5\n");
+  EXPECT_EQ(f.total, 1);
+}
+void record_added(const MenuDispatch& f) {
+  EXPECT_EQ(f.total, 2);
+  EXPECT_STREQ(f.employee[2].line1, "Gamma\n");
+}
+void nothing_printed(const MenuDispatch& f) {
+  EXPECT_EQ(f.printer.printer.labels, 0u);
+  EXPECT_EQ(f.total, 1);
+}
+
+class MenuDispatchCommand : public MenuDispatch,
+                            public ::testing::WithParamInterface<CommandCase> {};
+
+TEST_P(MenuDispatchCommand, OpensItsScreenAndReturnsN) {
+  const CommandCase& c = GetParam();
+  con.keys.type(c.key);
+  con.keys.type(c.script);
   EXPECT_EQ(sele(), 'N');
   EXPECT_EQ(con.keys.pending(), 0u);
   ASSERT_GE(con.keys.waits.size(), 2u);
   const Screen& first = con.keys.waits[1];
-  expect_screen(
-      first, {{10, 22, "Note Line Length Cannot Exceed 40 Charaters"}, {10, 5, "Enter Line 1   "}});
-  expect_cursor(first, 25, 5);
-  EXPECT_STREQ(header.line1, "L1\n");
-  EXPECT_STREQ(header.line5, "L5\n");
-  EXPECT_EQ(total, 1);
+  expect_screen(first, c.first_screen);
+  expect_cursor(first, c.column, c.row);
+  c.check(*this);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, MenuDispatchChange, ::testing::Values("1", "c", "C"));
+const char* const kHeaderKeys = "L1\rL2\rL3\rL4\rL5\r";
+const char* const kRecordKeys = "Gamma\r\r\r\r\rn";
 
-class MenuDispatchAdd : public MenuDispatch, public ::testing::WithParamInterface<const char*> {};
-
-TEST_P(MenuDispatchAdd, RunsTheLabelScreenAndTakesItsTotal) {
-  con.keys.type(GetParam());
-  con.keys.type("Gamma\r\r\r\r\rn");
-  EXPECT_EQ(sele(), 'N');
-  EXPECT_EQ(con.keys.pending(), 0u);
-  ASSERT_GE(con.keys.waits.size(), 2u);
-  const Screen& first = con.keys.waits[1];
-  expect_screen(first, {{10, 22, "Note Line Length Cannot Exceed 40 Charaters"},
-                        {10, 23, "Number of Labels in File 2"},
-                        {10, 5, "Enter Line 1  "}});
-  expect_cursor(first, 24, 5);
-  EXPECT_EQ(total, 2);
-  EXPECT_STREQ(employee[2].line1, "Gamma\n");
-}
-
-INSTANTIATE_TEST_SUITE_P(Keys, MenuDispatchAdd, ::testing::Values("3", "a", "A"));
-
-class MenuDispatchSelect : public MenuDispatch,
-                           public ::testing::WithParamInterface<const char*> {};
-
-TEST_P(MenuDispatchSelect, RunsTheAddressList) {
-  con.keys.type(GetParam());
-  con.keys.type("q\r");
-  EXPECT_EQ(sele(), 'N');
-  EXPECT_EQ(con.keys.pending(), 0u);
-  ASSERT_GE(con.keys.waits.size(), 2u);
-  const Screen& list = con.keys.waits[1];
-  expect_screen(
-      list, {{17, 1, "1        Alpha"},
-             {17, 2, "2        Beta"},
-             {10, 23, "Type P for previous page, M for More, Q to quit, or Number of Address."}});
-  expect_cursor(list, 20, 24);
-  EXPECT_EQ(printer.printer.labels, 0u);
-}
-
-INSTANTIATE_TEST_SUITE_P(Keys, MenuDispatchSelect, ::testing::Values("2", "s", "S"));
+INSTANTIATE_TEST_SUITE_P(
+    Keys, MenuDispatchCommand,
+    ::testing::Values(
+        CommandCase{"Change1", "1", kHeaderKeys, kHeaderScreen, 25, 5, header_replaced},
+        CommandCase{"Changec", "c", kHeaderKeys, kHeaderScreen, 25, 5, header_replaced},
+        CommandCase{"ChangeC", "C", kHeaderKeys, kHeaderScreen, 25, 5, header_replaced},
+        CommandCase{"Add3", "3", kRecordKeys, kLabelScreen, 24, 5, record_added},
+        CommandCase{"Adda", "a", kRecordKeys, kLabelScreen, 24, 5, record_added},
+        CommandCase{"AddA", "A", kRecordKeys, kLabelScreen, 24, 5, record_added},
+        CommandCase{"Select2", "2", "q\r", kListScreen, 20, 24, nothing_printed},
+        CommandCase{"Selects", "s", "q\r", kListScreen, 20, 24, nothing_printed},
+        CommandCase{"SelectS", "S", "q\r", kListScreen, 20, 24, nothing_printed}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MenuDispatch, SelectPrintsTheChosenAddressWithTheHeader) {
   con.keys.type(

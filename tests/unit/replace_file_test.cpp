@@ -16,12 +16,13 @@
 #include <set>
 #include <string>
 
-#include "console/memory_keys.hpp"
 #include "store/datafiles.hpp"
 #include "store/entry_screens.hpp"
 #include "store/file_ops.hpp"
 #include "store/form.hpp"
 #include "store/save_messages.hpp"
+#include "support/memory_keys.hpp"
+#include "support/scoped_file_ops.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {

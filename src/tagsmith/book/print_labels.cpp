@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/platform.hpp"
 #include "print/glyphs.hpp"
 #include "print/label.hpp"
 #include "tagsmith/book/book_files.hpp"
@@ -9,25 +10,13 @@
 namespace tagsmith::book {
 namespace {
 
-// The printer and the frame glyphs are the label code's globals: set for
-// the run, given back after it.
-class LabelSetup {
- public:
-  LabelSetup(PrinterStream& printer, const GlyphSet& glyphs)
-      : printer_(install_printer(&printer)), glyphs_(frame_glyphs()) {
-    select_glyphs(glyphs);
-  }
-  ~LabelSetup() {
-    select_glyphs(glyphs_);
-    install_printer(printer_);
-  }
-  LabelSetup(const LabelSetup&) = delete;
-  LabelSetup& operator=(const LabelSetup&) = delete;
-
- private:
-  PrinterStream* printer_;
-  const GlyphSet& glyphs_;
-};
+// The label code prints on the platform's printer: ours for the run, the
+// console and files as they were.
+Platform with_printer(PrinterStream& printer) {
+  Platform p = platform();
+  p.printer = &printer;
+  return p;
+}
 
 std::string labels(int n) { return std::to_string(n) + (n == 1 ? " label" : " labels"); }
 
@@ -56,19 +45,25 @@ int print_labels(const PrintRequest& request, PrinterStream& printer, const Stre
     return 1;
   }
   const form header = load_header();
-  const LabelSetup setup(printer, request.single ? single_line_glyphs : double_line_glyphs);
+  const ScopedPlatform installed(with_printer(printer));
+  const GlyphSet& glyphs = request.single ? single_line_glyphs : double_line_glyphs;
   std::vector<std::pair<int, int>> printed;
   for (int n : request.numbers) {
     printed.emplace_back(n, 0);
     for (int copy = 1; copy <= request.copies; ++copy) {
       // The width depends on the entries before this one, as it does when
       // the label is chosen from the address list.
-      printlbl(book.entries.data(), &header, static_cast<std::int16_t>(n - 1));
-      if (const auto reason = prn_end_label()) {
+      print_label(glyphs, book.entries.data(), &header, static_cast<std::int16_t>(n - 1));
+      if (const auto news = prn_deliver_label()) {
         if (printed.back().second == 0) printed.pop_back();
         io.err << "tagsmith: the label of entry " << n << " (copy " << copy << " of "
-               << request.copies << ") was not printed: " << *reason << "\n"
-               << "tagsmith: printed before it: " << printed_so_far(printed)
+               << request.copies << ")";
+        if (news->what == kNotPrinted) {
+          io.err << " was not printed: " << news->why << "\n";
+        } else {
+          io.err << ": " << news->what << " " << news->why << "\n";
+        }
+        io.err << "tagsmith: printed before it: " << printed_so_far(printed)
                << "; nothing more was sent\n";
         return 1;
       }

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/temp_dir.hpp"
+
 namespace e2e {
 
 using namespace std::chrono_literals;
@@ -173,21 +175,7 @@ DetachedResult run_detached(const SessionOptions& options, std::chrono::millisec
 
 // A fresh temporary directory, removed afterwards (not the current directory,
 // so sessions in parallel never share one).
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  void write(const std::string& name, const std::string& bytes) const;
-  std::string read(const std::string& name) const;
-  bool exists(const std::string& name) const;
-
- private:
-  std::string path_;
-};
+using TempDir = testing_support::TempDir;
 
 // Printable form of bytes for failure messages.
 std::string escaped(const std::string& bytes);

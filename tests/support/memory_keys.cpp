@@ -1,4 +1,4 @@
-#include "console/memory_keys.hpp"
+#include "support/memory_keys.hpp"
 
 namespace conio {
 
@@ -19,11 +19,10 @@ std::uint8_t MemoryKeys::next_key_byte(const Screen&) {
   return key;
 }
 
-ScopedConsole::ScopedConsole() : previous_(nullptr) {
+ScopedConsole::ScopedConsole() : installed_(testing_support::with_console(&console_)) {
   console_.keys = &keys_;
-  previous_ = install(&console_);
 }
 
-ScopedConsole::~ScopedConsole() { install(previous_); }
+ScopedConsole::~ScopedConsole() = default;
 
 }  // namespace conio

@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "console/conio.hpp"
+#include "platform/platform.hpp"
+#include "support/platform_parts.hpp"
 
 namespace conio {
 
@@ -39,7 +41,7 @@ class ScopedConsole {
  private:
   MemoryKeys keys_;
   Console console_;
-  Console* previous_;
+  tagsmith::ScopedPlatform installed_;
 };
 
 }  // namespace conio

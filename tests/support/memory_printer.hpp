@@ -1,0 +1,35 @@
+#pragma once
+// A printer stream that keeps labels in memory, and a scope that makes it
+// the platform's printer.
+#include <optional>
+#include <string>
+
+#include "print/printer.hpp"
+#include "support/platform_parts.hpp"
+
+namespace tagsmith {
+
+class MemoryPrinter final : public PrinterStream {
+ public:
+  void put(std::uint8_t byte) override { bytes.push_back(static_cast<char>(byte)); }
+  std::optional<std::string> end_label() override {
+    ++labels;
+    return failure;
+  }
+  std::string bytes;
+  unsigned labels = 0;
+  std::optional<std::string> failure;  // what end_label reports
+};
+
+class ScopedPrinter {
+ public:
+  ScopedPrinter() : installed_(testing_support::with_printer(&printer)) {}
+  ScopedPrinter(const ScopedPrinter&) = delete;
+  ScopedPrinter& operator=(const ScopedPrinter&) = delete;
+  MemoryPrinter printer;
+
+ private:
+  ScopedPlatform installed_;
+};
+
+}  // namespace tagsmith
