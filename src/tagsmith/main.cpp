@@ -4,7 +4,9 @@
 #include "tagsmith/book_commands.hpp"
 #include "tagsmith/commands.hpp"
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   CLI::App app(
       "Tagsmith's companion: pictures of labels, before or instead of printing them, and the "
       "address book and FROM header of the current directory.",
@@ -31,12 +33,21 @@ int main(int argc, char** argv) {
       std::cerr << "tagsmith: " << e.what() << " (tagsmith --help lists the options)\n";
     }
     return 2;
-  } catch (const tagsmith::cli::Failure& e) {
-    std::cerr << "tagsmith: " << e.what() << '\n';
-    return 1;
-  } catch (const std::exception& e) {
-    std::cerr << "tagsmith: " << e.what() << '\n';
-    return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    // A command that could not do its job (tagsmith::cli::Failure), or a
+    // picture that could not be made.
+    std::cerr << "tagsmith: " << e.what() << '\n';
+  } catch (...) {
+    std::cerr << "tagsmith: failed\n";
+  }
+  return 1;
 }

@@ -11,7 +11,9 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/platform.hpp"
 #include "print/glyphs.hpp"
@@ -121,18 +123,18 @@ void require_readable(const char* name) {
   if (!regular) throw Failure(std::string("cannot read ") + name + ": it is not a regular file");
 }
 
-struct PreviewArgs {
-  PictureOptions picture;
-  int entry = 0;
-  bool single = false;
-};
-
-// Keeps a label's bytes instead of printing them.
-class CapturePrinter final : public PrinterStream {
+// The printer stream of a preview: the label's bytes, kept.
+class LabelCapture final : public PrinterStream {
  public:
   void put(std::uint8_t byte) override { bytes.push_back(static_cast<char>(byte)); }
   std::optional<std::string> end_label() override { return std::nullopt; }
   std::string bytes;
+};
+
+struct PreviewArgs {
+  PictureOptions picture;
+  int entry = 0;
+  bool single = false;
 };
 
 // The bytes the label programs print for entry N (1-based, as the address
@@ -153,13 +155,13 @@ std::string label_bytes(int entry, bool single) {
     throw Failure("there is no entry " + std::to_string(entry) + " in " + kAddressFile +
                   " (entries 1 to " + std::to_string(total + 1) + ")");
   }
-  CapturePrinter capture;
-  Platform with_capture = platform();
-  with_capture.printer = &capture;
-  const ScopedPlatform installed(with_capture);
+  LabelCapture capture;
+  Platform here = platform();
+  here.printer = &capture;
+  const ScopedPlatform printing_here(here);
   print_label(single ? single_line_glyphs : double_line_glyphs, employee.get(), &header,
               static_cast<std::int16_t>(entry - 1));
-  return capture.bytes;
+  return std::move(capture.bytes);
 }
 
 void run_preview(const PreviewArgs& args) {

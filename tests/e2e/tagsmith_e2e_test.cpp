@@ -82,7 +82,7 @@ TEST_P(PreviewAgainstProgram, SameBytesAndSamePictures) {
   const std::string printed = printed_by(c.program, dir, c.entry);
   ASSERT_FALSE(printed.empty());
 
-  std::vector<std::string> args = {"preview", std::to_string(c.entry), "-f", "escp", "-o",
+  std::vector<std::string> args = {"preview",    std::to_string(c.entry), "-f", "escp", "-o",
                                    "preview.prn"};
   if (c.single) args.emplace_back("--single");
   const CommandResult preview = tagsmith(dir, args);
@@ -91,13 +91,12 @@ TEST_P(PreviewAgainstProgram, SameBytesAndSamePictures) {
 
   // Rendered, through both routes.
   for (const char* format : {"text", "png", "pdf"}) {
-    std::vector<std::string> shown = {"preview", std::to_string(c.entry), "-f", format, "-o",
-                                      std::string("preview.") + format};
+    std::vector<std::string> shown = {"preview", std::to_string(c.entry),         "-f", format,
+                                      "-o",      std::string("preview.") + format};
     if (c.single) shown.emplace_back("--single");
     ASSERT_EQ(tagsmith(dir, shown).status.code, 0) << format;
-    const CommandResult rendered =
-        tagsmith(dir, {"render", "-f", format, "-o", std::string("printed.") + format,
-                       "printed.prn"});
+    const CommandResult rendered = tagsmith(
+        dir, {"render", "-f", format, "-o", std::string("printed.") + format, "printed.prn"});
     ASSERT_EQ(rendered.status.code, 0) << rendered.err;
     if (std::string(format) == "pdf") continue;  // a PDF carries its time of making
     EXPECT_EQ(dir.read(std::string("preview.") + format),
@@ -131,9 +130,8 @@ TEST(Preview, FirstEntryIsTheExampleLabel) {
     ASSERT_EQ(r.status.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(e2e::escaped(r.out),
-              e2e::escaped(testing_support::example_label_stream(
-                  single ? testing_support::FrameStyle::single_line
-                         : testing_support::FrameStyle::double_line)));
+              e2e::escaped(testing_support::example_label(single ? testing_support::kSingleFrame
+                                                                 : testing_support::kDoubleFrame)));
   }
 }
 
@@ -142,11 +140,12 @@ TEST(Preview, ShowsTheLabelOnTheTerminalByDefault) {
   write_files(dir);
   const CommandResult r = tagsmith(dir, {"preview", "1"});
   ASSERT_EQ(r.status.code, 0) << r.err;
-  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "╔" + [] {
-    std::string s;
-    for (int i = 0; i < 50; ++i) s += "═";
-    return s;
-  }() + "╗");
+  EXPECT_EQ(
+      r.out.substr(0, r.out.find('\n')), "╔" + [] {
+        std::string s;
+        for (int i = 0; i < 50; ++i) s += "═";
+        return s;
+      }() + "╗");
   EXPECT_NE(r.out.find("║            A C M E   S U P P L Y   C O           ║\n"), std::string::npos)
       << r.out;
 }
@@ -218,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Render, ReadsStandardInputAndGuessesTheFormat) {
   TempDir dir;
-  dir.write("label.prn", testing_support::example_label_stream());
+  dir.write("label.prn", testing_support::example_label(testing_support::kDoubleFrame));
   const CommandResult text = tagsmith(dir, {"render"}, dir.file("label.prn"));
   ASSERT_EQ(text.status.code, 0) << text.err;
   EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '\n'), 16);
@@ -245,7 +244,7 @@ TEST(Render, ReadsStandardInputAndGuessesTheFormat) {
 
 TEST(Render, NonUtf8LocaleGetsAsciiStandIns) {
   TempDir dir;
-  dir.write("label.prn", testing_support::example_label_stream());
+  dir.write("label.prn", testing_support::example_label(testing_support::kDoubleFrame));
   Command c;
   c.program = TAGSMITH_PATH;
   c.args = {"render", "label.prn"};
@@ -258,7 +257,9 @@ TEST(Render, NonUtf8LocaleGetsAsciiStandIns) {
 
 TEST(Render, NotesSkippedCommandsAndCutStreams) {
   TempDir dir;
-  dir.write("odd.prn", "\x1B!\x30" "AB\x1BW");
+  dir.write("odd.prn",
+            "\x1B!\x30"
+            "AB\x1BW");
   const CommandResult r = tagsmith(dir, {"render", "odd.prn"});
   EXPECT_EQ(r.status.code, 0);
   EXPECT_EQ(r.out, "AB\n");

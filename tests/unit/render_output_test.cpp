@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <random>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -23,8 +23,9 @@
 namespace {
 
 using render::interpret;
-using testing_support::example_label_stream;
-using testing_support::FrameStyle;
+using testing_support::example_label;
+using testing_support::kDoubleFrame;
+using testing_support::kSingleFrame;
 using testing_support::ScopedTempDir;
 using testing_support::write_file;
 
@@ -40,37 +41,34 @@ std::string repeat(const std::string& s, int n) {
 // letters take two columns each.
 std::string expected_picture(const std::string& tl, const std::string& h, const std::string& tr,
                              const std::string& v, const std::string& dl, const std::string& dh,
-                             const std::string& dr, const std::string& bl,
-                             const std::string& br) {
+                             const std::string& dr, const std::string& bl, const std::string& br) {
   const std::string empty = v + sp(50) + v + "\n";
   const std::string band = dl + repeat(dh, 50) + dr + "\n";
-  return tl + repeat(h, 50) + tr + "\n" +                         // top frame
-         v + "  FROM:" + sp(43) + v + "\n" +                      //
-         v + sp(12) + "A C M E   S U P P L Y   C O" + sp(11) + v + "\n" +
-         v + sp(20) + "12 MAIN ST" + sp(20) + v + "\n" +          //
-         v + sp(20) + "SPRINGFIELD" + sp(19) + v + "\n" +         //
-         empty + empty + band + band +                            //
-         v + "  TO:" + sp(45) + v + "\n" +                        //
-         v + sp(16) + "J O H N   S M I T H" + sp(15) + v + "\n" + //
-         v + sp(20) + "45 OAK AVE" + sp(20) + v + "\n" +          //
-         v + sp(21) + "RIVERTON" + sp(21) + v + "\n" +            //
-         empty + empty +                                          //
+  return tl + repeat(h, 50) + tr + "\n" +     // top frame
+         v + "  FROM:" + sp(43) + v + "\n" +  //
+         v + sp(12) + "A C M E   S U P P L Y   C O" + sp(11) + v + "\n" + v + sp(20) +
+         "12 MAIN ST" + sp(20) + v + "\n" +                        //
+         v + sp(20) + "SPRINGFIELD" + sp(19) + v + "\n" +          //
+         empty + empty + band + band +                             //
+         v + "  TO:" + sp(45) + v + "\n" +                         //
+         v + sp(16) + "J O H N   S M I T H" + sp(15) + v + "\n" +  //
+         v + sp(20) + "45 OAK AVE" + sp(20) + v + "\n" +           //
+         v + sp(21) + "RIVERTON" + sp(21) + v + "\n" +             //
+         empty + empty +                                           //
          bl + repeat(h, 50) + br + "\n";
 }
 
-std::vector<render::Page> pages_of(const std::string& stream) {
-  return interpret(stream).pages;
-}
+std::vector<render::Page> pages_of(const std::string& stream) { return interpret(stream).pages; }
 
 TEST(RenderText, ExampleLabelInUtf8) {
-  EXPECT_EQ(render::render_text(pages_of(example_label_stream()), true),
+  EXPECT_EQ(render::render_text(pages_of(example_label(kDoubleFrame)), true),
             expected_picture("╔", "═", "╗", "║", "╠", "═", "╣", "╚", "╝"));
-  EXPECT_EQ(render::render_text(pages_of(example_label_stream(FrameStyle::single_line)), true),
+  EXPECT_EQ(render::render_text(pages_of(example_label(kSingleFrame)), true),
             expected_picture("┌", "─", "┐", "│", "╞", "═", "╡", "└", "┘"));
 }
 
 TEST(RenderText, ExampleLabelInAscii) {
-  EXPECT_EQ(render::render_text(pages_of(example_label_stream()), false),
+  EXPECT_EQ(render::render_text(pages_of(example_label(kDoubleFrame)), false),
             expected_picture("+", "=", "+", "|", "+", "=", "+", "+", "+"));
 }
 
@@ -90,6 +88,7 @@ struct ToolRun {
 
 ToolRun run_tool(const std::string& command) {
   ToolRun result;
+  // NOLINTNEXTLINE(cert-env33-c): fixed commands on files of our own
   FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
   if (pipe == nullptr) return result;
   char buf[4096];
@@ -145,24 +144,23 @@ class RenderPdf : public ::testing::Test {
 };
 
 TEST_F(RenderPdf, ExampleLabelIsItsOwnSizeAtTenCpiAndSixLpi) {
-  const std::string out = info(render::render_pdf(pages_of(example_label_stream())));
+  const std::string out = info(render::render_pdf(pages_of(example_label(kDoubleFrame))));
   EXPECT_EQ(info_field(out, "Pages"), "1");
   // 52 columns of 0.1 in, 16 lines of 1/6 in.
   EXPECT_EQ(info_field(out, "Page size"), "374.4 x 192 pts");
 }
 
 TEST_F(RenderPdf, TextOfTheLabelCanBeExtracted) {
-  write_file("label.pdf", render::render_pdf(pages_of(example_label_stream())));
+  write_file("label.pdf", render::render_pdf(pages_of(example_label(kDoubleFrame))));
   const ToolRun r = run_tool("pdftotext -layout label.pdf -");
   ASSERT_EQ(r.status, 0) << r.out;
-  const std::vector<std::string> expected = {"FROM:",      "ACME SUPPLY CO", "12 MAIN ST",
-                                             "SPRINGFIELD", "TO:",            "JOHN SMITH",
-                                             "45 OAK AVE",  "RIVERTON"};
+  const std::vector<std::string> expected = {"FROM:", "ACME SUPPLY CO", "12 MAIN ST", "SPRINGFIELD",
+                                             "TO:",   "JOHN SMITH",     "45 OAK AVE", "RIVERTON"};
   EXPECT_EQ(text_lines(r.out), expected) << r.out;
 }
 
 TEST_F(RenderPdf, LettersAreDejaVuSansMono) {
-  write_file("label.pdf", render::render_pdf(pages_of(example_label_stream())));
+  write_file("label.pdf", render::render_pdf(pages_of(example_label(kDoubleFrame))));
   const ToolRun r = run_tool("pdffonts label.pdf");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("DejaVuSansMono"), std::string::npos) << r.out;
@@ -179,7 +177,8 @@ std::vector<Word> words(const std::string& pdf) {
   const ToolRun r = run_tool("pdftotext -bbox words.pdf -");
   EXPECT_EQ(r.status, 0) << r.out;
   std::vector<Word> out;
-  const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="[-0-9.]+" xMax="([0-9.]+)" yMax="[-0-9.]+">([^<]*)</word>)re");
+  const std::regex word(
+      R"re(<word xMin="([0-9.]+)" yMin="[-0-9.]+" xMax="([0-9.]+)" yMax="[-0-9.]+">([^<]*)</word>)re");
   for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), word);
        it != std::sregex_iterator(); ++it) {
     out.push_back({(*it)[3].str(), std::stod((*it)[1].str()), std::stod((*it)[2].str())});
@@ -188,7 +187,7 @@ std::vector<Word> words(const std::string& pdf) {
 }
 
 TEST_F(RenderPdf, LettersStandInTheirColumns) {
-  const std::vector<Word> found = words(render::render_pdf(pages_of(example_label_stream())));
+  const std::vector<Word> found = words(render::render_pdf(pages_of(example_label(kDoubleFrame))));
   auto find = [&found](const std::string& text) {
     for (const Word& w : found) {
       if (w.text == text) return w;
@@ -215,7 +214,7 @@ TEST_F(RenderPdf, DoubleWidthLineMeasuresTwiceANormalOne) {
 }
 
 TEST_F(RenderPdf, ThreeLabelsGiveThreePages) {
-  const std::string label = example_label_stream();
+  const std::string label = example_label(kDoubleFrame);
   const std::string out = info(render::render_pdf(pages_of(label + label + label)));
   EXPECT_EQ(info_field(out, "Pages"), "3");
 }
@@ -223,13 +222,14 @@ TEST_F(RenderPdf, ThreeLabelsGiveThreePages) {
 TEST_F(RenderPdf, SheetSizesOnRequest) {
   render::PdfOptions a4;
   a4.paper = render::Paper::a4;
-  EXPECT_EQ(info_field(info(render::render_pdf(pages_of(example_label_stream()), a4)), "Page size"),
-            "595.276 x 841.89 pts (A4)");
+  EXPECT_EQ(
+      info_field(info(render::render_pdf(pages_of(example_label(kDoubleFrame)), a4)), "Page size"),
+      "595.276 x 841.89 pts (A4)");
   render::PdfOptions letter;
   letter.paper = render::Paper::letter;
-  EXPECT_EQ(
-      info_field(info(render::render_pdf(pages_of(example_label_stream()), letter)), "Page size"),
-      "612 x 792 pts (letter)");
+  EXPECT_EQ(info_field(info(render::render_pdf(pages_of(example_label(kDoubleFrame)), letter)),
+                       "Page size"),
+            "612 x 792 pts (letter)");
 }
 
 TEST_F(RenderPdf, LabelStandsWhereAsked) {
@@ -237,14 +237,15 @@ TEST_F(RenderPdf, LabelStandsWhereAsked) {
   at.paper = render::Paper::a4;
   at.left_mm = 50;
   at.top_mm = 20;
-  const std::vector<Word> found = words(render::render_pdf(pages_of(example_label_stream()), at));
+  const std::vector<Word> found =
+      words(render::render_pdf(pages_of(example_label(kDoubleFrame)), at));
   ASSERT_FALSE(found.empty());
   EXPECT_EQ(found[0].text, "FROM:");
   EXPECT_NEAR(found[0].x_min, 50 * 72 / 25.4 + 3 * 7.2, 0.5);
 }
 
 TEST_F(RenderPdf, LabelPdfForThePrintService) {
-  const std::string pdf = render::label_pdf(example_label_stream());
+  const std::string pdf = render::label_pdf(example_label(kDoubleFrame));
   EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
   const std::string out = info(pdf);
   EXPECT_EQ(info_field(out, "Pages"), "1");
@@ -266,9 +267,11 @@ struct Image {
     const int px = static_cast<int>(std::floor(x));
     const int py = static_cast<int>(std::floor(y));
     if (px < 0 || py < 0 || px >= width || py >= height) return false;
-    const std::uint32_t p = pixels[static_cast<std::size_t>(py * width + px)];
+    const std::uint32_t p = pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(width) +
+                                   static_cast<std::size_t>(px)];
     const int grey = (static_cast<int>((p >> 16) & 0xFF) + static_cast<int>((p >> 8) & 0xFF) +
-                      static_cast<int>(p & 0xFF)) / 3;
+                      static_cast<int>(p & 0xFF)) /
+                     3;
     return grey < 128;
   }
 };
@@ -298,7 +301,9 @@ Image decode(const std::string& png) {
     for (int y = 0; y < image.height; ++y) {
       for (int x = 0; x < image.width; ++x) {
         std::uint32_t p;
-        std::memcpy(&p, data + y * stride + x * 4, 4);
+        std::memcpy(
+            &p, data + static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(x) * 4,
+            4);
         image.pixels.push_back(p);
       }
     }
@@ -311,7 +316,7 @@ class RenderPng : public ::testing::TestWithParam<double> {};
 
 TEST_P(RenderPng, SizeAndFrameCornersAtTheirPixels) {
   const double dpi = GetParam();
-  const Image image = decode(render::render_png(pages_of(example_label_stream()), dpi));
+  const Image image = decode(render::render_png(pages_of(example_label(kDoubleFrame)), dpi));
   const double s = dpi / 72;
   EXPECT_EQ(image.width, static_cast<int>(std::lround(5.2 * dpi)));
   EXPECT_EQ(image.height, static_cast<int>(std::lround(16.0 / 6 * dpi)));
@@ -323,8 +328,8 @@ TEST_P(RenderPng, SizeAndFrameCornersAtTheirPixels) {
     int column, row;
     int sx, sy;  // which way is outwards
   };
-  for (const Corner c : {Corner{0, 0, -1, -1}, Corner{51, 0, 1, -1}, Corner{0, 15, -1, 1},
-                         Corner{51, 15, 1, 1}}) {
+  for (const Corner c :
+       {Corner{0, 0, -1, -1}, Corner{51, 0, 1, -1}, Corner{0, 15, -1, 1}, Corner{51, 15, 1, 1}}) {
     const double cx = (c.column + 0.5) * 7.2;
     const double cy = (c.row + 0.5) * 12;
     SCOPED_TRACE(::testing::Message() << "corner at column " << c.column << ", row " << c.row);
@@ -339,14 +344,17 @@ TEST_P(RenderPng, SizeAndFrameCornersAtTheirPixels) {
 
 TEST_P(RenderPng, FrameLinesRunUnbroken) {
   const double s = GetParam() / 72;
-  const Image image = decode(render::render_png(pages_of(example_label_stream()), GetParam()));
+  const Image image = decode(render::render_png(pages_of(example_label(kDoubleFrame)), GetParam()));
   const double g = render::DrawOptions{}.double_gap;
   // The outer stroke of the top line, corner to corner, and of the left
   // border from top to bottom (past the divider band's ends).
-  for (double x = 3.6 - g; x <= 51.5 * 7.2 + g; x += 0.25) {
+  // Quarter-point steps.
+  for (int step = 0; 3.6 - g + step / 4.0 <= 51.5 * 7.2 + g; ++step) {
+    const double x = 3.6 - g + step / 4.0;
     ASSERT_TRUE(image.dark(x * s, (6 - g) * s)) << "top line broken at " << x << " pt";
   }
-  for (double y = 6 - g; y <= 15.5 * 12 + g; y += 0.25) {
+  for (int step = 0; 6 - g + step / 4.0 <= 15.5 * 12 + g; ++step) {
+    const double y = 6 - g + step / 4.0;
     ASSERT_TRUE(image.dark((3.6 - g) * s, y * s)) << "left border broken at " << y << " pt";
   }
 }
@@ -381,27 +389,37 @@ TEST(RenderPngText, DoubleWidthLineMeasuresTwiceANormalOne) {
 }
 
 TEST(RenderPngText, PagesStandOneUnderTheOther) {
-  const std::string label = example_label_stream();
+  const std::string label = example_label(kDoubleFrame);
   const Image image = decode(render::render_png(pages_of(label + label), 150));
   EXPECT_EQ(image.width, 780);
   EXPECT_EQ(image.height, 400 * 2 + 25);  // a blank line between
 }
 
+TEST(RenderPngText, PixelsPastThePageAreWhiteToo) {
+  // One line at 100 dpi is 16 2/3 pixels: the 17th row is part page, part beyond.
+  const Image image = decode(render::render_png(pages_of("A\n"), 100));
+  ASSERT_EQ(image.height, 17);
+  for (int x = 0; x < image.width; ++x) {
+    EXPECT_EQ(image.pixels[static_cast<std::size_t>(16 * image.width + x)] & 0xFFFFFFu, 0xFFFFFFu)
+        << x;
+  }
+}
+
 TEST(RenderPngText, ResolutionOutOfRangeIsRefused) {
-  EXPECT_THROW(render::render_png(pages_of(example_label_stream()), 0), render::RenderError);
+  EXPECT_THROW(render::render_png(pages_of(example_label(kDoubleFrame)), 0), render::RenderError);
   EXPECT_THROW(render::render_png(pages_of(std::string(1000, 'x')), 2400), render::RenderError);
   EXPECT_THROW(render::render_png({}, 150), render::RenderError);
 }
 
 TEST(RenderSvg, ExampleLabelAtItsSize) {
-  const std::string svg = render::render_svg(pages_of(example_label_stream()));
+  const std::string svg = render::render_svg(pages_of(example_label(kDoubleFrame)));
   EXPECT_NE(svg.find("<svg"), std::string::npos);
   EXPECT_NE(svg.find("width=\"374.4pt\""), std::string::npos) << svg.substr(0, 400);
   EXPECT_NE(svg.find("height=\"192pt\""), std::string::npos) << svg.substr(0, 400);
 }
 
 TEST(RenderAny, RandomStreamsDrawWithoutHarm) {
-  std::mt19937 rng(7);
+  std::mt19937 rng(7);  // NOLINT(cert-msc32-c,cert-msc51-cpp): fixed, so a failure replays
   for (int run = 0; run < 40; ++run) {
     std::string stream;
     const int length = std::uniform_int_distribution<int>(1, 400)(rng);

@@ -15,7 +15,9 @@ using render::Cell;
 using render::interpret;
 using render::Interpretation;
 using render::Page;
-using testing_support::example_label_stream;
+using testing_support::example_label;
+using testing_support::kDoubleFrame;
+using testing_support::kSingleFrame;
 
 const Cell& at(const Page& page, int row, int column) {
   static const Cell blank;
@@ -37,7 +39,7 @@ std::string row_bytes(const Page& page, int row) {
 }
 
 TEST(RenderStream, ExampleLabelCellByCell) {
-  const Interpretation printed = interpret(example_label_stream());
+  const Interpretation printed = interpret(example_label(kDoubleFrame));
   ASSERT_EQ(printed.pages.size(), 1u);
   EXPECT_EQ(printed.unknown_commands, 0u);
   EXPECT_FALSE(printed.cut_short);
@@ -82,7 +84,7 @@ TEST(RenderStream, ExampleLabelCellByCell) {
 }
 
 TEST(RenderStream, ThreeLabelsGiveThreePages) {
-  const std::string label = example_label_stream();
+  const std::string label = example_label(kDoubleFrame);
   const Interpretation printed = interpret(label + label + label);
   ASSERT_EQ(printed.pages.size(), 3u);
   for (const Page& page : printed.pages) {
@@ -105,14 +107,15 @@ TEST_P(PageCount, OnePagePerFormFeedAndALastOneWithPrint) {
   EXPECT_EQ(interpret(GetParam().stream).pages.size(), GetParam().pages);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Streams, PageCount,
-    ::testing::Values(PageCountCase{"Empty", "", 0}, PageCountCase{"TextWithoutFormFeed", "AB\n", 1},
-                      PageCountCase{"OnlyFeeds", "\n\n\r", 0},
-                      PageCountCase{"TwoFormFeeds", "\f\f", 2},
-                      PageCountCase{"TextAfterTheLastFormFeed", "A\fB", 2},
-                      PageCountCase{"ModesAfterTheLastFormFeed", "A\f\x1BH\x1BW\x00", 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Streams, PageCount,
+                         ::testing::Values(PageCountCase{"Empty", "", 0},
+                                           PageCountCase{"TextWithoutFormFeed", "AB\n", 1},
+                                           PageCountCase{"OnlyFeeds", "\n\n\r", 0},
+                                           PageCountCase{"TwoFormFeeds", "\f\f", 2},
+                                           PageCountCase{"TextAfterTheLastFormFeed", "A\fB", 2},
+                                           PageCountCase{"ModesAfterTheLastFormFeed",
+                                                         std::string("A\f\x1BH\x1BW\x00", 7), 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct CommandCase {
   const char* name;
@@ -147,19 +150,35 @@ INSTANTIATE_TEST_SUITE_P(
     EscP, Commands,
     ::testing::Values(
         CommandCase{"Plain", "aX", "aX", 1, false, false, false, false, 0},
-        CommandCase{"WideByBitZero", std::string("\x1BW\x01X"), "X", 0, true, false, false, false, 0},
-        CommandCase{"WideByAsciiOne", "\x1BW1X", "X", 0, true, false, false, false, 0},
-        CommandCase{"WideOffBySpace", "\x1BW\x01" "a\x1BW X", "aX", 2, false, false, false, false,
+        CommandCase{"WideByBitZero", std::string("\x1BW\x01X"), "X", 0, true, false, false, false,
                     0},
-        CommandCase{"WideOffByAsciiZero", "\x1BW\x01" "a\x1BW0X", "aX", 2, false, false, false,
-                    false, 0},
+        CommandCase{"WideByAsciiOne", "\x1BW1X", "X", 0, true, false, false, false, 0},
+        CommandCase{"WideOffBySpace",
+                    "\x1BW\x01"
+                    "a\x1BW X",
+                    "aX", 2, false, false, false, false, 0},
+        CommandCase{"WideOffByAsciiZero",
+                    "\x1BW\x01"
+                    "a\x1BW0X",
+                    "aX", 2, false, false, false, false, 0},
         CommandCase{"DoubleStrike", "\x1BGX\x1BH", "X", 0, false, true, false, false, 0},
         CommandCase{"StrikeOff", "\x1BG\x1BHX", "X", 0, false, false, false, false, 0},
-        CommandCase{"Emphasized", "\x1B" "EX\x1B" "F", "X", 0, false, true, false, false, 0},
+        CommandCase{"Emphasized",
+                    "\x1B"
+                    "EX\x1B"
+                    "F",
+                    "X", 0, false, true, false, false, 0},
         CommandCase{"Underline", "\x1B-1X\x1B-0", "X", 0, false, false, true, false, 0},
-        CommandCase{"Italic", "\x1B" "4X\x1B" "5", "X", 0, false, false, false, true, 0},
-        CommandCase{"ResetEndsEveryMode", "\x1BG\x1B" "E\x1B-1\x1B" "4\x1BW1\x1B@X", "X", 0, false,
-                    false, false, false, 0},
+        CommandCase{"Italic",
+                    "\x1B"
+                    "4X\x1B"
+                    "5",
+                    "X", 0, false, false, false, true, 0},
+        CommandCase{"ResetEndsEveryMode",
+                    "\x1BG\x1B"
+                    "E\x1B-1\x1B"
+                    "4\x1BW1\x1B@X",
+                    "X", 0, false, false, false, false, 0},
         CommandCase{"ShiftOutWidensTheLine", "\x0EX", "X", 0, true, false, false, false, 0},
         CommandCase{"CarriageReturnOverprints", "ab\rX", "Xb", 0, false, false, false, false, 0},
         CommandCase{"SpaceOverPrintLeavesIt", "X\r ", "X", 0, false, false, false, false, 0},
@@ -170,23 +189,40 @@ INSTANTIATE_TEST_SUITE_P(
                     0},
         // Commands without effect on the picture are skipped whole.
         CommandCase{"MasterSelect", "\x1B!\x30X", "X", 0, false, false, false, false, 1},
-        CommandCase{"LineSpacing", "\x1B" "3\x24X", "X", 0, false, false, false, false, 1},
-        CommandCase{"PageLengthInLines", "\x1B" "CBX", "X", 0, false, false, false, false, 1},
-        CommandCase{"PageLengthInInches", std::string("\x1B" "C\x00\x0BX", 5), "X", 0, false,
-                    false, false, false, 1},
-        CommandCase{"Graphics", std::string("\x1BK\x03\x00\x58\x58\x58X", 8), "X", 0, false,
-                    false, false, false, 1},
-        CommandCase{"BitImage", std::string("\x1B*\x21\x02\x00" "XXXXXXX", 12), "X", 0, false,
-                    false, false, false, 1},
-        CommandCase{"ExtendedCommand", std::string("\x1B(U\x01\x00\x0AX", 7), "X", 0, false,
-                    false, false, false, 1},
-        CommandCase{"TabStops", std::string("\x1B" "D\x04\x58\x00X", 6), "X", 0, false, false,
+        CommandCase{"LineSpacing",
+                    "\x1B"
+                    "3\x24X",
+                    "X", 0, false, false, false, false, 1},
+        CommandCase{"PageLengthInLines",
+                    "\x1B"
+                    "CBX",
+                    "X", 0, false, false, false, false, 1},
+        CommandCase{"PageLengthInInches",
+                    std::string("\x1B"
+                                "C\x00\x0BX",
+                                5),
+                    "X", 0, false, false, false, false, 1},
+        CommandCase{"Graphics", std::string("\x1BK\x03\x00\x58\x58\x58X", 8), "X", 0, false, false,
                     false, false, 1},
+        CommandCase{"BitImage",
+                    std::string("\x1B*\x21\x02\x00"
+                                "XXXXXXX",
+                                12),
+                    "X", 0, false, false, false, false, 1},
+        CommandCase{"ExtendedCommand", std::string("\x1B(U\x01\x00\x0AX", 7), "X", 0, false, false,
+                    false, false, 1},
+        CommandCase{"TabStops",
+                    std::string("\x1B"
+                                "D\x04\x58\x00X",
+                                6),
+                    "X", 0, false, false, false, false, 1},
         CommandCase{"Unknown", "\x1B\x01X", "X", 0, false, false, false, false, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RenderStream, LineFeedStartsAtTheLeftMargin) {
-  const Interpretation printed = interpret("ab\ncd\x0B" "e");
+  const Interpretation printed = interpret(
+      "ab\ncd\x0B"
+      "e");
   ASSERT_EQ(printed.pages.size(), 1u);
   EXPECT_EQ(row_bytes(printed.pages[0], 0), "ab");
   EXPECT_EQ(row_bytes(printed.pages[0], 1), "cd");
@@ -194,7 +230,7 @@ TEST(RenderStream, LineFeedStartsAtTheLeftMargin) {
 }
 
 TEST(RenderStream, EveryCutOfTheExampleReadsWithoutHarm) {
-  const std::string label = example_label_stream();
+  const std::string label = example_label(kDoubleFrame);
   for (std::size_t n = 0; n <= label.size(); ++n) {
     const std::string cut = label.substr(0, n);
     const Interpretation printed = interpret(cut);
@@ -208,10 +244,18 @@ TEST(RenderStream, EveryCutOfTheExampleReadsWithoutHarm) {
 }
 
 TEST(RenderStream, CutInsideLongerCommands) {
-  for (const std::string& stream :
-       {std::string("\x1BK\x05"), std::string("\x1BK\x05\x00" "ab", 6), std::string("\x1B*"),
-        std::string("\x1B" "C\x00", 3), std::string("\x1B(U\x01"), std::string("\x1B" "D\x04"),
-        std::string("\x1B-"), std::string("\x1B!")}) {
+  for (const std::string& stream : {std::string("\x1BK\x05"),
+                                    std::string("\x1BK\x05\x00"
+                                                "ab",
+                                                6),
+                                    std::string("\x1B*"),
+                                    std::string("\x1B"
+                                                "C\x00",
+                                                3),
+                                    std::string("\x1B(U\x01"),
+                                    std::string("\x1B"
+                                                "D\x04"),
+                                    std::string("\x1B-"), std::string("\x1B!")}) {
     EXPECT_TRUE(interpret(stream).cut_short) << stream.size();
   }
 }
@@ -225,7 +269,7 @@ TEST(RenderStream, PrintPastTheLargestPageIsDroppedAndCounted) {
 }
 
 TEST(RenderStream, RandomBytesGiveSanePages) {
-  std::mt19937 rng(11);
+  std::mt19937 rng(11);  // NOLINT(cert-msc32-c,cert-msc51-cpp): fixed, so a failure replays
   std::uniform_int_distribution<int> byte(0, 255);
   // Mostly commands and controls, so that they meet each other often.
   const std::string favourites = "\x1B\x1B\x1BWGHEF-45@\n\r\f\b\t\x0E\x14K*(C";

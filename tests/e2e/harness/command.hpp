@@ -18,8 +18,8 @@ struct CommandResult {
 struct Command {
   std::string program;
   std::vector<std::string> args;
-  std::string cwd;                 // working directory; also HOME
-  std::string stdin_path;          // empty: /dev/null
+  std::string cwd;         // working directory; also HOME
+  std::string stdin_path;  // empty: /dev/null
   std::string lang = "C.UTF-8";
 };
 
