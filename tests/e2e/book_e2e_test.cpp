@@ -224,3 +224,22 @@ TEST_F(BookE2E, ImportWhileTagsmt32AddsKeepsEveryAddress) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BookHelp, EveryAddressBookCommandIsInTheHelpAndHasItsOwn) {
+  const TempDir dir;
+  const RunResult help = run_tagsmith(dir.path(), {"--help"});
+  ASSERT_EQ(help.status, 0) << help.err;
+  for (const char* command : {"list", "export", "import", "header", "edit", "delete", "print"}) {
+    EXPECT_NE(help.out.find("\n  " + std::string(command) + " "), std::string::npos)
+        << command << " is not in\n"
+        << help.out;
+    const RunResult own = run_tagsmith(dir.path(), {command, "--help"});
+    EXPECT_EQ(own.status, 0) << command << ": " << own.err;
+    EXPECT_NE(own.out.find("Usage: tagsmith " + std::string(command)), std::string::npos)
+        << own.out;
+  }
+}
+
+}  // namespace
