@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "print/printer.hpp"
@@ -37,6 +38,17 @@ class JobPrinter final : public tagsmith::PrinterStream {
  private:
   int fail_at_;
   std::string current_;
+};
+
+// Delivers the first job and throws at the second.
+class ThrowingPrinter final : public tagsmith::PrinterStream {
+ public:
+  void put(std::uint8_t) override {}
+  std::optional<std::string> end_label() override {
+    if (++jobs == 2) throw std::runtime_error("the print service went away");
+    return std::nullopt;
+  }
+  int jobs = 0;
 };
 
 class PrintTest : public ::testing::Test {
@@ -109,6 +121,15 @@ TEST_F(PrintTest, NumbersAreCheckedBeforeAnythingIsPrinted) {
   EXPECT_EQ(err.str(),
             "tagsmith: there is no entry 4; the entries are 1 to 3; nothing was printed\n");
   EXPECT_TRUE(printer.jobs.empty());
+}
+
+TEST_F(PrintTest, ADeliveryThatThrowsStopsTheRunAsAFailureDoes) {
+  ThrowingPrinter printer;
+  EXPECT_EQ(book::print_labels({{2, 3}, 1, false}, printer, io), 1);
+  EXPECT_EQ(printer.jobs, 2);
+  EXPECT_EQ(err.str(),
+            "tagsmith: the label of entry 3 (copy 1 of 1) was not printed: the print service went "
+            "away\ntagsmith: printed before it: entry 2 (1 label); nothing more was sent\n");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "tagsmith/book/print_labels.hpp"
 
 #include <cstdint>
+#include <exception>
+#include <optional>
 
 #include "platform/platform.hpp"
 #include "print/glyphs.hpp"
@@ -16,6 +18,15 @@ Platform with_printer(PrinterStream& printer) {
   Platform p = platform();
   p.printer = &printer;
   return p;
+}
+
+// A delivery that throws failed like any other: the run stops and says so.
+std::optional<LabelNews> deliver() {
+  try {
+    return prn_deliver_label();
+  } catch (const std::exception& e) {
+    return LabelNews{kNotPrinted, e.what()};
+  }
 }
 
 std::string labels(int n) { return std::to_string(n) + (n == 1 ? " label" : " labels"); }
@@ -54,7 +65,7 @@ int print_labels(const PrintRequest& request, PrinterStream& printer, const Stre
       // The width depends on the entries before this one, as it does when
       // the label is chosen from the address list.
       print_label(glyphs, book.entries.data(), &header, static_cast<std::int16_t>(n - 1));
-      if (const auto news = prn_deliver_label()) {
+      if (const auto news = deliver()) {
         if (printed.back().second == 0) printed.pop_back();
         io.err << "tagsmith: the label of entry " << n << " (copy " << copy << " of "
                << request.copies << ")";
