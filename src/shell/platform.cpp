@@ -44,18 +44,19 @@ int run_program(const char* name) {
   const std::unique_ptr<PrinterStream> printer = open_printer_stream();
   conio::signals::install();
 
-  std::string error;
-  std::unique_ptr<conio::Terminal> terminal = conio::Terminal::open(error);
-  if (!terminal) {
-    std::fprintf(stderr, "%s: %s\n", name, error.c_str());
-    return 2;
-  }
   int status = 0;
   {
+    std::string error;
+    std::unique_ptr<conio::Terminal> terminal = conio::Terminal::open(error);
+    if (!terminal) {
+      std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+      return 2;
+    }
     conio::Console console;
     console.keys = &terminal->keys();
     console.display = &terminal->display();
     const ScopedPlatform installed({&console, printer.get(), nullptr});
+
     bool hung_up = false;
     try {
       status = main();
@@ -69,8 +70,7 @@ int run_program(const char* name) {
     // The last screen (the final clear) is shown, where a terminal without
     // an alternate screen keeps it; a hung-up terminal takes nothing.
     if (!hung_up) terminal->display().present(console.screen);
-  }
-  terminal.reset();
+  }  // the terminal is given back here
   return report_unsaved(name, status);
 }
 

@@ -1,16 +1,20 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "tagsmith/book_commands.hpp"
 #include "tagsmith/commands.hpp"
 
 namespace {
 
 int run(int argc, char** argv) {
-  CLI::App app("Tagsmith's companion: pictures of labels, before or instead of printing them.",
-               "tagsmith");
+  CLI::App app(
+      "Tagsmith's companion: pictures of labels, before or instead of printing them, and the "
+      "address book and FROM header of the current directory.",
+      "tagsmith");
   app.set_version_flag("--version", "tagsmith (Tagsmith) " TAGSMITH_VERSION);
   app.require_subcommand(1);
   tagsmith::cli::add_render_commands(app);
+  tagsmith::cli::add_book_commands(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -19,6 +23,8 @@ int run(int argc, char** argv) {
     return app.exit(e);
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
+  } catch (const CLI::RuntimeError& e) {
+    return e.get_exit_code();  // the command has told what went wrong
   } catch (const CLI::ParseError& e) {
     if (argc > 1 && argv[1][0] != '-' && app.get_subcommands().empty()) {
       std::cerr << "tagsmith: unknown command " << argv[1]

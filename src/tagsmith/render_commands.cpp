@@ -145,8 +145,9 @@ std::string label_bytes(int entry, bool single) {
   auto employee = std::make_unique<form[]>(kSlots);
   form header{};
   loadhead(&header);
-  const int total = loademp(employee.get());
-  if (address_file_was_cut()) {
+  const AddressLoad load = load_addresses(employee.get());
+  const int total = load.total;
+  if (load.cut) {
     std::cerr << "tagsmith: warning: " << kAddressFile << " holds more than " << kMaxRecords
               << " entries; the rest are not read\n";
   }

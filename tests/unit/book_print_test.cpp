@@ -1,0 +1,135 @@
+// tagsmith print: one job a label, copies one after another, the label the
+// address list would print for the same entry, and a failure that stops.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "print/printer.hpp"
+#include "support/book_labels.hpp"
+#include "support/temp_dir.hpp"
+#include "tagsmith/book/print_labels.hpp"
+
+namespace {
+
+using testing_support::book_label;
+using testing_support::FrameKind;
+using testing_support::kBookAddDta;
+using testing_support::kBookHeaderDta;
+using testing_support::ScopedTempDir;
+using testing_support::write_file;
+namespace book = tagsmith::book;
+
+// Keeps every job, and refuses the job numbered `fail_at` (from 1).
+class JobPrinter final : public tagsmith::PrinterStream {
+ public:
+  explicit JobPrinter(int fail_at = 0) : fail_at_(fail_at) {}
+  void put(std::uint8_t byte) override { current_.push_back(static_cast<char>(byte)); }
+  std::optional<std::string> end_label() override {
+    jobs.push_back(current_);
+    current_.clear();
+    if (static_cast<int>(jobs.size()) == fail_at_) return "the printer is out of paper";
+    return std::nullopt;
+  }
+  std::vector<std::string> jobs;
+
+ private:
+  int fail_at_;
+  std::string current_;
+};
+
+// Delivers the first job and throws at the second.
+class ThrowingPrinter final : public tagsmith::PrinterStream {
+ public:
+  void put(std::uint8_t) override {}
+  std::optional<std::string> end_label() override {
+    if (++jobs == 2) throw std::runtime_error("the print service went away");
+    return std::nullopt;
+  }
+  int jobs = 0;
+};
+
+class PrintTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    write_file("header.dta", kBookHeaderDta);
+    write_file("add.dta", kBookAddDta);
+  }
+  ScopedTempDir dir;
+  std::ostringstream out;
+  std::ostringstream err;
+  book::Streams io{out, err, true};
+};
+
+TEST_F(PrintTest, TwoEntriesTwoCopiesAreFourJobsOfTheLabelsBytes) {
+  JobPrinter printer;
+  ASSERT_EQ(book::print_labels({{2, 3}, 2, false}, printer, io), 0) << err.str();
+  const std::string john = book_label(2, FrameKind::double_line);
+  const std::string jane = book_label(3, FrameKind::double_line);
+  ASSERT_EQ(printer.jobs.size(), 4U);
+  EXPECT_EQ(printer.jobs[0], john);
+  EXPECT_EQ(printer.jobs[1], john);
+  EXPECT_EQ(printer.jobs[2], jane);
+  EXPECT_EQ(printer.jobs[3], jane);
+  EXPECT_EQ(john.size(), 842U);
+  EXPECT_EQ(out.str(), "Printed entry 2 (2 labels), entry 3 (2 labels).\n");
+}
+
+TEST_F(PrintTest, SingleDrawsTheSingleLineFrame) {
+  JobPrinter printer;
+  ASSERT_EQ(book::print_labels({{3}, 1, true}, printer, io), 0) << err.str();
+  ASSERT_EQ(printer.jobs.size(), 1U);
+  EXPECT_EQ(printer.jobs[0], book_label(3, FrameKind::single_line));
+}
+
+// An earlier entry's long first line widens the label, as it does when the
+// entry is chosen from the address list.
+TEST_F(PrintTest, WidthCountsTheEntriesBeforeTheChosenOne) {
+  write_file(
+      "add.dta",
+      "A VERY LONG COMPANY NAME LTD\r\n\r\n\r\n\r\n\r\nJANE DOE\r\n7 ELM RD\r\nAUSTIN\r\n\r\n\r\n");
+  JobPrinter printer;
+  ASSERT_EQ(book::print_labels({{2}, 1, false}, printer, io), 0) << err.str();
+  ASSERT_EQ(printer.jobs.size(), 1U);
+  const std::string& job = printer.jobs[0];
+  // Top frame: corner, 62 horizontals, corner.
+  EXPECT_EQ(job.substr(0, 2 + 64 + 1), "\x1BG\xC9" + std::string(62, '\xCD') + "\xBB\n");
+}
+
+TEST_F(PrintTest, AFailedJobStopsTheRunAndTellsWhatWasPrinted) {
+  JobPrinter printer(3);
+  EXPECT_EQ(book::print_labels({{2, 3}, 2, false}, printer, io), 1);
+  EXPECT_EQ(printer.jobs.size(), 3U);  // nothing after the failed one
+  EXPECT_EQ(err.str(),
+            "tagsmith: the label of entry 3 (copy 1 of 2) was not printed: the printer is out "
+            "of paper\ntagsmith: printed before it: entry 2 (2 labels); nothing more was sent\n");
+  EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(PrintTest, AFirstJobThatFailsPrintedNone) {
+  JobPrinter printer(1);
+  EXPECT_EQ(book::print_labels({{1}, 3, false}, printer, io), 1);
+  EXPECT_EQ(printer.jobs.size(), 1U);
+  EXPECT_NE(err.str().find("printed before it: none"), std::string::npos) << err.str();
+}
+
+TEST_F(PrintTest, NumbersAreCheckedBeforeAnythingIsPrinted) {
+  JobPrinter printer;
+  EXPECT_EQ(book::print_labels({{1, 4}, 1, false}, printer, io), 1);
+  EXPECT_EQ(err.str(),
+            "tagsmith: there is no entry 4; the entries are 1 to 3; nothing was printed\n");
+  EXPECT_TRUE(printer.jobs.empty());
+}
+
+TEST_F(PrintTest, ADeliveryThatThrowsStopsTheRunAsAFailureDoes) {
+  ThrowingPrinter printer;
+  EXPECT_EQ(book::print_labels({{2, 3}, 1, false}, printer, io), 1);
+  EXPECT_EQ(printer.jobs, 2);
+  EXPECT_EQ(err.str(),
+            "tagsmith: the label of entry 3 (copy 1 of 1) was not printed: the print service went "
+            "away\ntagsmith: printed before it: entry 2 (1 label); nothing more was sent\n");
+}
+
+}  // namespace
