@@ -24,7 +24,8 @@ CupsLibrary::CupsLibrary() {
       bind(h, port, "ippPort") && bind(h, encryption, "cupsEncryption") &&
       bind(h, user, "cupsUser") && bind(h, set_password_cb, "cupsSetPasswordCB2") &&
       bind(h, named_dest, "cupsGetNamedDest") && bind(h, free_dests, "cupsFreeDests") &&
-      bind(h, get_option, "cupsGetOption") && bind(h, create_job, "cupsCreateJob") &&
+      bind(h, get_option, "cupsGetOption") && bind(h, add_option, "cupsAddOption") &&
+      bind(h, free_options, "cupsFreeOptions") && bind(h, create_job, "cupsCreateJob") &&
       bind(h, start_document, "cupsStartDocument") && bind(h, write_data, "cupsWriteRequestData") &&
       bind(h, finish_document, "cupsFinishDocument") && bind(h, cancel_job, "cupsCancelJob2") &&
       bind(h, last_status, "cupsLastError") && bind(h, last_error, "cupsLastErrorString") &&

@@ -23,6 +23,8 @@ struct CupsLibrary {
   decltype(&cupsGetNamedDest) named_dest = nullptr;
   decltype(&cupsFreeDests) free_dests = nullptr;
   decltype(&cupsGetOption) get_option = nullptr;
+  decltype(&cupsAddOption) add_option = nullptr;
+  decltype(&cupsFreeOptions) free_options = nullptr;
   decltype(&cupsCreateJob) create_job = nullptr;
   decltype(&cupsStartDocument) start_document = nullptr;
   decltype(&cupsWriteRequestData) write_data = nullptr;

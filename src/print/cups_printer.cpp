@@ -3,45 +3,45 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstring>
-#include <memory>
-#include <thread>
 #include <utility>
+#include <variant>
 
-#include "print/cups_job_status.hpp"
+#include "print/cups_job.hpp"
 #include "print/cups_library.hpp"
 #include "print/cups_password.hpp"
-#include "print/job_state.hpp"
-#include "print/job_watchdog.hpp"
+#include "print/print_format.hpp"
 #include "print/printer_timeout.hpp"
+#include "print/render_module.hpp"
 
 namespace tagsmith {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr std::chrono::milliseconds kConnectSlice{1000};
-constexpr std::chrono::milliseconds kLookAtJob{2000};
-constexpr std::chrono::milliseconds kLookAgain{100};
-// libcups' own wait before it asks the watchdog whether to go on.
-constexpr double kWaitSlice = 0.25;
-
 LabelNews not_printed(std::string why) { return LabelNews{kNotPrinted, std::move(why)}; }
 
-std::string service_error(const CupsLibrary& lib, const char* what) {
-  const char* detail = lib.last_error();
-  return std::string(what) +
-         (detail != nullptr && *detail != '\0' ? std::string(": ") + detail : "");
-}
+constexpr const char* kJobName = "Tagsmith label";
 
-// What a destination is sent. Every destination gets the printer's own
-// bytes for now; one that cannot print ESC/P will get a rendered page here.
-struct Document {
-  const char* format;
-  const std::string& bytes;
-};
-Document document_for(const cups_dest_t& /*dest*/, const std::string& label) {
-  return {CUPS_FORMAT_RAW, label};
+// A raw queue gets the printer's own bytes; a destination that prints PDF
+// gets the label drawn on a page of its own size, printed at that size.
+// The media is the queue's: a desk printer holds A4 or Letter, and asking
+// it for a label-sized sheet would have it wait for paper nobody loads.
+std::variant<JobDocument, std::string> label_for(const DestinationFacts& facts,
+                                                 std::string& label) {
+  JobDocument doc;
+  doc.name = kJobName;
+  if (format_for(print_format_setting(), facts) == PrintFormat::raw) {
+    doc.format = CUPS_FORMAT_RAW;
+    doc.bytes = std::move(label);
+    return doc;
+  }
+  LabelPdf drawn = render_module().label_pdf(label);
+  if (drawn.pdf.empty()) {
+    return "the label could not be drawn as a PDF for the printer " + facts.name + " (" +
+           drawn.error + ")";
+  }
+  doc.format = CUPS_FORMAT_PDF;
+  doc.bytes = std::move(drawn.pdf);
+  doc.real_size = true;
+  return doc;
 }
 
 // libcups writes to standard error (its own password prompt among other
@@ -69,95 +69,6 @@ class QuietStderr {
   int saved_ = -1;
 };
 
-struct HttpCloser {
-  const CupsLibrary* lib;
-  JobWatchdog* watchdog;
-  void operator()(http_t* http) const {
-    watchdog->watch(-1);  // the number may be taken again once closed
-    lib->close(http);
-  }
-};
-using Http = std::unique_ptr<http_t, HttpCloser>;
-
-int keep_waiting(http_t*, void* data) { return static_cast<JobWatchdog*>(data)->fired() ? 0 : 1; }
-
-// Connects in short tries, so that an ending signal is seen while a
-// server that drops the connection request is waited for.
-Http connect(const CupsLibrary& lib, JobWatchdog& watchdog) {
-  for (;;) {
-    const auto left = watchdog.left();
-    if (left.count() <= 0) return Http(nullptr, HttpCloser{&lib, &watchdog});
-    const auto slice = std::min(left, kConnectSlice);
-    const auto start = Clock::now();
-    http_t* http = lib.connect(lib.server(), lib.port(), nullptr, AF_UNSPEC, lib.encryption(), 1,
-                               static_cast<int>(slice.count()), nullptr);
-    if (http != nullptr) {
-      watchdog.watch(lib.get_fd(http));
-      lib.set_timeout(http, kWaitSlice, keep_waiting, &watchdog);
-      return Http(http, HttpCloser{&lib, &watchdog});
-    }
-    // Refused at once: there is nothing to wait for.
-    if (Clock::now() - start < slice * 9 / 10) return Http(nullptr, HttpCloser{&lib, &watchdog});
-  }
-}
-
-// A job just accepted is looked at for a moment: a paused queue or a
-// failing printer must not pass for a printed label.
-std::optional<LabelNews> look_at_job(const CupsLibrary& lib, http_t* http, const cups_dest_t& dest,
-                                     int id, const JobWatchdog& watchdog) {
-  const char* supported = lib.get_option("printer-uri-supported", dest.num_options, dest.options);
-  const std::string uri = supported != nullptr && *supported != '\0'
-                              ? std::string(supported)
-                              : std::string("ipp://localhost/printers/") + dest.name;
-  const auto until = Clock::now() + kLookAtJob;
-  for (;;) {
-    const bool final = Clock::now() >= until;
-    const std::optional<JobStatus> status = job_status(lib, http, uri, id);
-    if (!status || watchdog.fired()) return std::nullopt;  // accepted; nothing more to tell
-    JobJudgement judgement = judge_job(*status, final);
-    if (judgement.verdict != JobVerdict::undecided) return std::move(judgement.news);
-    std::this_thread::sleep_for(kLookAgain);
-  }
-}
-
-std::optional<LabelNews> send_job(const CupsLibrary& lib, const std::string& label,
-                                  JobWatchdog& watchdog) {
-  const Http http = connect(lib, watchdog);
-  if (!http) {
-    return not_printed(std::string("the print service cannot be reached (") + lib.server() + ")");
-  }
-
-  auto freer = [&lib](cups_dest_t* dest) { lib.free_dests(1, dest); };
-  std::unique_ptr<cups_dest_t, decltype(freer)> dest(lib.named_dest(http.get(), nullptr, nullptr),
-                                                     freer);
-  if (!dest) {
-    // A service that never answers also comes back without a destination.
-    if (const int error = lib.connection_error(http.get()); error != 0) {
-      return not_printed(std::string("the print service did not answer: ") + std::strerror(error));
-    }
-    return not_printed(service_error(lib, "the print service has no default printer"));
-  }
-
-  const Document document = document_for(*dest, label);
-  const int id = lib.create_job(http.get(), dest->name, "Tagsmith label", 0, nullptr);
-  if (id == 0) return not_printed(service_error(lib, "the print service refused the label"));
-  if (lib.start_document(http.get(), dest->name, id, "Tagsmith label", document.format, 1) !=
-      HTTP_STATUS_CONTINUE) {
-    lib.cancel_job(http.get(), dest->name, id, 0);
-    return not_printed(service_error(lib, "the print service refused the label"));
-  }
-  if (lib.write_data(http.get(), document.bytes.data(), document.bytes.size()) !=
-      HTTP_STATUS_CONTINUE) {
-    lib.finish_document(http.get(), dest->name);
-    lib.cancel_job(http.get(), dest->name, id, 0);
-    return not_printed(service_error(lib, "the label could not be sent to the print service"));
-  }
-  if (lib.finish_document(http.get(), dest->name) > IPP_STATUS_OK_CONFLICTING) {
-    return not_printed(service_error(lib, "the print service did not accept the label"));
-  }
-  return look_at_job(lib, http.get(), *dest, id, watchdog);
-}
-
 }  // namespace
 
 std::optional<LabelNews> CupsPrinter::deliver_label() {
@@ -174,7 +85,8 @@ std::optional<LabelNews> CupsPrinter::deliver_label() {
     JobWatchdog watchdog(timeout);
     const QuietStderr quiet;
     const PasswordAsk password(lib, watchdog);
-    news = send_job(lib, label, watchdog);
+    news = send_job(lib, watchdog,
+                    [&label](const DestinationFacts& facts) { return label_for(facts, label); });
     password.rethrow();
     end_if_signalled();
     if (password.refused()) return not_printed("the print service refused the password");

@@ -5,7 +5,8 @@
 
 namespace tagsmith {
 
-// Each label is one job on the print service's default destination, with
+// Each label is one job on the print service's default destination (the
+// printer's bytes, or a PDF page where the destination prints PDF), with
 // one deadline (the printer timeout) for the whole of it; once accepted,
 // the job's state is looked at briefly so that a label left waiting or
 // failed is told.

@@ -1,0 +1,45 @@
+#pragma once
+// The PDF module (render/label_pdf_module.h), opened the first time a label
+// goes to a printer that takes PDF. It is installed beside the programs, in
+// ../lib/tagsmith/, or found next to them in the build tree.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tagsmith {
+
+inline constexpr const char* kRenderModuleName = "tagsmith-pdf.so";
+
+// Where the module is looked for, in order, for a program at `program`.
+std::vector<std::string> render_module_places(const std::string& program);
+
+struct LabelPdf {
+  std::string pdf;    // the document, when it could be drawn
+  std::string error;  // otherwise why not
+};
+
+class RenderModule {
+ public:
+  // Opens the first of places that holds the module.
+  explicit RenderModule(const std::vector<std::string>& places);
+  // Stays loaded for the life of the process, as cairo's caches do.
+  ~RenderModule() = default;
+  RenderModule(const RenderModule&) = delete;
+  RenderModule& operator=(const RenderModule&) = delete;
+
+  bool loaded() const { return entry_ != nullptr; }
+  // Why it could not be opened.
+  const std::string& problem() const { return problem_; }
+  LabelPdf label_pdf(std::string_view stream) const;
+
+ private:
+  using Entry = int (*)(const char*, std::size_t, void (*)(void*, const char*, std::size_t), void*,
+                        char*, std::size_t);
+  Entry entry_ = nullptr;
+  std::string problem_;
+};
+
+// The module for this program, opened on first use.
+const RenderModule& render_module();
+
+}  // namespace tagsmith
