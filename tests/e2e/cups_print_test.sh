@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Prints the example label through a private CUPS server, with no printer
 # stream on descriptor 4, and checks what the queue delivered byte for byte;
-# then checks that a label the print service cannot take is reported and the
-# program goes on.
+# that a queue with a driver gets the label as a PDF page; then that a label
+# the print service cannot take is reported and the program goes on.
 #
-# Usage: bash cups_print_test.sh <directory holding tagsmt32>
+# Usage: bash cups_print_test.sh <directory holding tagsmt32> <example_label_bytes>
 set -u
 
-bindir=${1:?usage: cups_print_test.sh <directory holding tagsmt32>}
+usage='usage: cups_print_test.sh <directory holding tagsmt32> <example_label_bytes>'
+bindir=${1:?$usage}
+example_tool=${2:?$usage}
 prog=$(cd "$bindir" && pwd)/tagsmt32
 export LC_ALL=C
 
@@ -23,7 +25,7 @@ command -v python3 >/dev/null || die "python3 is needed to drive the program on 
 # They come with the test dependencies (scripts/deps.sh --test); a test never
 # installs anything.
 for tool in /usr/sbin/cupsd /usr/sbin/lpadmin /usr/bin/lpstat /usr/sbin/cupsaccept /usr/sbin/cupsreject \
-  /usr/sbin/cupsenable /usr/sbin/cupsdisable /usr/bin/cancel; do
+  /usr/sbin/cupsenable /usr/sbin/cupsdisable /usr/bin/cancel /usr/bin/pdftotext /usr/bin/pdfinfo; do
   [ -x "$tool" ] || die "$tool is missing: run scripts/deps.sh --test"
 done
 
@@ -94,6 +96,7 @@ if [ $# -eq 0 ]; then
 fi
 out=${DEVICE_URI#tsfile:}
 printf '%s\n%s\n' "$3" "$CONTENT_TYPE" >"$out.job"
+printf '%s\n' "$5" >"$out.options"
 if [ $# -ge 6 ]; then cat "$6" >"$out.part" || exit 1; else cat >"$out.part" || exit 1; fi
 mv "$out.part" "$out"
 EOF
@@ -175,7 +178,8 @@ import fcntl, os, re, select, struct, sys, termios, time
 
 prog, workdir, steps = sys.argv[1], sys.argv[2], sys.argv[3:]
 env = {k: os.environ[k] for k in ("PATH", "HOME", "CUPS_SERVER", "CUPS_SERVERROOT",
-                                  "TAGSMITH_PRINTER_TIMEOUT") if k in os.environ}
+                                  "TAGSMITH_PRINTER_TIMEOUT", "TAGSMITH_PRINT_FORMAT")
+       if k in os.environ}
 env.update(TERM="xterm-256color", LANG="C.UTF-8")
 
 pid, fd = os.forkpty()
@@ -319,29 +323,8 @@ refused_label() {
     send x wait "$menu" 5 send 5 wait 'Are you sure Y/N:' 5 send y exit 0 10
 }
 
-# --- The expected label, from the example's table ------------------------------
-rep() { local n=$2; while [ "$n" -gt 0 ]; do printf "$1"; n=$((n - 1)); done; }  # $1 $2 times
-sp() { rep ' ' "$1"; }
-{
-  printf '\033G'
-  printf '\311'; rep '\315' 50; printf '\273\n'
-  printf '\272  FROM:'; sp 43; printf '\272\n'
-  printf '\272'; sp 12; printf '\033W\001ACME SUPPLY CO\033W'; sp 11; printf '\272\n'
-  printf '\272'; sp 20; printf '12 MAIN ST'; sp 20; printf '\272\n'
-  printf '\272'; sp 20; printf 'SPRINGFIELD'; sp 19; printf '\272\n'
-  printf '\272'; sp 50; printf '\272\n'
-  printf '\272'; sp 50; printf '\272\n'
-  printf '\314'; rep '\315' 50; printf '\271\n'
-  printf '\314'; rep '\315' 50; printf '\271\n'
-  printf '\272  TO:'; sp 45; printf '\272\n'
-  printf '\272'; sp 16; printf '\033W\001JOHN SMITH\033W'; sp 15; printf '\272\n'
-  printf '\272'; sp 20; printf '45 OAK AVE'; sp 20; printf '\272\n'
-  printf '\272'; sp 21; printf 'RIVERTON'; sp 21; printf '\272\n'
-  printf '\272'; sp 50; printf '\272\n'
-  printf '\272'; sp 50; printf '\272\n'
-  printf '\310'; rep '\315' 50; printf '\274\n\n'
-  printf '\033H\014'
-} >"$tmp/expected.prn"
+# --- The expected label: the tests' one hand-written copy ---------------------
+"$example_tool" >"$tmp/expected.prn" || die "$example_tool cannot write the example label"
 [ "$(stat -c %s "$tmp/expected.prn")" = 842 ] || die "the expected label is not 842 bytes"
 
 # --- 1. A label through the default queue ---------------------------------------
@@ -462,6 +445,101 @@ if [ "$own_pam" = 1 ]; then
 else
   echo "SKIP: password queue: no mount namespace for the scheduler's own PAM configuration"
 fi
+lpadmin -d tagsmith || die "lpadmin cannot make tagsmith the default again"
+
+# --- 1d. A queue with a driver gets the label as a PDF page ----------------------
+# The driver is a PPD of our own whose filter passes PDF on unchanged (the
+# scheduler runs no program for "-"), so the backend receives what the
+# program sent.
+cat >"$tmp/label.ppd" <<'EOF'
+*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "TSLABEL.PPD"
+*Manufacturer: "Tagsmith"
+*Product: "(Tagsmith test printer)"
+*ModelName: "Tagsmith PDF test printer"
+*ShortNickName: "Tagsmith PDF test printer"
+*NickName: "Tagsmith PDF test printer"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: False
+*DefaultColorSpace: Gray
+*FileSystem: False
+*Throughput: "1"
+*LandscapeOrientation: Plus90
+*TTRasterizer: Type42
+*cupsVersion: 2.4
+*cupsFilter2: "application/pdf application/pdf 0 -"
+*OpenUI *PageSize/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageSize
+*DefaultPageSize: A4
+*PageSize A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*CloseUI: *PageSize
+*DefaultImageableArea: A4
+*ImageableArea A4/A4: "0 0 595 842"
+*DefaultPaperDimension: A4
+*PaperDimension A4/A4: "595 842"
+EOF
+pdf_out=$tmp/out/label.pdf
+lpadmin -p labelpdf -E -v "tsfile:$pdf_out" -P "$tmp/label.ppd" 2>"$tmp/lpadmin.err" \
+  || { cat "$tmp/lpadmin.err"; die "lpadmin cannot make the queue with a driver"; }
+lpoptions -p labelpdf | grep -q "printer-make-and-model='Tagsmith PDF test printer'" \
+  || die "the queue with a driver is not: $(lpoptions -p labelpdf)"
+
+# The label's text lines as pdftotext lays them out, and its page's size:
+# 52 columns of 0.1 in by 16 lines of 1/6 in.
+label_text=$'FROM:\nACME SUPPLY CO\n12 MAIN ST\nSPRINGFIELD\nTO:\nJOHN SMITH\n45 OAK AVE\nRIVERTON'
+is_label_pdf() {
+  local got
+  [ "$(sed -n 2p "$1.job")" = application/pdf ] || { echo "format: $(tr '\n' ' ' <"$1.job")"; return 1; }
+  [ "$(sed -n 1p "$1.job")" = 'Tagsmith label' ] || { echo "title: $(sed -n 1p "$1.job")"; return 1; }
+  grep -qw 'print-scaling=none' "$1.options" || { echo "options: $(cat "$1.options")"; return 1; }
+  pdfinfo "$1" >"$tmp/pdfinfo" 2>&1 || { echo "not a PDF: $(head -c 64 "$1" | od -c | head -3)"; return 1; }
+  grep -q '^Pages: *1$' "$tmp/pdfinfo" && grep -q '^Page size: *374.4 x 192 pts' "$tmp/pdfinfo" \
+    || { echo "pdfinfo: $(cat "$tmp/pdfinfo")"; return 1; }
+  # Runs of blanks are one: a double-width word is laid out spaced.
+  got=$(pdftotext -layout "$1" - | tr '\f' ' ' | tr -s ' ' | sed 's/^ //; s/ $//' | grep -v '^$')
+  [ "$got" = "$label_text" ] || { echo "text: $got"; return 1; }
+}
+is_label_bytes() {
+  [ "$(cat "$1.job")" = $'Tagsmith label\napplication/vnd.cups-raw' ] \
+    || { echo "job: $(tr '\n' ' ' <"$1.job")"; return 1; }
+  cmp "$tmp/expected.prn" "$1"
+}
+
+# queue, TAGSMITH_PRINT_FORMAT (- for unset), what arrives
+while read -r queue setting want; do
+  file=$pdf_out
+  [ "$queue" = tagsmith ] && file=$out
+  rm -f "$file" "$file.job" "$file.options"
+  lpadmin -d "$queue" || die "lpadmin cannot make $queue the default"
+  if [ "$setting" = - ]; then unset TAGSMITH_PRINT_FORMAT; else export TAGSMITH_PRINT_FORMAT=$setting; fi
+  what="queue $queue, TAGSMITH_PRINT_FORMAT=$setting"
+  if ! print_label "format-$queue-$setting"; then fail "$what: printing"; continue; fi
+  for _ in $(seq 100); do [ -f "$file" ] && break; sleep 0.1; done
+  if [ ! -f "$file" ]; then
+    fail "$what: nothing arrived"; tail -20 "$tmp/log/error_log"; continue
+  fi
+  if [ "$want" = pdf ] && is_label_pdf "$file"; then
+    pass "$what: a one-page PDF of the label at its own size, printed unscaled"
+  elif [ "$want" = raw ] && is_label_bytes "$file"; then
+    pass "$what: the 842 bytes of the label, raw"
+  else
+    fail "$what: not the $want label"
+  fi
+done <<'EOF'
+labelpdf - pdf
+labelpdf raw raw
+labelpdf Pdf pdf
+tagsmith pdf pdf
+tagsmith no-such-format raw
+EOF
+unset TAGSMITH_PRINT_FORMAT
+rm -f "$out" "$out.job" "$out.options"
+lpadmin -x labelpdf
 lpadmin -d tagsmith || die "lpadmin cannot make tagsmith the default again"
 
 # --- 2. The queue does not accept jobs -------------------------------------------
