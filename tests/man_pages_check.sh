@@ -39,6 +39,11 @@ for page in tagsmt32 tagsmt3 config tagsmith; do
     status=1
   fi
 done
+# The label programs open their PDF module from ../lib/tagsmith.
+if [ ! -f "$prefix/lib/tagsmith/tagsmith-pdf.so" ]; then
+  echo "cmake --install did not put tagsmith-pdf.so in lib/tagsmith" >&2
+  status=1
+fi
 # man finds the installed page by name.
 if ! MANPATH="$prefix/share/man" MANWIDTH=80 man tagsmith 2>/dev/null | grep -q "tagsmith render"; then
   echo "man tagsmith does not find the installed page" >&2
