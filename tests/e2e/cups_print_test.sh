@@ -177,8 +177,11 @@ cat >"$tmp/drive.py" <<'EOF'
 import fcntl, os, re, select, struct, sys, termios, time
 
 prog, workdir, steps = sys.argv[1], sys.argv[2], sys.argv[3:]
+# The sanitizer settings too: a sanitizer build's program ends with a leak
+# report otherwise, for what fontconfig keeps for the life of the process.
 env = {k: os.environ[k] for k in ("PATH", "HOME", "CUPS_SERVER", "CUPS_SERVERROOT",
-                                  "TAGSMITH_PRINTER_TIMEOUT", "TAGSMITH_PRINT_FORMAT")
+                                  "TAGSMITH_PRINTER_TIMEOUT", "TAGSMITH_PRINT_FORMAT",
+                                  "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")
        if k in os.environ}
 env.update(TERM="xterm-256color", LANG="C.UTF-8")
 
