@@ -28,12 +28,7 @@ using e2e::TempDir;
 
 const std::string kOld = e2e::record_bytes(named_record("OLD"));
 
-SessionOptions options_for(const TempDir& dir) {
-  SessionOptions options;
-  options.program = TAGSMT32_PATH;
-  options.cwd = dir.path();
-  return options;
-}
+SessionOptions options_for(const TempDir& dir) { return e2e::in_folder(dir); }
 
 // One record typed on the label entry screen, up to its save.
 ::testing::AssertionResult type_record(PtySession& s, const std::string& name) {
