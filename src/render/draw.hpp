@@ -1,0 +1,33 @@
+#pragma once
+// Draws a page of cells with cairo, at the printer's scale in points from
+// the current transform: a column 7.2 units wide, a row 12 units high, the
+// page's top left at the origin. Scale or translate first to place it.
+#include <cairo.h>
+
+#include "render/page.hpp"
+
+namespace render {
+
+struct DrawOptions {
+  const char* font_family = "DejaVu Sans Mono";  // looked up through fontconfig
+  double line_width = 0.6;       // box lines, in points
+  double bold_line_width = 0.85;  // box lines printed double-struck or emphasized
+  double double_gap = 1.3;       // a double line's strokes either side of its centre
+  bool white_background = false;  // fill the page's extent white first
+};
+
+void draw_page(cairo_t* cr, const Page& page, const DrawOptions& options = {});
+
+// A page's size in points (Page::columns() by Page::row_count()).
+struct Size {
+  double width = 0;
+  double height = 0;
+};
+Size page_size(const Page& page);
+// The points a box of cells covers, from the page's top left.
+struct Rect {
+  double x = 0, y = 0, width = 0, height = 0;
+};
+Rect cell_rect(const CellBox& box);
+
+}  // namespace render

@@ -1,0 +1,39 @@
+#pragma once
+// Address lines between the UTF-8 of the outside world and the code page
+// 437 bytes the data files hold.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tagsmith::book {
+
+// The most a typed line holds, so the most any line of ours may hold.
+inline constexpr std::size_t kMaxLineText = 39;
+
+// The code page 437 byte for a character, when it is one a typed line may
+// hold (0x20-0x7E, 0x80-0xFE).
+std::optional<std::uint8_t> cp437_byte(char32_t ch);
+
+// A line of UTF-8 text as the bytes a field holds (without its newline), or
+// why it cannot be one.
+struct LineText {
+  std::string bytes;
+  std::optional<std::string> problem;
+};
+LineText line_from_utf8(std::string_view utf8);
+
+// The UTF-8 of a field's text (without its newline); empty `problem` on
+// success. Bytes a typed line could not hold (control bytes, 0xFF) have no
+// place in a CSV cell and are refused.
+LineText utf8_from_line(std::string_view bytes);
+
+// Every byte as the glyph the screen shows for it, for listing: never a raw
+// control byte. ASCII stand-ins when the terminal is not UTF-8.
+std::string display_text(std::string_view bytes, bool utf8);
+
+// UTF-8 encoding of one character.
+void append_utf8(std::string& out, char32_t ch);
+
+}  // namespace tagsmith::book

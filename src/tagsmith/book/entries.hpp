@@ -1,0 +1,36 @@
+#pragma once
+// The address table as the list numbers it: entry n is slot n - 1.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/form.hpp"
+
+namespace tagsmith::book {
+
+using Entries = std::vector<form>;
+
+// The text of a stored line: what comes before its newline.
+std::string line_text(const char* line);
+// Stores text (at most 39 bytes) and its newline as line k (1 to 5).
+void set_line(form& record, int k, std::string_view text);
+
+// Why an entry number does not name an entry, if it does not.
+std::optional<std::string> check_entry(int n, std::size_t count);
+
+// Removes the entries numbered in `numbers` (each checked first, duplicates
+// refused); the later entries move up. Returns what the user is told:
+// the entries removed and how the numbers of the others changed, or the
+// problem, with `entries` unchanged.
+struct Deletion {
+  std::string told;
+  bool done = false;
+};
+Deletion delete_entries(Entries& entries, const std::vector<int>& numbers, bool utf8 = true);
+
+// Replaces line k of entry n with UTF-8 text, checked as a typed line.
+// Returns the problem, with `entries` unchanged, if there is one.
+std::optional<std::string> edit_entry(Entries& entries, int n, int k, std::string_view utf8);
+
+}  // namespace tagsmith::book

@@ -1,0 +1,78 @@
+#include "tagsmith/book/print_labels.hpp"
+
+#include <cstdint>
+
+#include "platform/platform.hpp"
+#include "print/glyphs.hpp"
+#include "print/label.hpp"
+#include "tagsmith/book/book_files.hpp"
+
+namespace tagsmith::book {
+namespace {
+
+// The label code prints to the platform's printer: this one, for the run.
+class LabelSetup {
+ public:
+  explicit LabelSetup(PrinterStream& printer) : installed_(with_printer(printer)) {}
+
+ private:
+  static Platform with_printer(PrinterStream& printer) {
+    Platform p = platform();
+    p.printer = &printer;
+    return p;
+  }
+  ScopedPlatform installed_;
+};
+
+std::string labels(int n) { return std::to_string(n) + (n == 1 ? " label" : " labels"); }
+
+// "entry 2 (2 labels), entry 3 (1 label)"
+std::string printed_so_far(const std::vector<std::pair<int, int>>& printed) {
+  std::string out;
+  for (const auto& [n, count] : printed) {
+    if (!out.empty()) out += ", ";
+    out += "entry " + std::to_string(n) + " (" + labels(count) + ")";
+  }
+  return out.empty() ? "none" : out;
+}
+
+}  // namespace
+
+int print_labels(const PrintRequest& request, PrinterStream& printer, const Streams& io) {
+  const AddressFile book = load_addresses();
+  for (int n : request.numbers) {
+    if (const auto problem = check_entry(n, book.entries.size())) {
+      io.err << "tagsmith: " << *problem << "; nothing was printed\n";
+      return 1;
+    }
+  }
+  if (request.copies < 1) {
+    io.err << "tagsmith: the number of copies must be 1 or more; nothing was printed\n";
+    return 1;
+  }
+  const form header = load_header();
+  const LabelSetup setup(printer);
+  const GlyphSet& glyphs = request.single ? single_line_glyphs : double_line_glyphs;
+  std::vector<std::pair<int, int>> printed;
+  for (int n : request.numbers) {
+    printed.emplace_back(n, 0);
+    for (int copy = 1; copy <= request.copies; ++copy) {
+      // The width depends on the entries before this one, as it does when
+      // the label is chosen from the address list.
+      print_label(glyphs, book.entries.data(), &header, static_cast<std::int16_t>(n - 1));
+      if (const auto reason = prn_end_label()) {
+        if (printed.back().second == 0) printed.pop_back();
+        io.err << "tagsmith: the label of entry " << n << " (copy " << copy << " of "
+               << request.copies << ") was not printed: " << *reason << "\n"
+               << "tagsmith: printed before it: " << printed_so_far(printed)
+               << "; nothing more was sent\n";
+        return 1;
+      }
+      ++printed.back().second;
+    }
+  }
+  io.out << "Printed " << printed_so_far(printed) << ".\n";
+  return 0;
+}
+
+}  // namespace tagsmith::book

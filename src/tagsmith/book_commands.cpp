@@ -1,0 +1,106 @@
+#include "tagsmith/book_commands.hpp"
+
+#include <langinfo.h>
+
+#include <CLI/CLI.hpp>
+#include <array>
+#include <clocale>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "print/fd_printer.hpp"
+#include "tagsmith/book/actions.hpp"
+#include "tagsmith/book/print_labels.hpp"
+
+namespace tagsmith::cli {
+namespace {
+
+book::Streams streams() {
+  std::setlocale(LC_CTYPE, "");
+  return {std::cout, std::cerr, std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0};
+}
+
+// A command's status other than 0 becomes the program's, with nothing more
+// said: the command has told what went wrong.
+void finish(int status) {
+  std::cout.flush();
+  if (status != 0) throw CLI::RuntimeError(status);
+}
+
+struct BookOptions {
+  bool csv = false;
+  std::optional<std::string> output;
+  std::string input;
+  bool replace = false;
+  std::vector<std::string> header_lines;
+  int entry = 0;
+  int line = 0;
+  std::string text;
+  std::vector<int> numbers;
+  book::PrintRequest print;
+};
+
+}  // namespace
+
+void add_book_commands(CLI::App& app) {
+  auto options = std::make_shared<BookOptions>();
+
+  auto* list =
+      app.add_subcommand("list", "Lists the addresses, numbered as the address list numbers them");
+  list->add_flag("--csv", options->csv, "As CSV, the entry number first");
+  list->callback([options] { finish(book::list_entries(options->csv, streams())); });
+
+  auto* exp = app.add_subcommand("export",
+                                 "Writes the addresses as CSV (UTF-8, a header row line1..line5)");
+  exp->add_option("-o,--output", options->output, "File to write (standard output without it)");
+  exp->callback([options] { finish(book::export_entries(options->output, streams())); });
+
+  auto* imp = app.add_subcommand(
+      "import", "Adds the addresses of a CSV file after those in add.dta, or replace them");
+  imp->add_option("file", options->input, "CSV file, - for standard input")->required();
+  imp->add_flag("--replace", options->replace, "Replace the whole address list instead of adding");
+  imp->callback(
+      [options] { finish(book::import_entries(options->input, options->replace, streams())); });
+
+  auto* header = app.add_subcommand("header", "Shows the FROM header, or replaces it with --set");
+  header->add_option("--set", options->header_lines, "The five new lines L1 L2 L3 L4 L5")
+      ->expected(5);
+  header->callback([options] {
+    if (options->header_lines.empty()) {
+      finish(book::show_header(streams()));
+      return;
+    }
+    std::array<std::string, 5> lines;
+    std::copy(options->header_lines.begin(), options->header_lines.end(), lines.begin());
+    finish(book::set_header(lines, streams()));
+  });
+
+  auto* edit = app.add_subcommand("edit", "Replaces one line of an address");
+  edit->add_option("N", options->entry, "Entry number")->required();
+  edit->add_option("--line", options->line, "Line to replace, 1 to 5")->required();
+  edit->add_option("TEXT", options->text, "The new line (at most 39 characters)")->required();
+  edit->callback([options] {
+    finish(book::edit_line(options->entry, options->line, options->text, streams()));
+  });
+
+  auto* del = app.add_subcommand("delete", "Deletes addresses; the later ones move up");
+  del->add_option("N", options->numbers, "Entry numbers")->required();
+  del->callback([options] { finish(book::delete_numbers(options->numbers, streams())); });
+
+  auto* print = app.add_subcommand("print", "Prints the labels of addresses, one job per label");
+  print->add_option("N", options->print.numbers, "Entry numbers")->required();
+  print->add_option("--copies", options->print.copies, "Labels of each entry (default 1)")
+      ->check(CLI::Range(1, 999));
+  print->add_flag("--single", options->print.single, "Single-line frame, as tagsmt3 prints");
+  print->callback([options] {
+    // Descriptor 4 is looked at before any file of ours can take its number.
+    const std::unique_ptr<PrinterStream> printer = open_printer_stream();
+    finish(book::print_labels(options->print, *printer, streams()));
+  });
+}
+
+}  // namespace tagsmith::cli

@@ -1,0 +1,37 @@
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "tagsmith/book_commands.hpp"
+#include "tagsmith/commands.hpp"
+
+int main(int argc, char** argv) {
+  CLI::App app(
+      "Tagsmith's companion: pictures of labels, before or instead of printing them, and the "
+      "address book and FROM header of the current directory.",
+      "tagsmith");
+  app.set_version_flag("--version", "tagsmith (Tagsmith) " TAGSMITH_VERSION);
+  app.require_subcommand(1);
+  tagsmith::cli::add_render_commands(app);
+  tagsmith::cli::add_book_commands(app);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::RuntimeError& e) {
+    return e.get_exit_code();  // the command has told what went wrong
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "tagsmith: " << e.what() << " (tagsmith --help lists the options)\n";
+    return 2;
+  } catch (const tagsmith::cli::Failure& e) {
+    std::cerr << "tagsmith: " << e.what() << '\n';
+    return 1;
+  } catch (const std::exception& e) {
+    std::cerr << "tagsmith: " << e.what() << '\n';
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,118 @@
+#include "tagsmith/output_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "tagsmith/commands.hpp"
+
+namespace tagsmith::cli {
+namespace {
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+bool is_stream(const std::string& path) { return path.empty() || path == "-"; }
+
+std::string reason(const std::string& what, const std::string& path) {
+  return "cannot " + what + " " + path + ": " + std::strerror(errno);
+}
+
+void write_all(int fd, const std::string& bytes, const std::string& name) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw Failure(reason("write", name));
+    }
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+std::optional<Format> format_named(std::string_view name) {
+  const std::string n = lower(name);
+  if (n == "text" || n == "txt") return Format::text;
+  if (n == "pdf") return Format::pdf;
+  if (n == "png") return Format::png;
+  if (n == "svg") return Format::svg;
+  if (n == "escp" || n == "prn") return Format::escp;
+  return std::nullopt;
+}
+
+std::optional<Format> format_of_file(std::string_view path) {
+  const auto slash = path.rfind('/');
+  const auto dot = path.rfind('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
+    return std::nullopt;
+  }
+  return format_named(path.substr(dot + 1));
+}
+
+Format choose_format(const std::string& format_option, const std::string& output) {
+  if (!format_option.empty()) {
+    if (const auto f = format_named(format_option)) return *f;
+    throw Failure("unknown format " + format_option + " (pdf, png, svg, text or escp)");
+  }
+  if (is_stream(output)) return Format::text;
+  if (const auto f = format_of_file(output)) return *f;
+  throw Failure("cannot tell the format from the name " + output + "; give it with -f");
+}
+
+std::string read_input(const std::string& path) {
+  const bool stdin_ = is_stream(path);
+  const std::string name = stdin_ ? "standard input" : path;
+  const int fd = stdin_ ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw Failure(reason("read", name));
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (!stdin_) ::close(fd);
+    throw Failure("cannot read " + name + ": it is a directory");
+  }
+  std::string bytes;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const std::string why = reason("read", name);
+      if (!stdin_) ::close(fd);
+      throw Failure(why);
+    }
+    bytes.append(buf, static_cast<std::size_t>(n));
+  }
+  if (!stdin_) ::close(fd);
+  return bytes;
+}
+
+void write_output(const std::string& path, const std::string& bytes, Format format) {
+  if (is_stream(path)) {
+    if ((format == Format::pdf || format == Format::png) && ::isatty(STDOUT_FILENO)) {
+      throw Failure("will not write a binary picture to the terminal; give a file with -o");
+    }
+    write_all(STDOUT_FILENO, bytes, "standard output");
+    return;
+  }
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) throw Failure(reason("write", path));
+  try {
+    write_all(fd, bytes, path);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  if (::close(fd) != 0) throw Failure(reason("write", path));
+}
+
+}  // namespace tagsmith::cli

@@ -1,0 +1,186 @@
+// tagsmith render and tagsmith preview: pictures of printer streams, and
+// of the label the label programs would print for an entry.
+#include <fcntl.h>
+#include <langinfo.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "print/glyphs.hpp"
+#include "print/label.hpp"
+#include "print/printer.hpp"
+#include "render/output.hpp"
+#include "render/stream.hpp"
+#include "store/datafiles.hpp"
+#include "tagsmith/commands.hpp"
+#include "tagsmith/output_file.hpp"
+#include "tagsmith/sheets/label_stream.hpp"
+
+namespace tagsmith::cli {
+namespace {
+
+constexpr int kCarriageColumns = 80;
+
+struct PictureOptions {
+  std::string format;
+  std::string output;
+  double dpi = render::kDefaultDpi;
+  std::string paper = "label";
+  std::vector<double> at;  // millimetres from the sheet's top left
+};
+
+void add_picture_options(CLI::App* command, PictureOptions& o) {
+  command->add_option("-f,--format", o.format, "pdf, png, svg, text or escp (the printer bytes)");
+  command->add_option("-o,--output", o.output,
+                      "File to write (standard output by default); its extension gives the format");
+  command->add_option("--dpi", o.dpi, "Resolution of a PNG")
+      ->default_val(render::kDefaultDpi)
+      ->check(CLI::Range(10.0, 1200.0));
+  command->add_option("--paper", o.paper, "PDF page: label (its own size), a4 or letter")
+      ->default_val("label")
+      ->check(CLI::IsMember({"label", "a4", "letter"}, CLI::ignore_case));
+  command->add_option("--at", o.at, "Where the label stands on A4 or Letter: X,Y in mm")
+      ->expected(2)
+      ->delimiter(',');
+}
+
+bool utf8_locale() {
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
+
+render::Paper paper_named(const std::string& name) {
+  if (name == "a4" || name == "A4") return render::Paper::a4;
+  if (name == "letter" || name == "Letter") return render::Paper::letter;
+  return render::Paper::label;
+}
+
+// The picture, or the stream itself for escp.
+std::string picture(const std::string& stream, Format format, const PictureOptions& o) {
+  if (format == Format::escp) return stream;
+  const render::Interpretation printed = render::interpret(stream);
+  if (printed.cut_short) {
+    std::cerr << "tagsmith: warning: the printer stream ends in the middle of a command\n";
+  }
+  if (printed.unknown_commands > 0) {
+    std::cerr << "tagsmith: note: " << printed.unknown_commands
+              << " printer command(s) that change nothing in the picture were skipped\n";
+  }
+  if (printed.clipped_cells > 0) {
+    std::cerr << "tagsmith: warning: " << printed.clipped_cells
+              << " character(s) beyond the largest page drawn were left out\n";
+  }
+  if (printed.pages.empty()) throw Failure("the printer stream prints nothing");
+  switch (format) {
+    case Format::text: return render::render_text(printed.pages, utf8_locale());
+    case Format::png: return render::render_png(printed.pages, o.dpi);
+    case Format::svg: return render::render_svg(printed.pages);
+    case Format::pdf: {
+      render::PdfOptions pdf;
+      pdf.paper = paper_named(o.paper);
+      if (o.at.size() == 2) {
+        pdf.left_mm = o.at[0];
+        pdf.top_mm = o.at[1];
+      }
+      return render::render_pdf(printed.pages, pdf);
+    }
+    case Format::escp: break;
+  }
+  return stream;
+}
+
+struct RenderArgs {
+  PictureOptions picture;
+  std::string input;
+};
+
+void run_render(const RenderArgs& args) {
+  const Format format = choose_format(args.picture.format, args.picture.output);
+  const std::string stream = read_input(args.input);
+  write_output(args.picture.output, picture(stream, format, args.picture), format);
+}
+
+// A data file the preview needs: there, a regular file, and readable.
+void require_readable(const char* name) {
+  const int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    throw Failure(std::string("cannot read ") + name +
+                  " in the current directory: " + std::strerror(errno));
+  }
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  if (!regular) throw Failure(std::string("cannot read ") + name + ": it is not a regular file");
+}
+
+struct PreviewArgs {
+  PictureOptions picture;
+  int entry = 0;
+  bool single = false;
+};
+
+// The bytes the label programs print for entry N (1-based, as the address
+// list numbers it), built by their own code.
+std::string label_bytes(int entry, bool single) {
+  require_readable(kHeaderFile);
+  require_readable(kAddressFile);
+  auto employee = std::make_unique<form[]>(kSlots);
+  form header{};
+  loadhead(&header);
+  const int total = loademp(employee.get());
+  if (address_file_was_cut()) {
+    std::cerr << "tagsmith: warning: " << kAddressFile << " holds more than " << kMaxRecords
+              << " entries; the rest are not read\n";
+  }
+  if (entry < 1 || entry > total + 1) {
+    throw Failure("there is no entry " + std::to_string(entry) + " in " + kAddressFile +
+                  " (entries 1 to " + std::to_string(total + 1) + ")");
+  }
+  return label_stream(single ? single_line_glyphs : double_line_glyphs, employee.get(), &header,
+                      static_cast<std::int16_t>(entry - 1));
+}
+
+void run_preview(const PreviewArgs& args) {
+  const Format format = choose_format(args.picture.format, args.picture.output);
+  const std::string stream = label_bytes(args.entry, args.single);
+  const render::Interpretation printed = render::interpret(stream);
+  for (const render::Page& page : printed.pages) {
+    if (page.columns() > kCarriageColumns) {
+      std::cerr << "tagsmith: warning: the label is " << page.columns()
+                << " columns wide; an 80-column printer cuts it off or wraps it\n";
+      break;
+    }
+  }
+  write_output(args.picture.output, picture(stream, format, args.picture), format);
+}
+
+}  // namespace
+
+void add_render_commands(CLI::App& app) {
+  auto render_args = std::make_shared<RenderArgs>();
+  CLI::App* render = app.add_subcommand(
+      "render", "Draws a printer stream (the bytes tagsmt32 prints) as PDF, PNG, SVG or text");
+  add_picture_options(render, render_args->picture);
+  render->add_option("FILE", render_args->input,
+                     "Printer stream to read (standard input by default)");
+  render->callback([render_args] { run_render(*render_args); });
+
+  auto preview_args = std::make_shared<PreviewArgs>();
+  CLI::App* preview = app.add_subcommand(
+      "preview", "Shows the label of entry N of add.dta, with header.dta, as tagsmt32 prints it");
+  preview->add_option("N", preview_args->entry, "Entry number, as the address list numbers it")
+      ->required();
+  preview->add_flag("--single", preview_args->single, "Single-line frame, as tagsmt3 prints it");
+  add_picture_options(preview, preview_args->picture);
+  preview->callback([preview_args] { run_preview(*preview_args); });
+}
+
+}  // namespace tagsmith::cli
