@@ -3,6 +3,7 @@
 
 #include "tagsmith/book_commands.hpp"
 #include "tagsmith/commands.hpp"
+#include "tagsmith/sheet_commands.hpp"
 
 int main(int argc, char** argv) {
   CLI::App app(
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   tagsmith::cli::add_render_commands(app);
   tagsmith::cli::add_book_commands(app);
+  tagsmith::cli::add_stock_commands(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
