@@ -30,6 +30,7 @@ struct Cups {
   decltype(&cupsFreeDestInfo) free_info = nullptr;
   decltype(&cupsCheckDestSupported) check_supported = nullptr;
   decltype(&cupsAddOption) add_option = nullptr;
+  decltype(&cupsGetOption) get_option = nullptr;
   decltype(&cupsFreeOptions) free_options = nullptr;
   decltype(&cupsCreateJob) create_job = nullptr;
   decltype(&cupsStartDocument) start_document = nullptr;
@@ -49,10 +50,11 @@ struct Cups {
         bind(named_dest, "cupsGetNamedDest") && bind(free_dests, "cupsFreeDests") &&
         bind(copy_info, "cupsCopyDestInfo") && bind(free_info, "cupsFreeDestInfo") &&
         bind(check_supported, "cupsCheckDestSupported") && bind(add_option, "cupsAddOption") &&
-        bind(free_options, "cupsFreeOptions") && bind(create_job, "cupsCreateJob") &&
-        bind(start_document, "cupsStartDocument") && bind(write_data, "cupsWriteRequestData") &&
-        bind(finish_document, "cupsFinishDocument") && bind(cancel_job, "cupsCancelJob2") &&
-        bind(last_error, "cupsLastErrorString") && bind(connection_error, "httpError");
+        bind(get_option, "cupsGetOption") && bind(free_options, "cupsFreeOptions") &&
+        bind(create_job, "cupsCreateJob") && bind(start_document, "cupsStartDocument") &&
+        bind(write_data, "cupsWriteRequestData") && bind(finish_document, "cupsFinishDocument") &&
+        bind(cancel_job, "cupsCancelJob2") && bind(last_error, "cupsLastErrorString") &&
+        bind(connection_error, "httpError");
     if (!all) {
       ::dlclose(handle);
       handle = nullptr;
@@ -136,15 +138,20 @@ std::optional<std::string> send_sheet_job(const std::string& pdf, const stock::S
   }
 
   // A raw queue hands its jobs to the printer unread: a PDF would print as
-  // garbage on a printer that reads ESC/P.
+  // garbage on a printer that reads ESC/P. The scheduler names it by its
+  // model; a destination that takes no PDF is as bad.
+  const char* model = lib.get_option("printer-make-and-model", dest->num_options, dest->options);
   auto info_freer = [&lib](cups_dinfo_t* info) { lib.free_info(info); };
   std::unique_ptr<cups_dinfo_t, decltype(info_freer)> info(lib.copy_info(http.get(), dest.get()),
                                                            info_freer);
-  if (!info || lib.check_supported(http.get(), dest.get(), info.get(), "document-format",
-                                   CUPS_FORMAT_PDF) == 0) {
+  const bool raw = model != nullptr && std::strcmp(model, "Local Raw Printer") == 0;
+  if (raw || !info ||
+      lib.check_supported(http.get(), dest.get(), info.get(), "document-format", CUPS_FORMAT_PDF) ==
+          0) {
     return "the printer " + std::string(dest->name) +
-           " takes only printer bytes (a raw queue), and a sheet of labels is a PDF page; print "
-           "sheets on a queue with a driver or on a driverless printer";
+           (raw ? " is a raw queue, which passes printer bytes on unread" : " does not take PDF") +
+           "; a sheet of labels is a PDF page: print sheets on a queue with a driver or on a "
+           "driverless printer";
   }
 
   cups_option_t* options = nullptr;
