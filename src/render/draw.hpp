@@ -10,9 +10,9 @@ namespace render {
 
 struct DrawOptions {
   const char* font_family = "DejaVu Sans Mono";  // looked up through fontconfig
-  double line_width = 0.6;       // box lines, in points
-  double bold_line_width = 0.85;  // box lines printed double-struck or emphasized
-  double double_gap = 1.3;       // a double line's strokes either side of its centre
+  double line_width = 0.6;                       // box lines, in points
+  double bold_line_width = 0.85;                 // box lines printed double-struck or emphasized
+  double double_gap = 1.3;        // a double line's strokes either side of its centre
   bool white_background = false;  // fill the page's extent white first
 };
 

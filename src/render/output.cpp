@@ -171,8 +171,11 @@ std::string render_text(const std::vector<Page>& pages, bool utf8) {
       for (const Cell& cell : page.rows[static_cast<std::size_t>(r)]) {
         if (cell.covered) continue;
         append_glyph(line, cell.byte, utf8);
-        if (cell.double_width) append_glyph(line, second_half(cell.byte), utf8);
         if (cell.byte != ' ') kept = line.size();
+        if (!cell.double_width) continue;
+        const std::uint8_t second = second_half(cell.byte);
+        append_glyph(line, second, utf8);
+        if (second != ' ') kept = line.size();
       }
       line.resize(kept);
       out += line;

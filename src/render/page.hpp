@@ -10,10 +10,10 @@ inline constexpr double kColumnPoints = 7.2;  // 0.1 in
 inline constexpr double kRowPoints = 12.0;    // 1/6 in
 
 struct Cell {
-  std::uint8_t byte = ' ';     // code page 437
-  bool double_width = false;   // this cell and the next column hold one character
-  bool covered = false;        // the right half of a double-width character
-  bool bold = false;           // double-strike or emphasized
+  std::uint8_t byte = ' ';    // code page 437
+  bool double_width = false;  // this cell and the next column hold one character
+  bool covered = false;       // the right half of a double-width character
+  bool bold = false;          // double-strike or emphasized
   bool underline = false;
   bool italic = false;
 

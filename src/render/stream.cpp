@@ -16,21 +16,59 @@ constexpr int kTabStop = 8;
 // commands followed by data of their own length are read in skip_command.
 int fixed_parameters(std::uint8_t command) {
   switch (command) {
-    case '0': case '1': case '2': case '6': case '7': case '8': case '9': case '<':
-    case '=': case '>': case '#': case 'M': case 'O': case 'P': case 'T': case 'g':
-    case 0x0F:
-      return 0;
-    case '!': case '3': case 'A': case 'I': case 'J': case 'N': case 'Q': case 'R':
-    case 'S': case 'U': case 'a': case 'i': case 'j': case 'k': case 'l': case 'm':
-    case 'p': case 'q': case 'r': case 's': case 't': case 'w': case 'x': case '+':
-    case '/': case '%':
-      return 1;
-    case '$': case '\\': case 'c': case 'e': case 'f': case '?':
-      return 2;
-    case 'X': case ':': case '&':
-      return 3;
-    default:
-      return -1;
+    case '0':
+    case '1':
+    case '2':
+    case '6':
+    case '7':
+    case '8':
+    case '9':
+    case '<':
+    case '=':
+    case '>':
+    case '#':
+    case 'M':
+    case 'O':
+    case 'P':
+    case 'T':
+    case 'g':
+    case 0x0F: return 0;
+    case '!':
+    case '3':
+    case 'A':
+    case 'I':
+    case 'J':
+    case 'N':
+    case 'Q':
+    case 'R':
+    case 'S':
+    case 'U':
+    case 'a':
+    case 'i':
+    case 'j':
+    case 'k':
+    case 'l':
+    case 'm':
+    case 'p':
+    case 'q':
+    case 'r':
+    case 's':
+    case 't':
+    case 'w':
+    case 'x':
+    case '+':
+    case '/':
+    case '%': return 1;
+    case '$':
+    case '\\':
+    case 'c':
+    case 'e':
+    case 'f':
+    case '?': return 2;
+    case 'X':
+    case ':':
+    case '&': return 3;
+    default: return -1;
   }
 }
 
@@ -122,7 +160,11 @@ class Printer {
         if (n && *n == 0) skip(1);
         return;
       }
-      case 'K': case 'L': case 'Y': case 'Z': case '(': {  // [c] nL nH, then n bytes
+      case 'K':
+      case 'L':
+      case 'Y':
+      case 'Z':
+      case '(': {  // [c] nL nH, then n bytes
         if (command == '(' && !skip(1)) return;
         const auto low = next();
         const auto high = low ? next() : std::nullopt;
@@ -138,7 +180,9 @@ class Printer {
         skip((*low + 256u * *high) * per_column);
         return;
       }
-      case 'B': case 'D': case 'b': {  // [channel] then stops ending in NUL
+      case 'B':
+      case 'D':
+      case 'b': {  // [channel] then stops ending in NUL
         if (command == 'b' && !skip(1)) return;
         for (auto n = next(); n && *n != 0; n = next()) {
         }
@@ -150,7 +194,8 @@ class Printer {
 
   Cell& cell_at(int row, int column) {
     auto& rows = page_.rows;
-    if (rows.size() <= static_cast<std::size_t>(row)) rows.resize(static_cast<std::size_t>(row) + 1);
+    if (rows.size() <= static_cast<std::size_t>(row))
+      rows.resize(static_cast<std::size_t>(row) + 1);
     auto& line = rows[static_cast<std::size_t>(row)];
     if (line.size() <= static_cast<std::size_t>(column)) {
       line.resize(static_cast<std::size_t>(column) + 1);

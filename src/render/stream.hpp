@@ -14,8 +14,8 @@ struct Interpretation {
   // Commands understood but without effect on a picture (pitch, margins,
   // graphics...) and commands not known at all: skipped, and counted.
   std::size_t unknown_commands = 0;
-  bool cut_short = false;           // the stream ends inside a command
-  std::size_t clipped_cells = 0;    // print past the largest page we draw
+  bool cut_short = false;         // the stream ends inside a command
+  std::size_t clipped_cells = 0;  // print past the largest page we draw
 };
 
 // Columns and rows a page may hold; print beyond is dropped (and counted).

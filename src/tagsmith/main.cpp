@@ -5,10 +5,12 @@
 #include "tagsmith/commands.hpp"
 #include "tagsmith/sheet_commands.hpp"
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   CLI::App app(
-      "Tagsmith's companion: pictures of labels, before or instead of printing them, and the "
-      "address book and FROM header of the current directory.",
+      "Tagsmith's companion: pictures of labels, before or instead of printing them, labels on "
+      "sheets and rolls, and the address book and FROM header of the current directory.",
       "tagsmith");
   app.set_version_flag("--version", "tagsmith (Tagsmith) " TAGSMITH_VERSION);
   app.require_subcommand(1);
@@ -26,14 +28,28 @@ int main(int argc, char** argv) {
   } catch (const CLI::RuntimeError& e) {
     return e.get_exit_code();  // the command has told what went wrong
   } catch (const CLI::ParseError& e) {
-    std::cerr << "tagsmith: " << e.what() << " (tagsmith --help lists the options)\n";
+    if (argc > 1 && argv[1][0] != '-' && app.get_subcommands().empty()) {
+      std::cerr << "tagsmith: unknown command " << argv[1]
+                << " (tagsmith --help lists the commands)\n";
+    } else {
+      std::cerr << "tagsmith: " << e.what() << " (tagsmith --help lists the options)\n";
+    }
     return 2;
-  } catch (const tagsmith::cli::Failure& e) {
-    std::cerr << "tagsmith: " << e.what() << '\n';
-    return 1;
-  } catch (const std::exception& e) {
-    std::cerr << "tagsmith: " << e.what() << '\n';
-    return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    // A command that could not do its job (tagsmith::cli::Failure), or a
+    // picture that could not be made.
+    std::cerr << "tagsmith: " << e.what() << '\n';
+  } catch (...) {
+    std::cerr << "tagsmith: failed\n";
+  }
+  return 1;
 }
