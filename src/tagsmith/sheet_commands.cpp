@@ -122,11 +122,11 @@ Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,
   const std::vector<render::Page> pages = label_pages(run, single);
   if (const auto why = sheets::unreadable(pages, stock)) refuse(*why);
   const sheets::SheetLayout layout = sheets::lay_out(pages, stock, options.start);
+  sheets::SheetPainter painter(layout);
   Sheets out;
   out.stock = stock;
-  out.pdf_or_picture =
-      picture_of(format, stock.page, layout.sheets, dpi,
-                 [&layout](cairo_t* cr, int sheet) { sheets::draw_sheet(cr, layout, sheet); });
+  out.pdf_or_picture = picture_of(format, stock.page, layout.sheets, dpi,
+                                  [&painter](cairo_t* cr, int sheet) { painter.draw(cr, sheet); });
   out.sheets = layout.sheets;
   out.labels = static_cast<int>(pages.size());
   return out;

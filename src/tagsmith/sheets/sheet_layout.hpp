@@ -2,6 +2,7 @@
 // Label pictures placed on the cells of a stock, sheet by sheet.
 #include <cairo.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,7 +38,22 @@ SheetLayout lay_out(const std::vector<render::Page>& labels, const stock::Stock&
 std::optional<std::string> unreadable(const std::vector<render::Page>& labels,
                                       const stock::Stock& stock);
 
-// Draws the labels of one sheet.
-void draw_sheet(cairo_t* cr, const SheetLayout& layout, int sheet);
+// Draws the labels of a layout, sheet by sheet. A frame is drawn once and
+// shown in every label that has it: a PDF holds it once.
+class SheetPainter {
+ public:
+  explicit SheetPainter(const SheetLayout& layout) : layout_(layout) {}
+  ~SheetPainter();
+  SheetPainter(const SheetPainter&) = delete;
+  SheetPainter& operator=(const SheetPainter&) = delete;
+
+  void draw(cairo_t* cr, int sheet);
+
+ private:
+  cairo_surface_t* frame_of(const render::Page& frame, const std::string& key);
+
+  const SheetLayout& layout_;
+  std::map<std::string, cairo_surface_t*> frames_;  // by the frame's cells
+};
 
 }  // namespace tagsmith::sheets
