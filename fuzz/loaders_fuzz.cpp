@@ -53,7 +53,7 @@ tagsmith::FileOps without_fsync() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static testing_support::ScopedTempDir workspace;  // gone again at exit
-  static conio::ScopedConsole console;  // a failed save would show a message
+  static conio::ScopedConsole console;              // a failed save would show a message
   static const tagsmith::FileOps ops = without_fsync();
   static tagsmith::ScopedFileOps scoped_ops(ops);
 

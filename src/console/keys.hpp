@@ -47,6 +47,9 @@ class KeySource {
   virtual std::uint8_t next_key_byte(const Screen& screen) = 0;
   // Shows the screen without waiting (before a slow job, at exit).
   virtual void show(const Screen& screen) = 0;
+  // Drops the keys typed so far and not yet taken, so that a screen that
+  // has just appeared cannot be answered by keys meant for an earlier one.
+  virtual void discard_typed() {}
 };
 
 }  // namespace conio

@@ -53,6 +53,10 @@ void message_screen(std::string_view what, std::string_view reason) {
   }
   gotoxy(10, 16);
   cputs("Press any key to continue.");
+  // Keys typed during the wait that led here (for the printer, say) must
+  // not dismiss the message unseen. Dropped before the screen is shown, so
+  // that a key pressed on seeing it always counts.
+  if (KeySource* keys = current().keys) keys->discard_typed();
   getch();
 }
 

@@ -234,6 +234,12 @@ void Terminal::present(const Screen& screen) {
 
 void Terminal::show(const Screen& screen) { present(screen); }
 
+void Terminal::discard_typed() {
+  flushinp();  // curses' own typeahead
+  ::tcflush(fileno(in_), TCIFLUSH);
+  pending_.clear();
+}
+
 bool Terminal::read_available() {
   bool got_any = false;
   wtimeout(stdscr, 0);

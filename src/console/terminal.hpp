@@ -25,6 +25,7 @@ class Terminal final : public KeySource {
 
   std::uint8_t next_key_byte(const Screen& screen) override;
   void show(const Screen& screen) override;
+  void discard_typed() override;
   // Leaves the screen's text on the terminal's own screen after exit.
   void keep_text_on_exit(const Screen& screen);
 

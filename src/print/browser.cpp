@@ -57,10 +57,11 @@ void seleprn(const form* employee, int total, const form* header) {
       const int selec = leading_number(temp);
       if (selec >= 1 && selec <= total + 1) {
         printlbl(employee, header, static_cast<std::int16_t>(selec - 1));
-        conio::show();  // the print service may take a moment
-        if (const auto reason = prn_end_label()) {
-          conio::message_screen("The label was not printed.", *reason);
-        }
+        // Shown before the wait: a printer or print service may take a while.
+        conio::gotoxy(1, 25);
+        conio::cputs("Sending the label to the printer...");
+        conio::show();
+        if (const auto news = prn_deliver_label()) conio::message_screen(news->what, news->why);
         return;
       }
       invalid_selection();

@@ -5,11 +5,15 @@
 
 namespace tagsmith {
 
-// Each label is one raw job on the print service's default destination.
+// Each label is one job on the print service's default destination, with
+// one deadline (the printer timeout) for the whole of it; once accepted,
+// the job's state is looked at briefly so that a label left waiting or
+// failed is told.
 class CupsPrinter final : public PrinterStream {
  public:
   void put(std::uint8_t byte) override { job_.push_back(static_cast<char>(byte)); }
   std::optional<std::string> end_label() override;
+  std::optional<LabelNews> deliver_label() override;
 
  private:
   std::string job_;

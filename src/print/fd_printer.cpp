@@ -1,32 +1,94 @@
 #include "print/fd_printer.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
+#include "console/signals.hpp"
 #include "print/cups_printer.hpp"
+#include "print/printer_timeout.hpp"
 
 namespace tagsmith {
+namespace {
 
 constexpr int kPrinterFd = 4;
+using Clock = std::chrono::steady_clock;
 
-void FdPrinter::put(std::uint8_t byte) {
+// Non-blocking only while a label is written: the open file may be shared
+// with the shell that started us (exec 4>/dev/usb/lp0).
+class NonBlocking {
+ public:
+  explicit NonBlocking(int fd) : fd_(fd), flags_(::fcntl(fd, F_GETFL)) {
+    if (flags_ >= 0 && (flags_ & O_NONBLOCK) == 0) ::fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK);
+  }
+  ~NonBlocking() {
+    if (flags_ >= 0 && (flags_ & O_NONBLOCK) == 0) ::fcntl(fd_, F_SETFL, flags_);
+  }
+  NonBlocking(const NonBlocking&) = delete;
+  NonBlocking& operator=(const NonBlocking&) = delete;
+
+ private:
+  int fd_;
+  int flags_;
+};
+
+// Waits until fd takes data, an ending signal comes, or `deadline` passes
+// (false).
+bool wait_writable(int fd, Clock::time_point deadline) {
   for (;;) {
-    const ssize_t n = ::write(fd_, &byte, 1);
-    if (n == 1) return;
-    if (n < 0 && errno == EINTR) continue;
-    if (error_ == 0) error_ = n < 0 ? errno : EIO;
-    return;
+    end_if_signalled();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return false;
+    pollfd fds[2] = {{fd, POLLOUT, 0}, {conio::signals::wake_fd(), POLLIN, 0}};
+    const int ready = ::poll(fds, fds[1].fd >= 0 ? 2 : 1,
+                             static_cast<int>(std::min<long long>(left.count(), 60000)));
+    if (ready < 0 && errno != EINTR) return true;  // let the write report it
+    if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
+      end_if_signalled();
+      conio::signals::drain_wake();  // a SIGCONT; the key wait still sees it
+    }
+    if (ready > 0 && fds[0].revents != 0) return true;
   }
 }
 
+}  // namespace
+
+std::optional<LabelNews> FdPrinter::deliver_label() {
+  std::string label;
+  label.swap(label_);
+  const std::chrono::milliseconds timeout = printer_timeout();
+  const NonBlocking non_blocking(fd_);
+  std::size_t done = 0;
+  Clock::time_point deadline = Clock::now() + timeout;
+  while (done < label.size()) {
+    end_if_signalled();
+    const ssize_t n = ::write(fd_, label.data() + done, label.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      deadline = Clock::now() + timeout;  // it is taking data
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (wait_writable(fd_, deadline)) continue;
+      return LabelNews{
+          "The printer is not taking data.",
+          "It took nothing for " + timeout_text(timeout) + " and may hold part of a label."};
+    }
+    return LabelNews{kNotPrinted, std::string("writing to the printer failed: ") +
+                                      std::strerror(n < 0 ? errno : EIO)};
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> FdPrinter::end_label() {
-  if (error_ == 0) return std::nullopt;
-  std::string reason = std::string("writing to the printer failed: ") + std::strerror(error_);
-  error_ = 0;
-  return reason;
+  if (auto news = deliver_label()) return news->why;
+  return std::nullopt;
 }
 
 bool open_for_writing(int fd) {

@@ -1,21 +1,25 @@
 #pragma once
 #include <memory>
+#include <string>
 
 #include "print/printer.hpp"
 
 namespace tagsmith {
 
-// A printer stream on an open file descriptor (a device, a file, a pipe):
-// every byte is written at once, and a failed write does not stop the rest.
+// A printer stream on an open file descriptor (a device, a file, a pipe).
+// The label is written whole when it is complete, in as few writes as the
+// descriptor takes; a printer that takes no data for the printer timeout
+// gets the rest of that label dropped, and the next label starts afresh.
 class FdPrinter final : public PrinterStream {
  public:
   explicit FdPrinter(int fd) : fd_(fd) {}
-  void put(std::uint8_t byte) override;
+  void put(std::uint8_t byte) override { label_.push_back(static_cast<char>(byte)); }
   std::optional<std::string> end_label() override;
+  std::optional<LabelNews> deliver_label() override;
 
  private:
   int fd_;
-  int error_ = 0;
+  std::string label_;
 };
 
 // True when descriptor fd is open for writing.

@@ -14,4 +14,10 @@ std::optional<std::string> prn_end_label() {
   return printer->end_label();
 }
 
+std::optional<LabelNews> prn_deliver_label() {
+  PrinterStream* printer = platform().printer;
+  if (printer == nullptr) return LabelNews{kNotPrinted, "no printer is set up"};
+  return printer->deliver_label();
+}
+
 }  // namespace tagsmith

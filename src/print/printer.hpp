@@ -3,8 +3,18 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace tagsmith {
+
+// What the user is told about a label that did not simply print: the
+// headline and its reason.
+struct LabelNews {
+  std::string what;
+  std::string why;
+};
+
+inline constexpr const char* kNotPrinted = "The label was not printed.";
 
 class PrinterStream {
  public:
@@ -13,10 +23,18 @@ class PrinterStream {
   virtual void put(std::uint8_t byte) = 0;
   // The label is complete: deliver it. Returns why it could not be, if so.
   virtual std::optional<std::string> end_label() = 0;
+  // As end_label, with a headline of its own where "not printed" is not
+  // the whole story (a printer that stalled midway, a label left waiting).
+  // May throw conio::InputEnded when an ending signal comes meanwhile.
+  virtual std::optional<LabelNews> deliver_label() {
+    if (auto reason = end_label()) return LabelNews{kNotPrinted, std::move(*reason)};
+    return std::nullopt;
+  }
 };
 
 // The label bytes go to the platform's printer stream.
 void prn_put(std::uint8_t byte);
 std::optional<std::string> prn_end_label();
+std::optional<LabelNews> prn_deliver_label();
 
 }  // namespace tagsmith

@@ -20,23 +20,11 @@ die() { echo "FAIL: $*"; exit 1; }
 command -v python3 >/dev/null || die "python3 is needed to drive the program on a terminal"
 
 # --- The print service's programs -------------------------------------------
-need_install=0
-for tool in /usr/sbin/cupsd /usr/sbin/lpadmin /usr/bin/lpstat /usr/sbin/cupsaccept /usr/sbin/cupsreject; do
-  [ -x "$tool" ] || need_install=1
-done
-if [ "$need_install" = 1 ]; then
-  echo "installing cups-daemon and cups-client"
-  sudo_cmd=()
-  [ "$(id -u)" = 0 ] || sudo_cmd=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -q >/dev/null || die "apt-get update failed"
-  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends cups-daemon cups-client >/dev/null \
-    || die "cannot install cups-daemon and cups-client"
-  # The packaged scheduler may have been started by the install; this test
-  # uses its own and leaves the system's alone.
-fi
-for tool in /usr/sbin/cupsd /usr/sbin/lpadmin /usr/bin/lpstat /usr/sbin/cupsaccept /usr/sbin/cupsreject; do
-  [ -x "$tool" ] || die "$tool is missing after the install"
+# They come with the test dependencies (scripts/deps.sh --test); a test never
+# installs anything.
+for tool in /usr/sbin/cupsd /usr/sbin/lpadmin /usr/bin/lpstat /usr/sbin/cupsaccept /usr/sbin/cupsreject \
+  /usr/sbin/cupsenable /usr/sbin/cupsdisable /usr/bin/cancel; do
+  [ -x "$tool" ] || die "$tool is missing: run scripts/deps.sh --test"
 done
 
 # --- A private scheduler ------------------------------------------------------
@@ -66,12 +54,20 @@ cp /usr/sbin/cupsd "$tmp/cupsd"
 # The scheduler starts every backend through its cups-exec helper.
 cp /usr/lib/cups/daemon/cups-exec "$tmp/bin/daemon/" || die "no /usr/lib/cups/daemon/cups-exec"
 
+# The "secure" queue asks for a password (Basic), checked by the PAM
+# configuration below; PeerCred is off, or a local root client would get in
+# without one.
 cat >"$tmp/cupsd.conf" <<EOF
 Listen $sock
 LogLevel info
 Browsing Off
 WebInterface No
+JobRetryInterval 300
 <Location />
+</Location>
+<Location /printers/secure>
+AuthType Basic
+Require valid-user
 </Location>
 EOF
 cat >"$tmp/cups-files.conf" <<EOF
@@ -85,6 +81,7 @@ AccessLog $tmp/log/access_log
 ErrorLog $tmp/log/error_log
 PageLog $tmp/log/page_log
 Printcap $tmp/printcap
+PeerCred Off
 EOF
 
 # Raw jobs run no filter, so the queue's own backend copies each job to the
@@ -102,13 +99,51 @@ mv "$out.part" "$out"
 EOF
 chmod 0700 "$tmp/bin/backend/tsfile"
 
-export CUPS_SERVER=$sock CUPS_SERVERROOT=$tmp HOME=$tmp
+# A printer that always fails: what happens next is the queue's error policy.
+cat >"$tmp/bin/backend/tsfail" <<'EOF'
+#!/bin/sh
+if [ $# -eq 0 ]; then
+  echo 'direct tsfail "Unknown" "Tagsmith failing printer"'
+  exit 0
+fi
+cat >/dev/null
+echo 'ERROR: the label printer is jammed' >&2
+exit 1
+EOF
+chmod 0700 "$tmp/bin/backend/tsfail"
+
+# The print service checks passwords through PAM service "cups"; the private
+# scheduler gets its own, in a mount namespace of its own, that takes one
+# password only.
+password=tagsmith-pw
+cat >"$tmp/pam-check" <<EOF
+#!/bin/bash
+IFS= read -r -d '' answer
+[ "\$answer" = "$password" ]
+EOF
+chmod 0700 "$tmp/pam-check"
+cat >"$tmp/pam.cups" <<EOF
+auth required pam_exec.so expose_authtok quiet $tmp/pam-check
+account required pam_permit.so
+session required pam_permit.so
+EOF
+own_pam=0
+if [ -e /etc/pam.d/cups ] && unshare -m true 2>/dev/null; then own_pam=1; fi
+
+# The admin tools get in with the scheduler's local certificate (in its
+# state directory); the program under test is not told where that is.
+export CUPS_SERVER=$sock CUPS_SERVERROOT=$tmp CUPS_STATEDIR=$tmp/state HOME=$tmp
 unset LPDEST PRINTER
 
 scheduler_running() { [ "$(lpstat -r 2>/dev/null)" = "scheduler is running" ]; }
 
 start_cupsd() {
-  "$tmp/cupsd" -f -c "$tmp/cupsd.conf" -s "$tmp/cups-files.conf" &
+  if [ "$own_pam" = 1 ]; then
+    unshare -m sh -c 'mount --bind "$1" /etc/pam.d/cups && exec "$2" -f -c "$3" -s "$4"' sh \
+      "$tmp/pam.cups" "$tmp/cupsd" "$tmp/cupsd.conf" "$tmp/cups-files.conf" &
+  else
+    "$tmp/cupsd" -f -c "$tmp/cupsd.conf" -s "$tmp/cups-files.conf" &
+  fi
   cupsd_pid=$!
   for _ in $(seq 100); do
     scheduler_running && return 0
@@ -133,12 +168,14 @@ lpadmin -d tagsmith || die "lpadmin cannot make the queue the default"
 # the program writes after the last key sent; escape sequences and blanks are
 # left out of the comparison), "never TEXT" (TEXT has not appeared since the
 # last key), "show" (print that output), "send KEYS" (\r for Enter),
-# "exit STATUS SECONDS" (the program ends with STATUS).
+# "exit STATUS SECONDS" (the program ends with STATUS), "nowhere TEXT" (TEXT
+# is nowhere in all the program wrote, blanks and escapes kept).
 cat >"$tmp/drive.py" <<'EOF'
 import fcntl, os, re, select, struct, sys, termios, time
 
 prog, workdir, steps = sys.argv[1], sys.argv[2], sys.argv[3:]
-env = {k: os.environ[k] for k in ("PATH", "HOME", "CUPS_SERVER", "CUPS_SERVERROOT") if k in os.environ}
+env = {k: os.environ[k] for k in ("PATH", "HOME", "CUPS_SERVER", "CUPS_SERVERROOT",
+                                  "TAGSMITH_PRINTER_TIMEOUT") if k in os.environ}
 env.update(TERM="xterm-256color", LANG="C.UTF-8")
 
 pid, fd = os.forkpty()
@@ -201,6 +238,13 @@ while i < len(steps):
         i += 2
         if seen(re.sub(r"\s", "", text).encode()):
             print("drive: %r appeared; the screen showed: %s" % (text, shown()))
+            status = 1
+            break
+    elif op == "nowhere":
+        text = steps[i + 1].encode()
+        i += 2
+        if text in raw:
+            print("drive: %r was written to the terminal" % steps[i - 1])
             status = 1
             break
     elif op == "show":
@@ -330,6 +374,96 @@ else
 fi
 rm -f "$out" "$out.job"
 
+# Prints label 1 and expects the message HEADLINE with REASON; a key leads
+# back to the menu. Nothing libcups writes may reach the terminal.
+told_label() {
+  setup_workdir "$tmp/work/$1"
+  python3 "$tmp/drive.py" "$prog" "$tmp/work/$1" \
+    wait "$menu" 10 send 2 wait "$list" 10 send '1\r' \
+    wait "$2" 8 wait "$3" 1 wait 'Press any key to continue.' 1 show \
+    send x wait "$menu" 5 send 5 wait 'Are you sure Y/N:' 5 send y exit 0 10 \
+    nowhere 'Password for'
+}
+waiting='The label is waiting to be printed.'
+not_printed='The label was not printed.'
+
+# --- 1a. A paused queue: the label waits, and prints once it is enabled again
+cupsdisable -r "out of labels" tagsmith || die "cupsdisable failed"
+if told_label paused "$waiting" 'out of labels'; then
+  pass "paused queue: the label is told as waiting, with the queue's reason"
+else
+  fail "paused queue"
+fi
+[ -e "$out" ] && fail "a paused queue printed" || pass "nothing printed while the queue is paused"
+cupsenable tagsmith || die "cupsenable failed"
+for _ in $(seq 100); do [ -f "$out" ] && break; sleep 0.1; done
+cmp -s "$tmp/expected.prn" "$out" && pass "the waiting label printed once the queue was enabled" \
+  || fail "the waiting label did not print after cupsenable"
+rm -f "$out" "$out.job"
+
+# --- 1b. A failing printer under each error policy -------------------------------
+for policy in stop-printer retry-job abort-job; do
+  lpadmin -p "fail-$policy" -E -v "tsfail:/dev/null" -o "printer-error-policy=$policy" \
+    || die "lpadmin cannot make the $policy queue"
+  lpadmin -d "fail-$policy" || die "lpadmin cannot make the $policy queue the default"
+  headline=$waiting
+  [ "$policy" = abort-job ] && headline=$not_printed
+  if told_label "fail-$policy" "$headline" 'jammed'; then
+    pass "failing printer, policy $policy: \"$headline\" with the printer's reason"
+  else
+    fail "failing printer, policy $policy"
+    echo "--- jobs"; lpstat -W all -l -o "fail-$policy" 2>&1 | head -20
+  fi
+  cancel -a "fail-$policy" 2>/dev/null
+done
+
+# --- 1c. A queue that asks for a password ----------------------------------------
+secure_out=$tmp/out/secure.prn
+password_screen() {
+  local dir=$tmp/work/$1
+  shift
+  setup_workdir "$dir"
+  python3 "$tmp/drive.py" "$prog" "$dir" \
+    wait "$menu" 10 send 2 wait "$list" 10 send '1\r' \
+    wait 'The print service asks for a password.' 8 wait 'User: root' 1 "$@" \
+    nowhere 'Password for'
+}
+if [ "$own_pam" = 1 ]; then
+  lpadmin -p secure -E -v "tsfile:$secure_out" || die "lpadmin cannot make the secure queue"
+  lpadmin -d secure || die "lpadmin cannot make the secure queue the default"
+  if password_screen secure-right send "$password\r" never "$password" \
+      wait "$menu" 8 never "$not_printed" send 5 wait 'Are you sure Y/N:' 5 send y exit 0 10; then
+    pass "password asked on the program's screen, masked; the right one prints"
+  else
+    fail "the right password"
+  fi
+  for _ in $(seq 100); do [ -f "$secure_out" ] && break; sleep 0.1; done
+  cmp -s "$tmp/expected.prn" "$secure_out" && pass "the label reached the secure queue" \
+    || fail "nothing reached the secure queue after the right password"
+  rm -f "$secure_out" "$secure_out.job"
+  if password_screen secure-wrong send 'not-it\r' \
+      wait "$not_printed" 8 wait 'the print service refused the password' 1 \
+      send x wait "$menu" 5 send 5 wait 'Are you sure Y/N:' 5 send y exit 0 10; then
+    pass "a wrong password: given up after one answer, told as refused"
+  else
+    fail "a wrong password"
+  fi
+  if password_screen secure-esc send $'\033' \
+      wait "$not_printed" 8 wait 'no password was given' 1 \
+      send x wait "$menu" 5 send 5 wait 'Are you sure Y/N:' 5 send y exit 0 10; then
+    pass "Esc at the password question gives up"
+  else
+    fail "Esc at the password question"
+  fi
+  sleep 0.3
+  [ -e "$secure_out" ] && fail "a label printed without the right password" \
+    || pass "nothing printed without the right password"
+  lpadmin -x secure
+else
+  echo "SKIP: password queue: no mount namespace for the scheduler's own PAM configuration"
+fi
+lpadmin -d tagsmith || die "lpadmin cannot make tagsmith the default again"
+
 # --- 2. The queue does not accept jobs -------------------------------------------
 cupsreject tagsmith || die "cupsreject failed"
 if refused_label rejecting; then
@@ -387,10 +521,11 @@ while True:
 hung_pid=$!
 for _ in $(seq 50); do [ -S "$hung" ] && break; sleep 0.1; done
 CUPS_SERVER=$hung
+export TAGSMITH_PRINTER_TIMEOUT=2
 setup_workdir "$tmp/work/hung"
 if python3 "$tmp/drive.py" "$prog" "$tmp/work/hung" \
     wait "$menu" 10 send 2 wait "$list" 10 send '1\r' \
-    wait 'The label was not printed.' 15 show send x wait "$menu" 5 send 5 \
+    wait 'The label was not printed.' 5 wait 'within 2 s' 1 show send x wait "$menu" 5 send 5 \
     wait 'Are you sure Y/N:' 5 send y exit 0 10; then
   pass "a print service that never answers: message after the timeout, the program goes on"
 else

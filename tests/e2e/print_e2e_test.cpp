@@ -1,14 +1,23 @@
 // Printing a label through the real programs: the printer stream on
-// descriptor 4, to a file and to a pipe nobody reads.
+// descriptor 4, to a file, to a pipe nobody reads and to one that stalls;
+// a print service that trickles its answer.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "e2e/harness/pty_session.hpp"
 #include "e2e/harness/screens.hpp"
@@ -24,6 +33,7 @@ using e2e::quits_cleanly;
 using e2e::SessionOptions;
 using e2e::TempDir;
 using e2e::type_lines;
+using namespace std::chrono_literals;
 
 using testing_support::example_label;
 using testing_support::Frame;
@@ -111,6 +121,247 @@ TEST(PrintE2E, ClosedPipeGivesTheMessageAndTheProgramGoesOn) {
   EXPECT_TRUE(quits_cleanly(s));
 }
 
+// A pipe whose reader is ours: a small buffer, filled before the program
+// starts, stands for a printer that is offline or out of paper.
+class StalledPipe {
+ public:
+  StalledPipe() {
+    EXPECT_EQ(::pipe2(fds_, O_CLOEXEC), 0);
+    EXPECT_GT(::fcntl(fds_[1], F_SETPIPE_SZ, 4096), 0);
+    ::fcntl(fds_[0], F_SETFL, O_NONBLOCK);
+    ::fcntl(fds_[1], F_SETFL, O_NONBLOCK);
+    const std::string filler(512, 'F');
+    while (::write(fds_[1], filler.data(), filler.size()) > 0) filled_ += filler.size();
+    ::fcntl(fds_[1], F_SETFL, 0);  // the program gets the descriptor as a shell would give it
+  }
+  ~StalledPipe() {
+    for (int fd : fds_) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  StalledPipe(const StalledPipe&) = delete;
+  StalledPipe& operator=(const StalledPipe&) = delete;
+
+  int write_end() const { return fds_[1]; }
+  void close_write_end() {
+    ::close(fds_[1]);
+    fds_[1] = -1;
+  }
+  std::size_t filled() const { return filled_; }
+  // Everything waiting in the pipe now.
+  std::string drain() const {
+    std::string out;
+    char buf[4096];
+    ssize_t n = 0;
+    while ((n = ::read(fds_[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+    return out;
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+  std::size_t filled_ = 0;
+};
+
+void write_example_data(const TempDir& dir) {
+  dir.write("tagsmt.cfg", "C\n");
+  dir.write("header.dta", testing_support::kExampleHeaderFile);
+  dir.write("add.dta", testing_support::kExampleAddressFile);
+}
+
+constexpr const char* kSending = "Sending the label to the printer...";
+
+// Entry 1 from the menu, the label on its way.
+::testing::AssertionResult print_entry_1(PtySession& s) {
+  s.type("2");
+  if (auto listed = at_address_list(s); !listed) return listed;
+  s.type("1");
+  s.enter();
+  return ::testing::AssertionSuccess();
+}
+
+// Reads what the program shows for a while.
+void keep_reading(PtySession& s, std::chrono::milliseconds time) {
+  static_cast<void>(s.wait_until([] { return false; }, "a pause", time, 0ms));
+}
+
+using Clock = std::chrono::steady_clock;
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+TEST(PrinterStall, MessageAfterTheTimeoutThenTheNextLabelArrivesWhole) {
+  TempDir dir;
+  write_example_data(dir);
+  StalledPipe pipe;
+  SessionOptions options;
+  options.program = TAGSMT32_PATH;
+  options.cwd = dir.path();
+  options.fd4 = pipe.write_end();
+  options.extra_env = {{"TAGSMITH_PRINTER_TIMEOUT", "1"}};
+  PtySession s(options);
+  pipe.close_write_end();
+  ASSERT_TRUE(at_menu(s));
+
+  ASSERT_TRUE(print_entry_1(s));
+  const auto start = Clock::now();
+  ASSERT_TRUE(s.wait_text(1, 25, kSending, 900ms));
+  // Keys typed while the printer stalls must not dismiss the message.
+  s.type("xq ");
+  ASSERT_TRUE(s.wait_text(10, 16, "Press any key to continue.", 4s));
+  const double waited = seconds_since(start);
+  EXPECT_GE(waited, 0.9);
+  EXPECT_LE(waited, 3.0);
+  EXPECT_EQ(s.row_text(10), "         The printer is not taking data.");
+  EXPECT_EQ(s.row_text(12), "         It took nothing for 1 s and may hold part of a label.");
+  keep_reading(s, 300ms);  // the keys have landed
+  EXPECT_EQ(s.row_text(10), "         The printer is not taking data.") << s.dump();
+
+  // The printer comes back: what it holds is the filler only; the next
+  // label goes whole.
+  EXPECT_EQ(pipe.drain(), std::string(pipe.filled(), 'F'));
+  s.type(" ");
+  ASSERT_TRUE(at_menu(s));
+  EXPECT_TRUE(s.row_text(25).empty()) << "the menu keeps the sending line\n" << s.dump();
+  ASSERT_TRUE(print_entry_1(s));
+  ASSERT_TRUE(at_menu(s));
+  EXPECT_EQ(e2e::escaped(pipe.drain()), e2e::escaped(example_label(kDoubleFrame)));
+  EXPECT_TRUE(quits_cleanly(s));
+}
+
+class PrinterStallSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(PrinterStallSignal, EndsTheProgramAndKeepsTheRecords) {
+  TempDir dir;
+  write_example_data(dir);
+  StalledPipe pipe;
+  SessionOptions options;
+  options.program = TAGSMT32_PATH;
+  options.cwd = dir.path();
+  options.fd4 = pipe.write_end();
+  PtySession s(options);  // the standard 30 s: the signal must end it sooner
+  pipe.close_write_end();
+  ASSERT_TRUE(at_menu(s));
+
+  s.type("3");
+  ASSERT_TRUE(type_lines(s, {"MARY JONES", "7 ELM RD", "LAKESIDE", "", ""}, 24, "  "));
+  ASSERT_TRUE(s.wait_screen(10, 21, "Enter another Label Y/N", 33, 21));
+  s.type("n");
+  ASSERT_TRUE(at_menu(s));
+  ASSERT_TRUE(print_entry_1(s));
+  ASSERT_TRUE(s.wait_text(1, 25, kSending));
+  keep_reading(s, 200ms);  // into the blocked write
+  const auto start = Clock::now();
+  s.signal(GetParam());
+  EXPECT_TRUE(s.exits_with(1, 3s));
+  EXPECT_LE(seconds_since(start), 2.0);
+  if (GetParam() != SIGHUP) {
+    EXPECT_TRUE(e2e::terminal_given_back(s));
+  }
+  EXPECT_TRUE(s.termios_restored());
+  EXPECT_EQ(dir.read("add.dta"), testing_support::kExampleAddressFile +
+                                     "MARY JONES\r\n7 ELM RD\r\nLAKESIDE\r\n\r\n\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(EndingSignals, PrinterStallSignal,
+                         ::testing::Values(SIGTERM, SIGINT, SIGQUIT, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// A print service on a local socket that answers one byte every 100 ms,
+// for at most 10 s a connection, and stops by itself.
+class TricklingService {
+ public:
+  explicit TricklingService(std::string path) : path_(std::move(path)) {
+    listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path_.c_str());
+    EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    EXPECT_EQ(::listen(listener_, 8), 0);
+    thread_ = std::jthread([this](const std::stop_token& stop) { serve(stop); });
+  }
+  ~TricklingService() {
+    thread_.request_stop();
+    thread_.join();
+    ::close(listener_);
+    ::unlink(path_.c_str());
+  }
+  TricklingService(const TricklingService&) = delete;
+  TricklingService& operator=(const TricklingService&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  void serve(const std::stop_token& stop) {
+    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nX-Slow: ";
+    std::vector<std::pair<int, std::size_t>> clients;  // descriptor, bytes sent
+    const auto until = Clock::now() + std::chrono::seconds{10};
+    while (!stop.stop_requested() && Clock::now() < until) {
+      pollfd listen_fd{listener_, POLLIN, 0};
+      if (::poll(&listen_fd, 1, 100) > 0) {
+        const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (client >= 0) clients.emplace_back(client, 0);
+      }
+      for (auto& [fd, sent] : clients) {
+        char sink[4096];
+        while (::read(fd, sink, sizeof sink) > 0) {
+        }
+        const char byte = sent < answer.size() ? answer[sent] : 'a';
+        if (::send(fd, &byte, 1, MSG_NOSIGNAL) == 1) ++sent;
+      }
+    }
+    for (const auto& client : clients) ::close(client.first);
+  }
+
+  std::string path_;
+  int listener_ = -1;
+  std::jthread thread_;
+};
+
+SessionOptions trickle_options(const TempDir& dir, const TricklingService& service) {
+  SessionOptions options;
+  options.program = TAGSMT32_PATH;
+  options.cwd = dir.path();
+  options.extra_env = {{"CUPS_SERVER", service.path()}, {"TAGSMITH_PRINTER_TIMEOUT", "2"}};
+  return options;
+}
+
+TEST(PrintServiceTrickle, OneDeadlineForTheWholeLabel) {
+  TempDir dir;
+  write_example_data(dir);
+  TricklingService service(dir.file("cups.sock"));
+  PtySession s(trickle_options(dir, service));
+  ASSERT_TRUE(at_menu(s));
+  ASSERT_TRUE(print_entry_1(s));
+  const auto start = Clock::now();
+  ASSERT_TRUE(s.wait_text(1, 25, kSending, 1s));
+  ASSERT_TRUE(s.wait_text(10, 16, "Press any key to continue.", 5s));
+  const double waited = seconds_since(start);
+  EXPECT_GE(waited, 1.8);
+  EXPECT_LE(waited, 4.0);
+  EXPECT_EQ(s.row_text(10), "         The label was not printed.");
+  EXPECT_EQ(s.row_text(12), "         the print service did not take the label within 2 s");
+  s.type(" ");
+  ASSERT_TRUE(at_menu(s));
+  EXPECT_TRUE(quits_cleanly(s));
+}
+
+TEST(PrintServiceTrickle, EndingSignalEndsTheWait) {
+  TempDir dir;
+  write_example_data(dir);
+  TricklingService service(dir.file("cups.sock"));
+  SessionOptions options = trickle_options(dir, service);
+  options.extra_env.back().second = "30";
+  PtySession s(options);
+  ASSERT_TRUE(at_menu(s));
+  ASSERT_TRUE(print_entry_1(s));
+  ASSERT_TRUE(s.wait_text(1, 25, kSending, 1s));
+  keep_reading(s, 500ms);  // the answer is trickling
+  const auto start = Clock::now();
+  s.signal(SIGTERM);
+  EXPECT_TRUE(s.exits_with(1, 3s));
+  EXPECT_LE(seconds_since(start), 1.5);
+  EXPECT_TRUE(e2e::terminal_given_back(s));
+}
+
 // Descriptor 4 open only for reading is no printer stream: the label goes
 // to the print service instead (here one that cannot be reached), and the
 // file behind descriptor 4 is left as it was.
@@ -134,7 +385,8 @@ TEST(PrintE2E, Descriptor4OpenForReadingIsNotThePrinter) {
   ASSERT_TRUE(at_address_list(s));
   s.type("1");
   s.enter();
-  ASSERT_TRUE(s.wait_text(10, 16, "Press any key to continue.", std::chrono::seconds(20))) << s.dump();
+  ASSERT_TRUE(s.wait_text(10, 16, "Press any key to continue.", std::chrono::seconds(20)))
+      << s.dump();
   EXPECT_EQ(s.row_text(10), "         The label was not printed.");
   EXPECT_NE(s.row_text(12).find("print service"), std::string::npos) << s.dump();
   s.type(" ");

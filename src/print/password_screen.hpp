@@ -1,0 +1,14 @@
+#pragma once
+// The print service's question for a password, asked on our own screen so
+// that libcups never reads or writes the terminal.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tagsmith {
+
+// Asks for the password of `user` on `server`, masked; empty when the user
+// gives up with Esc. Throws conio::InputEnded.
+std::optional<std::string> ask_password(std::string_view user, std::string_view server);
+
+}  // namespace tagsmith

@@ -1,0 +1,266 @@
+// What the user is told after a label leaves: the job's state read, the
+// printer timeout setting, the list screen's sending line and the message
+// screen that drops keys typed before it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/conio.hpp"
+#include "console/message.hpp"
+#include "platform/platform.hpp"
+#include "print/browser.hpp"
+#include "print/job_state.hpp"
+#include "print/printer.hpp"
+#include "print/printer_timeout.hpp"
+#include "store/form.hpp"
+#include "support/platform_parts.hpp"
+#include "support/screen_text.hpp"
+
+namespace tagsmith {
+namespace {
+
+using testing_support::trimmed_row;
+
+struct JobCase {
+  const char* name;
+  JobStatus status;
+  bool final;
+  JobVerdict verdict;
+  const char* what;  // null: no message
+  const char* why;
+};
+
+// IPP job-state: 3 pending, 4 held, 5 processing, 6 stopped, 7 canceled,
+// 8 aborted, 9 completed; printer-state: 3 idle, 4 processing, 5 stopped.
+const JobCase kJobCases[] = {
+    {"Completed", {9, "", "", 3, "", true}, false, JobVerdict::fine, nullptr, nullptr},
+    {"PendingOnAnIdlePrinterIsAskedAgain",
+     {3, "", "", 3, "", true},
+     false,
+     JobVerdict::undecided,
+     nullptr,
+     nullptr},
+    {"QueuedBehindOthersAtTheEnd",
+     {3, "", "", 4, "", true},
+     true,
+     JobVerdict::fine,
+     nullptr,
+     nullptr},
+    {"PrintingAtTheEnd",
+     {5, "job-printing", "", 4, "", true},
+     true,
+     JobVerdict::fine,
+     nullptr,
+     nullptr},
+    {"PausedQueue",
+     {3, "", "", 5, "out of labels", true},
+     false,
+     JobVerdict::waiting,
+     "The label is waiting to be printed.",
+     "out of labels"},
+    {"StoppedPrinterWithoutWords",
+     {3, "", "", 5, "", true},
+     false,
+     JobVerdict::waiting,
+     "The label is waiting to be printed.",
+     "the printer is stopped"},
+    {"HeldForRetry",
+     {4, "job-hold-until-specified", "jammed", 3, "", true},
+     false,
+     JobVerdict::waiting,
+     "The label is waiting to be printed.",
+     "jammed"},
+    {"JobStopped",
+     {6, "", "", 5, "cover open", true},
+     false,
+     JobVerdict::waiting,
+     "The label is waiting to be printed.",
+     "cover open"},
+    {"Aborted",
+     {8, "aborted-by-system", "jammed", 3, "", true},
+     false,
+     JobVerdict::failed,
+     "The label was not printed.",
+     "jammed"},
+    {"AbortedWithOnlyReasons",
+     {8, "aborted-by-system", "", 3, "", true},
+     false,
+     JobVerdict::failed,
+     "The label was not printed.",
+     "aborted-by-system"},
+    {"Cancelled",
+     {7, "", "", 3, "", true},
+     true,
+     JobVerdict::failed,
+     "The label was not printed.",
+     "the job was cancelled"},
+};
+
+class JudgeJob : public ::testing::TestWithParam<JobCase> {};
+
+TEST_P(JudgeJob, Verdict) {
+  const JobCase& c = GetParam();
+  const JobJudgement got = judge_job(c.status, c.final);
+  EXPECT_EQ(got.verdict, c.verdict);
+  ASSERT_EQ(got.news.has_value(), c.what != nullptr);
+  if (c.what != nullptr) {
+    EXPECT_EQ(got.news->what, c.what);
+    EXPECT_EQ(got.news->why, c.why);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(States, JudgeJob, ::testing::ValuesIn(kJobCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Sets TAGSMITH_PRINTER_TIMEOUT for one test and puts the old value back.
+class TimeoutSetting {
+ public:
+  explicit TimeoutSetting(const char* value) {
+    if (const char* old = std::getenv(kName)) old_ = old;
+    if (value != nullptr) {
+      ::setenv(kName, value, 1);
+    } else {
+      ::unsetenv(kName);
+    }
+  }
+  ~TimeoutSetting() {
+    if (old_) {
+      ::setenv(kName, old_->c_str(), 1);
+    } else {
+      ::unsetenv(kName);
+    }
+  }
+  TimeoutSetting(const TimeoutSetting&) = delete;
+  TimeoutSetting& operator=(const TimeoutSetting&) = delete;
+
+ private:
+  static constexpr const char* kName = "TAGSMITH_PRINTER_TIMEOUT";
+  std::optional<std::string> old_;
+};
+
+TEST(PrinterTimeout, SettingAndItsDefault) {
+  using std::chrono::milliseconds;
+  const struct {
+    const char* value;
+    long long ms;
+  } cases[] = {
+      {nullptr, 30000}, {"", 30000},    {"5", 5000},         {"0.5", 500},  {"120", 120000},
+      {"0", 30000},     {"-3", 30000},  {"abc", 30000},      {"5s", 30000}, {"nan", 30000},
+      {"inf", 30000},   {"1e9", 30000}, {"86400", 86400000},
+  };
+  for (const auto& c : cases) {
+    const TimeoutSetting setting(c.value);
+    EXPECT_EQ(printer_timeout(), milliseconds(c.ms)) << (c.value ? c.value : "(unset)");
+  }
+  EXPECT_EQ(timeout_text(milliseconds(30000)), "30 s");
+  EXPECT_EQ(timeout_text(milliseconds(1500)), "1500 ms");
+}
+
+// Keys typed ahead; discarding drops them, and records what the screen
+// showed at that moment.
+class TypeaheadKeys final : public conio::KeySource {
+ public:
+  std::uint8_t next_key_byte(const conio::Screen&) override {
+    if (keys.empty()) throw conio::InputEnded(conio::EndReason::end_of_input);
+    const std::uint8_t key = keys.front();
+    keys.pop_front();
+    return key;
+  }
+  void show(const conio::Screen&) override {}
+  void discard_typed() override {
+    keys.clear();
+    screens_at_discard.push_back(conio::current().screen);
+  }
+  std::deque<std::uint8_t> keys;
+  std::vector<conio::Screen> screens_at_discard;
+};
+
+class TypeaheadConsole {
+ public:
+  TypeaheadConsole() : installed_(testing_support::with_console(&console_)) {
+    console_.keys = &keys;
+  }
+  TypeaheadConsole(const TypeaheadConsole&) = delete;
+  TypeaheadConsole& operator=(const TypeaheadConsole&) = delete;
+  TypeaheadKeys keys;
+  conio::Screen& screen() { return console_.screen; }
+
+ private:
+  conio::Console console_;
+  ScopedPlatform installed_;
+};
+
+TEST(MessageScreen, KeysTypedBeforeItAppearedAreDropped) {
+  TypeaheadConsole console;
+  console.keys.keys = {'x', ' ', '\r'};
+  EXPECT_THROW(conio::message_screen("The label was not printed.", "the printer is jammed"),
+               conio::InputEnded);
+  ASSERT_EQ(console.keys.screens_at_discard.size(), 1u);
+  const conio::Screen& shown = console.keys.screens_at_discard[0];
+  EXPECT_EQ(trimmed_row(shown, 10), "         The label was not printed.");
+  EXPECT_EQ(trimmed_row(shown, 12), "         the printer is jammed");
+  EXPECT_EQ(trimmed_row(shown, 16), "         Press any key to continue.");
+}
+
+// A printer that looks at the screen when the label is handed over.
+class WatchingPrinter final : public PrinterStream {
+ public:
+  void put(std::uint8_t) override {}
+  std::optional<std::string> end_label() override { return std::nullopt; }
+  std::optional<LabelNews> deliver_label() override {
+    screen_at_delivery = conio::current().screen;
+    return news;
+  }
+  std::optional<LabelNews> news;
+  std::optional<conio::Screen> screen_at_delivery;
+};
+
+struct Delivery {
+  std::optional<LabelNews> news;
+  std::vector<std::string> message_rows;  // rows 10 and 12 after; empty: no message
+};
+
+TEST(ListScreen, SendingLineThenWhatBecameOfTheLabel) {
+  form employee[kSlots]{};
+  form header{};
+  for (form& f : employee) clear_form(f);
+  clear_form(header);
+  const Delivery cases[] = {
+      {std::nullopt, {}},
+      {LabelNews{"The label is waiting to be printed.", "out of labels"},
+       {"         The label is waiting to be printed.", "         out of labels"}},
+      {LabelNews{"The printer is not taking data.", "It took nothing for 30 s."},
+       {"         The printer is not taking data.", "         It took nothing for 30 s."}},
+  };
+  for (const Delivery& c : cases) {
+    TypeaheadConsole console;
+    WatchingPrinter printer;
+    const ScopedPlatform installed(testing_support::with_printer(&printer));
+    printer.news = c.news;
+    console.keys.keys = {'1', '\r'};
+    bool ended = false;
+    try {
+      seleprn(employee, 0, &header);
+    } catch (const conio::InputEnded&) {
+      ended = true;
+    }
+    ASSERT_TRUE(printer.screen_at_delivery.has_value());
+    EXPECT_EQ(trimmed_row(*printer.screen_at_delivery, 25), "Sending the label to the printer...");
+    if (c.message_rows.empty()) {
+      EXPECT_FALSE(ended) << "a printed label must cost no key press";
+      EXPECT_TRUE(console.keys.screens_at_discard.empty());
+    } else {
+      EXPECT_TRUE(ended);  // the message waits for a key, and none is left
+      ASSERT_EQ(console.keys.screens_at_discard.size(), 1u);
+      EXPECT_EQ(trimmed_row(console.screen(), 10), c.message_rows[0]);
+      EXPECT_EQ(trimmed_row(console.screen(), 12), c.message_rows[1]);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tagsmith
