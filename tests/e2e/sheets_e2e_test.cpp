@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <string>
@@ -65,6 +66,7 @@ Result tagsmith(const TempDir& dir, const std::vector<std::string>& args,
 
 std::string command_output(const std::string& command) {
   std::string text;
+  // NOLINTNEXTLINE(cert-env33-c): fixed commands on files of our own
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return text;
   char buffer[4096];
@@ -283,7 +285,7 @@ TEST_F(SheetsE2E, AUserStockFileInTheConfigFolderReplacesABuiltIn) {
   std::string text = kTestStock;
   text.replace(text.find("[test-2x5]"), 10, "[letter-2x5]");
   text.replace(text.find("down = 5"), 8, "down = 4");
-  ASSERT_EQ(system(("mkdir -p '" + dir.file(".config/tagsmith") + "'").c_str()), 0);
+  std::filesystem::create_directories(dir.file(".config/tagsmith"));
   dir.write(".config/tagsmith/stock.toml", text);
   const Result r = tagsmith(dir, {"stock"});
   ASSERT_EQ(r.status, 0) << r.err;

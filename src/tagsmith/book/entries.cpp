@@ -35,7 +35,7 @@ std::string describe_moves(const std::vector<std::pair<int, int>>& moves) {
     out += out.empty() ? part : "; " + part;
     i = j + 1;
   }
-  out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
+  if (!out.empty()) out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
   return out + ".";
 }
 

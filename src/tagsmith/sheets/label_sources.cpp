@@ -45,6 +45,7 @@ LabelRun run_of_entries(const std::vector<int>& entries, int copies) {
   run.records = file.entries;
   add_header(run);
   std::vector<int> indexes;
+  indexes.reserve(entries.size());
   for (const int n : entries) indexes.push_back(n - 1);
   run.order = stock::with_copies(indexes, copies);
   return run;
@@ -69,6 +70,7 @@ LabelRun run_of_csv(const std::string& csv_text, int copies) {
   run.records = std::move(checked.records);
   add_header(run);
   std::vector<int> indexes;
+  indexes.reserve(run.records.size());
   for (std::size_t i = 0; i < run.records.size(); ++i) indexes.push_back(static_cast<int>(i));
   run.order = stock::with_copies(indexes, copies);
   return run;

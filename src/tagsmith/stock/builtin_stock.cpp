@@ -33,7 +33,7 @@ Stock sheet(std::string name, std::vector<std::string> aliases, Size page, std::
 }
 
 // A roll: the page is the label, the printer feeds one at a time.
-Stock roll(std::string name, Size label, std::string text) {
+Stock roll(std::string name, Size label, const std::string& text) {
   return sheet(std::move(name), {}, label, text, label, text, 1, 1, 0, 0, label.width,
                label.height);
 }
