@@ -37,7 +37,7 @@ TEST_F(LabelSources, EveryRowOfACsvIsALabelBeyondFortyAndAddDtaIsNotRead) {
   std::string csv = "line1,line2,line3,line4,line5\n";
   for (int n = 1; n <= 45; ++n) csv += "NAME " + std::to_string(n) + ",,,,\n";
   const LabelRun run = run_of_csv(csv, 2);
-  ASSERT_TRUE(run.problems.empty()) << run.problems.front();
+  ASSERT_EQ(run.problems, std::vector<std::string>{});
   ASSERT_EQ(run.records.size(), 45u);
   EXPECT_STREQ(run.records[44].line1, "NAME 45\n");
   EXPECT_STREQ(run.header.line1, "ACME SUPPLY CO\n");
