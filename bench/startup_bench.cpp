@@ -1,6 +1,7 @@
-// Start-up of tagsmt32 on a pseudo-terminal: what the first menu frame costs
-// in bytes and time, what a redraw of the unchanged menu sends, and the
-// program's peak memory.
+// tagsmt32 on a pseudo-terminal: what the first menu frame costs in bytes,
+// write() calls and time, what each screen change and each typed character
+// sends and in how many calls, and the program's peak memory. The calls are
+// counted by write_counter, preloaded into the program.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,10 +19,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifndef TAGSMT32_PATH
 #error "TAGSMT32_PATH must name the tagsmt32 program"
+#endif
+#ifndef WRITE_COUNTER_PATH
+#error "WRITE_COUNTER_PATH must name the write counter library"
 #endif
 
 namespace {
@@ -35,7 +41,7 @@ struct Child {
   Clock::time_point started;
 };
 
-Child start(const std::string& dir) {
+Child start(const std::string& dir, const std::string& write_log = {}) {
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
@@ -50,10 +56,18 @@ Child start(const std::string& dir) {
     if (chdir(dir.c_str()) != 0) _exit(127);
     for (int fd = 3; fd < 1024; ++fd) close(fd);  // no printer stream on 4
     const std::string home = "HOME=" + dir;
-    char* env[] = {const_cast<char*>("PATH=/usr/bin:/bin"), const_cast<char*>(home.c_str()),
-                   const_cast<char*>("TERM=xterm-256color"), const_cast<char*>("LANG=C.UTF-8"),
-                   nullptr};
-    execle(TAGSMT32_PATH, TAGSMT32_PATH, static_cast<char*>(nullptr), env);
+    const std::string preload = std::string("LD_PRELOAD=") + WRITE_COUNTER_PATH;
+    const std::string log = "TAGSMITH_WRITE_LOG=" + write_log;
+    std::vector<char*> env = {
+        const_cast<char*>("PATH=/usr/bin:/bin"), const_cast<char*>(home.c_str()),
+        const_cast<char*>("TERM=xterm-256color"), const_cast<char*>("LANG=C.UTF-8")};
+    if (!write_log.empty()) {
+      env.push_back(const_cast<char*>(preload.c_str()));
+      env.push_back(const_cast<char*>(log.c_str()));
+    }
+    env.push_back(nullptr);
+    execve(TAGSMT32_PATH, std::array<char*, 2>{const_cast<char*>(TAGSMT32_PATH), nullptr}.data(),
+           env.data());
     _exit(127);
   }
   return child;
@@ -124,6 +138,52 @@ std::size_t cursor_move_bytes(int column, int row) {
   return 4 + std::to_string(row).size() + std::to_string(column).size();
 }
 
+// The write() calls the program made since the last look, from the log.
+struct Calls {
+  std::size_t count = 0;
+  std::size_t bytes = 0;
+};
+
+class WriteLog {
+ public:
+  explicit WriteLog(std::string path) : path_(std::move(path)) {}
+  const std::string& path() const { return path_; }
+  Calls take() {
+    std::ifstream in(path_);
+    std::string line;
+    Calls calls;
+    std::size_t index = 0;
+    while (std::getline(in, line)) {
+      if (index++ < seen_) continue;
+      ++calls.count;
+      calls.bytes += std::stoul(line);
+    }
+    seen_ = index;
+    return calls;
+  }
+
+ private:
+  std::string path_;
+  std::size_t seen_ = 0;
+};
+
+struct Frame {
+  const char* what;
+  Burst burst;
+  Calls calls;
+  double budget;  // bytes; 0: no byte limit
+};
+
+bool report(const Frame& f) {
+  const bool one_call = f.calls.count == 1;
+  const bool small = f.budget <= 0 || static_cast<double>(f.burst.bytes.size()) <= f.budget;
+  std::printf("%-28s %4zu bytes in %zu write() call%s", f.what, f.burst.bytes.size(), f.calls.count,
+              f.calls.count == 1 ? "" : "s");
+  if (f.budget > 0) std::printf(" (target <= %.0f bytes)", f.budget);
+  std::printf(" %s\n", one_call && small ? "met" : "NOT MET");
+  return one_call && small;
+}
+
 }  // namespace
 
 int main() {
@@ -134,44 +194,57 @@ int main() {
     return 2;
   }
   std::ofstream(std::string(dir) + "/tagsmt.cfg") << "C\n";
-
-  // The menu's texts, where they stand.
-  struct Text {
-    int column, row;
-    const char* text;
-  };
-  const Text menu[] = {
-      {28, 3, "Tagsmith"},
-      {27, 4, "With small data storage."},
-      {21, 6, "Select one of the following options:"},
-      {21, 8, "1. (C)hange From Header Information"},
-      {21, 10, "2. (S)elect to Information and Print Label"},
-      {21, 12, "3. (A)dd new label to List"},
-      {21, 14, "4. (F)uture Use"},
-      {21, 16, "5. (Q)uit"},
-      {21, 18, "Enter your choice:"},
-  };
-  std::size_t text_bytes = 0, move_bytes = 0;
-  for (const Text& t : menu) {
-    text_bytes += std::strlen(t.text);
-    move_bytes += cursor_move_bytes(t.column, t.row);
+  // A full first page of the address list: 21 entries.
+  std::vector<std::string> names;
+  {
+    std::ofstream add(std::string(dir) + "/add.dta", std::ios::binary);
+    for (int i = 1; i <= 21; ++i) {
+      names.push_back("CUSTOMER NUMBER " + std::to_string(i) + " LTD");
+      add << names.back() << "\r\n" << i << " HIGH STREET\r\nSPRINGFIELD\r\n\r\n\r\n";
+    }
   }
-  // Bright white on blue as xterm-256color's setaf/setab give it: ESC[97m ESC[44m.
-  const std::size_t colour_bytes = std::strlen("\033[97m\033[44m");
-  const double frame_budget = 1.5 * static_cast<double>(text_bytes + move_bytes + colour_bytes);
 
-  // First run: the frame, the redraw after "4", and memory.
-  Child child = start(dir);
-  const Burst first = read_burst(child, "Enter your choice:");
-  send(child, "4");
-  const Burst redraw = read_burst(child, nullptr);
+  // The address list's first page: each entry's row from column 17, the
+  // question on row 23 and the cursor at the answer on row 24.
+  std::size_t list_text = 0, list_moves = 0;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    list_text += std::to_string(i + 1).size() + 8 + names[i].size();
+    list_moves += cursor_move_bytes(17, static_cast<int>(i) + 1);
+  }
+  list_text +=
+      std::strlen("Type P for previous page, M for More, Q to quit, or Number of Address.");
+  list_moves += cursor_move_bytes(10, 23) + cursor_move_bytes(20, 24);
+
+  // First run, every write() counted: the first frame, screen changes, echoes.
+  WriteLog log(std::string(dir) + "/writes.log");
+  Child child = start(dir, log.path());
+  std::vector<Frame> frames;
+  frames.push_back({"first menu frame", read_burst(child, "Enter your choice:"), log.take(), 360});
+  send(child, "3");
+  frames.push_back(
+      {"menu to label entry", read_burst(child, "Number of Labels in File"), log.take(), 0});
+  send(child, "x");
+  frames.push_back({"echo of a typed character", read_burst(child, nullptr), log.take(), 4});
+  send(child, "\033");
+  frames.push_back(
+      {"Esc back to the menu", read_burst(child, "Enter your choice:"), log.take(), 0});
+  send(child, "2");
+  frames.push_back({"menu to address list", read_burst(child, "Number of Address."), log.take(),
+                    1.2 * static_cast<double>(list_text + list_moves)});
+  send(child, "7");
+  frames.push_back({"echo at the address list", read_burst(child, nullptr), log.take(), 4});
+  send(child, "\b");
+  frames.push_back({"Backspace at the list", read_burst(child, nullptr), log.take(), 0});
+  send(child, "q\r");
+  frames.push_back(
+      {"address list to menu", read_burst(child, "Enter your choice:"), log.take(), 0});
   const int status = quit(child);
   rusage usage{};
   getrusage(RUSAGE_CHILDREN, &usage);
 
   // Time to the complete first frame: the last byte before the output goes quiet.
   std::vector<double> times;
-  bool all_framed = first.bytes.find("Enter your choice:") != std::string::npos;
+  bool all_framed = frames[0].burst.bytes.find("Enter your choice:") != std::string::npos;
   for (int run = 0; run < 20; ++run) {
     Child timed = start(dir);
     const Burst frame = read_burst(timed, "Enter your choice:");
@@ -185,21 +258,17 @@ int main() {
 
   std::filesystem::remove_all(dir);
 
-  const bool frame_ok = static_cast<double>(first.bytes.size()) <= frame_budget;
-  const bool redraw_ok = redraw.bytes.size() <= 64;
-  const bool time_ok = median < 10.0;
+  bool ok = true;
+  for (const Frame& f : frames) ok = report(f) && ok;
+  std::printf("  (address list target: 1.2 x (%zu text + %zu cursor moves))\n", list_text,
+              list_moves);
+  const bool time_ok = median < 5.0;
   std::printf(
-      "first menu frame:        %zu bytes (target <= %.0f: 1.5 x (%zu text + %zu cursor moves + "
-      "%zu colour)) %s\n",
-      first.bytes.size(), frame_budget, text_bytes, move_bytes, colour_bytes,
-      frame_ok ? "met" : "NOT MET");
-  std::printf("redraw after \"4\":        %zu bytes (target <= 64) %s\n", redraw.bytes.size(),
-              redraw_ok ? "met" : "NOT MET");
-  std::printf(
-      "time to first frame:     median %.2f ms of 20 (min %.2f, max %.2f; target < 10 ms) %s\n",
+      "time to first frame:         median %.2f ms of 20 (min %.2f, max %.2f; target < 5 ms) %s\n",
       median, times.front(), times.back(), time_ok ? "met" : "NOT MET");
-  std::printf("peak memory:             %ld KiB (ru_maxrss of the program)\n", usage.ru_maxrss);
-  std::printf("exit status after Quit:  %d\n", status);
+  std::printf("peak memory:                  %ld KiB (ru_maxrss of the program)\n",
+              usage.ru_maxrss);
+  std::printf("exit status after Quit:       %d\n", status);
   if (!all_framed) std::printf("the menu never appeared completely\n");
-  return frame_ok && redraw_ok && time_ok && all_framed ? 0 : 1;
+  return ok && time_ok && all_framed && status == 0 ? 0 : 1;
 }

@@ -72,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_fields(header);
   for (const form& record : employee) check_fields(record);
 
-  FUZZ_CHECK(tagsmith::writelbl(employee, total));
-  FUZZ_CHECK(tagsmith::writehead(&header));
+  FUZZ_CHECK(tagsmith::writelbl(employee, total).saved);
+  FUZZ_CHECK(tagsmith::writehead(&header).saved);
   form header_again{};
   static form employee_again[tagsmith::kSlots];
   tagsmith::loadhead(&header_again);

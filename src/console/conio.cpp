@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -12,10 +13,34 @@ namespace {
 
 Screen& screen() { return current().screen; }
 
-std::uint8_t next_byte() {
+// A paste is being dropped: its bell has rung.
+bool g_dropping_paste = false;
+// The last key taken by line entry was a pasted CR: a LF after it is the
+// same line break.
+bool g_after_pasted_cr = false;
+
+// The model is shown, then a key is asked for.
+Key next_key() {
   Console& con = current();
   if (con.keys == nullptr) throw InputEnded(EndReason::end_of_input);
-  return con.keys->next_key_byte(con.screen);
+  for (;;) {
+    if (con.display != nullptr && !con.keys->key_waiting()) con.display->present(con.screen);
+    if (const std::optional<Key> key = con.keys->next_key()) return *key;
+  }
+}
+
+// A typed key byte; pasted text is dropped here, with one bell.
+std::uint8_t next_byte() {
+  for (;;) {
+    const Key key = next_key();
+    g_after_pasted_cr = false;
+    if (!key.pasted) {
+      g_dropping_paste = false;
+      return key.byte;
+    }
+    if (!g_dropping_paste) screen().put('\a');
+    g_dropping_paste = true;
+  }
 }
 
 void put_text(const char* text, std::size_t length, bool to_stdout) {
@@ -48,16 +73,41 @@ int format_out(bool to_stdout, const char* format, std::va_list args) {
 
 bool is_control(std::uint8_t byte) { return byte < 0x20 || byte == 0x7F; }
 
-char* read_line(char* buf, bool refuse_control) {
+enum class LineMode { any_byte, text, entry };
+
+char* read_line(char* buf, LineMode mode) {
+  const bool refuse_control = mode != LineMode::any_byte;
   const auto n = static_cast<unsigned char>(buf[0]);
   const unsigned limit = n > 0 ? n - 1U : 0U;
   unsigned length = 0;
+  bool given_up = false;
   for (;;) {
-    std::uint8_t key = next_byte();
+    const Key typed = next_key();
+    std::uint8_t key = typed.byte;
+    if (typed.pasted) {
+      // A line break (CR, LF or CR LF) is Enter; other control bytes are
+      // refused, whatever the line takes when typed.
+      g_dropping_paste = false;
+      const bool same_break = key == '\n' && g_after_pasted_cr;
+      g_after_pasted_cr = key == '\r';
+      if (same_break) continue;
+      if (key == '\r' || key == '\n') break;
+      if (is_control(key) || length >= limit) continue;
+      buf[2 + length] = static_cast<char>(key);
+      ++length;
+      screen().put(key);
+      continue;
+    }
+    g_after_pasted_cr = false;
+    g_dropping_paste = false;
     if (key == '\r') break;
+    if (key == 0x1B && mode == LineMode::entry) {
+      given_up = true;
+      break;
+    }
     if (key == 0) {
       // A key without a character: only Left arrow edits.
-      if (next_byte() != scan::kLeft) continue;
+      if (next_key().byte != scan::kLeft) continue;
       key = '\b';
     }
     if (key == '\b') {
@@ -75,7 +125,7 @@ char* read_line(char* buf, bool refuse_control) {
   }
   buf[1] = static_cast<char>(length);
   buf[2 + length] = '\0';
-  return buf + 2;
+  return given_up ? nullptr : buf + 2;
 }
 
 }  // namespace
@@ -93,6 +143,10 @@ void textbackground(int n) { screen().textbackground(n); }
 
 void cputs(const char* text) {
   for (; *text != '\0'; ++text) screen().put(static_cast<std::uint8_t>(*text));
+}
+
+void cputs_glyphs(const char* text) {
+  for (; *text != '\0'; ++text) screen().put_glyph(static_cast<std::uint8_t>(*text));
 }
 
 int cprintf(const char* format, ...) {
@@ -119,8 +173,9 @@ int getche() {
   return key;
 }
 
-char* cgets(char* buf) { return read_line(buf, false); }
-char* cgets_text(char* buf) { return read_line(buf, true); }
+char* cgets(char* buf) { return read_line(buf, LineMode::any_byte); }
+char* cgets_text(char* buf) { return read_line(buf, LineMode::text); }
+char* cgets_entry(char* buf) { return read_line(buf, LineMode::entry); }
 
 char* gets(char* buf, std::size_t size) {
   std::size_t length = 0;
@@ -160,7 +215,7 @@ int toupper(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; 
 
 void show() {
   Console& con = current();
-  if (con.keys != nullptr) con.keys->show(con.screen);
+  if (con.display != nullptr) con.display->present(con.screen);
 }
 
 }  // namespace conio

@@ -9,9 +9,12 @@
 
 namespace conio {
 
+// The model, where keys come from, and where the model is shown (none in
+// tests that look at the model itself).
 struct Console {
   Screen screen;
   KeySource* keys = nullptr;
+  Display* display = nullptr;
 };
 
 // The console of the platform (platform/platform.hpp).
@@ -22,6 +25,8 @@ void gotoxy(int column, int row);
 void textcolor(int n);
 void textbackground(int n);
 void cputs(const char* text);
+// Console output of bytes from a data file: each shown as its glyph.
+void cputs_glyphs(const char* text);
 int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int getch();
 int getche();
@@ -30,12 +35,18 @@ int getche();
 char* cgets(char* buf);
 // As cgets, but control characters are refused: neither stored nor echoed.
 char* cgets_text(char* buf);
+// As cgets_text, for an entry screen: a typed Esc gives the line up (null
+// is returned). Pasted text fills the line, a pasted line break ends it.
+char* cgets_entry(char* buf);
 // Standard output and input, sharing the console's cursor.
 int printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Reads a whole line; stores at most size - 1 characters and a NUL. Echo
 // stops at the right edge of the screen, so long input cannot scroll.
 char* gets(char* buf, std::size_t size);
 int toupper(int key);
+
+// Key waits other than line entry (getch, getche, gets) take no pasted
+// text: a paste that reaches one is dropped with one bell.
 
 // Shows the screen now, without waiting for a key.
 void show();

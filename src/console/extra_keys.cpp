@@ -4,11 +4,27 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 
-#include "console/key_decoder.hpp"
+#include "console/terminfo.hpp"
 
 namespace conio {
 namespace {
+
+// The terminfo keys that give key bytes.
+struct Capability {
+  const char* name;
+  int key;
+};
+
+constexpr Capability kCapabilities[] = {
+    {"kcuu1", KEY_UP},   {"kcud1", KEY_DOWN}, {"kcub1", KEY_LEFT},    {"kcuf1", KEY_RIGHT},
+    {"khome", KEY_HOME}, {"kend", KEY_END},   {"kpp", KEY_PPAGE},     {"knp", KEY_NPAGE},
+    {"kich1", KEY_IC},   {"kdch1", KEY_DC},   {"kbs", KEY_BACKSPACE}, {"kent", KEY_ENTER},
+    {"kf1", KEY_F(1)},   {"kf2", KEY_F(2)},   {"kf3", KEY_F(3)},      {"kf4", KEY_F(4)},
+    {"kf5", KEY_F(5)},   {"kf6", KEY_F(6)},   {"kf7", KEY_F(7)},      {"kf8", KEY_F(8)},
+    {"kf9", KEY_F(9)},   {"kf10", KEY_F(10)}, {"kf11", KEY_F(11)},    {"kf12", KEY_F(12)},
+};
 
 struct Sequence {
   const char* bytes;
@@ -65,16 +81,28 @@ constexpr int kKeypadFirstCode = KEY_MAX + 1;
 
 }  // namespace
 
-void define_extra_keys() {
+std::vector<KeySequence> key_sequences() {
+  std::vector<KeySequence> out;
+  const auto known = [&out](const std::string& bytes) {
+    for (const KeySequence& s : out) {
+      if (s.bytes == bytes) return true;
+    }
+    return false;
+  };
+  for (const Capability& c : kCapabilities) {
+    const std::string bytes = terminfo::text(c.name);
+    // Only sequences: a single byte (vt100's Backspace is ^H) is a character.
+    if (bytes.size() > 1 && !known(bytes)) out.push_back({bytes, c.key});
+  }
   for (const Sequence& s : kCommon) {
-    if (key_defined(s.bytes) == 0) define_key(s.bytes, s.key);
+    if (!known(s.bytes)) out.push_back({s.bytes, s.key});
   }
   for (std::size_t i = 0; i < kKeypad.size(); ++i) {
-    const int known = key_defined(kKeypad[i].bytes);
-    const bool taken =
-        known > 0 && decode_key(true, static_cast<std::uint32_t>(known), true).count > 0;
-    if (known >= 0 && !taken) define_key(kKeypad[i].bytes, kKeypadFirstCode + static_cast<int>(i));
+    if (!known(kKeypad[i].bytes)) {
+      out.push_back({kKeypad[i].bytes, kKeypadFirstCode + static_cast<int>(i)});
+    }
   }
+  return out;
 }
 
 int keypad_character(std::uint32_t code) {

@@ -1,19 +1,21 @@
 #pragma once
 #include <cstdint>
+#include <vector>
+
+#include "console/key_decoder.hpp"
 
 namespace conio {
 
-// Teaches curses the sequences terminals commonly send for cursor, editing
-// and function keys, where the terminfo entry of TERM lacks them (PuTTY or
-// rxvt behind TERM=xterm, a Linux console's F1-F5): what terminfo defines
-// keeps its meaning. The numeric keypad's application-mode sequences
-// (ESC O p to ESC O y, which curses turns on with the keypad) are taken as
-// the characters printed on its keys, unless terminfo makes them keys we
-// already take.
-void define_extra_keys();
+// The sequences the keys of the loaded terminfo entry send (in keypad
+// mode), and after them those terminals commonly send where the entry
+// lacks them (PuTTY or rxvt behind TERM=xterm, a Linux console's F1-F5):
+// what terminfo defines keeps its meaning. The numeric keypad's
+// application-mode sequences (ESC O p to ESC O y) are taken as the
+// characters printed on its keys, unless terminfo makes them keys we take.
+std::vector<KeySequence> key_sequences();
 
-// The character of a keypad key taught by define_extra_keys, given the
-// curses key code it arrives as; -1 for any other code.
+// The character of a keypad key of key_sequences, given the key code it
+// arrives as; -1 for any other code.
 int keypad_character(std::uint32_t code);
 
 }  // namespace conio

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <exception>
+#include <optional>
 
 namespace conio {
 
@@ -39,17 +40,34 @@ class InputEnded : public std::exception {
   EndReason reason_;
 };
 
-// Where key bytes come from, and where the screen is shown while waiting.
+// One key byte, and whether it came inside a bracketed paste: pasted text
+// is taken only by line entry.
+struct Key {
+  std::uint8_t byte = 0;
+  bool pasted = false;
+};
+
+// Where key bytes come from.
 class KeySource {
  public:
   virtual ~KeySource() = default;
-  // Shows the screen, then blocks for the next key byte. Throws InputEnded.
-  virtual std::uint8_t next_key_byte(const Screen& screen) = 0;
-  // Shows the screen without waiting (before a slow job, at exit).
-  virtual void show(const Screen& screen) = 0;
-  // Drops the keys typed so far and not yet taken, so that a screen that
-  // has just appeared cannot be answered by keys meant for an earlier one.
+  // Blocks for the next key byte. Empty when the wait ended with nothing
+  // typed but the screen must be shown again (a resize, a return from a
+  // stop). Throws InputEnded.
+  virtual std::optional<Key> next_key() = 0;
+  // Drops the keys typed but not read yet.
   virtual void discard_typed() {}
+  // A key is there to be read at once: the screen need not be shown
+  // before it (typed ahead, pasted).
+  virtual bool key_waiting() { return false; }
+};
+
+// Where the screen is shown: when the program waits for a key, before a
+// slow job, at exit.
+class Display {
+ public:
+  virtual ~Display() = default;
+  virtual void present(const Screen& screen) = 0;
 };
 
 }  // namespace conio

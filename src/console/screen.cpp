@@ -86,6 +86,11 @@ void Screen::put_stdout(std::uint8_t byte) {
   ++generation_;
 }
 
+void Screen::put_glyph(std::uint8_t byte) {
+  write_cell(byte, false);
+  ++generation_;
+}
+
 void Screen::put_stdout_glyph(std::uint8_t byte) {
   write_cell(byte, true);
   ++generation_;

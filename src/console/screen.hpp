@@ -33,6 +33,9 @@ class Screen {
   // Standard output (printf): keeps the colours already on screen, and a
   // line feed starts a new row at column 1.
   void put_stdout(std::uint8_t byte);
+  // Console output of a byte as its glyph alone, in the current attribute:
+  // data from a file, which must never move the cursor or beep.
+  void put_glyph(std::uint8_t byte);
   // Standard output of a byte as its glyph alone, whatever it is: the echo
   // of a typed control byte, which must not move the cursor or beep.
   void put_stdout_glyph(std::uint8_t byte);

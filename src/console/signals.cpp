@@ -67,9 +67,15 @@ void install() {
   if (g_pipe[0] < 0 && ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     g_pipe[0] = g_pipe[1] = -1;
   }
-  for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) handle(sig, on_termination);
+  // Every signal whose default action ends the process: the program ends
+  // as after a hangup, with the terminal given back and status 1.
+  for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                  SIGXCPU, SIGPWR, SIGIO, SIGSTKFLT}) {
+    handle(sig, on_termination);
+  }
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) handle(sig, on_termination);
   handle(SIGCONT, on_continue);
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) handle(sig, on_crash);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) handle(sig, on_crash);
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
 }

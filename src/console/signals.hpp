@@ -5,8 +5,9 @@
 
 namespace conio::signals {
 
-// Hangup and termination signals become a flag and a wake-up byte on a pipe,
-// so a key wait can end cleanly; SIGPIPE and SIGXFSZ are ignored so that a
+// Hangup, termination and every other signal whose default action ends the
+// process become a flag and a wake-up byte on a pipe, so a key wait can end
+// cleanly; SIGPIPE and SIGXFSZ are ignored so that a
 // failed write is an error result; crash signals give the terminal back
 // before the program dies.
 void install();

@@ -1,6 +1,7 @@
 #include "print/browser.hpp"
 
 #include <algorithm>
+#include <string>
 
 #include "console/conio.hpp"
 #include "console/message.hpp"
@@ -19,7 +20,14 @@ int last_slot(int screen, int total) { return std::min(screen == 1 ? 20 : 20 * s
 void show_page(const form* employee, int total, int screen) {
   conio::clrscr();
   for (int count = first_slot(screen); count <= last_slot(screen, total); ++count) {
-    conio::cprintf("                %d        %s\r", count + 1, employee[count].line1);
+    // The stored line is data: its bytes show as glyphs, and only the
+    // newline that ends it moves on to the next row.
+    std::string line = employee[count].line1;
+    const bool ends_row = !line.empty() && line.back() == '\n';
+    if (ends_row) line.pop_back();
+    conio::cprintf("                %d        ", count + 1);
+    conio::cputs_glyphs(line.c_str());
+    conio::cputs(ends_row ? "\n\r" : "\r");
   }
   conio::gotoxy(10, 23);
   conio::cputs("Type P for previous page, M for More, Q to quit, or Number of Address.");

@@ -134,6 +134,9 @@ std::string render_png(const std::vector<Page>& pages, double dpi, const DrawOpt
                                              static_cast<int>(height)));
   check(cairo_surface_status(surface.get()));
   Context cr(cairo_create(surface.get()));
+  // White to the last pixel, which the pages' extent may cover only in part.
+  cairo_set_source_rgb(cr.get(), 1, 1, 1);
+  cairo_paint(cr.get());
   cairo_scale(cr.get(), scale, scale);
   draw_stack(cr.get(), pages, options);
   check(cairo_status(cr.get()));

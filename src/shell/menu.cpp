@@ -1,7 +1,9 @@
 #include "console/conio.hpp"
 #include "print/browser.hpp"
 #include "shell/shell.hpp"
+#include "store/datafiles.hpp"
 #include "store/entry_screens.hpp"
+#include "store/save_messages.hpp"
 
 namespace tagsmith {
 namespace {
@@ -40,6 +42,14 @@ void invalid_choice() {
   conio::getche();
 }
 
+// Another program on the same folder may have saved meanwhile: the list
+// and the entry screen start from the file, so both number alike.
+void reload(form* employee, std::int16_t* total) {
+  const AddressReload result = reload_addresses(employee, *total);
+  *total = static_cast<std::int16_t>(result.total);
+  tell_address_reload(result);
+}
+
 }  // namespace
 
 int menu() {
@@ -63,8 +73,14 @@ int menu() {
 int sele(form* employee, form* header, std::int16_t* total) {
   switch (menu()) {
     case 'C': chngheader(header); break;
-    case 'S': seleprn(employee, *total, header); break;
-    case 'A': *total = static_cast<std::int16_t>(addlbl(employee, *total)); break;
+    case 'S':
+      reload(employee, total);
+      seleprn(employee, *total, header);
+      break;
+    case 'A':
+      reload(employee, total);
+      *total = static_cast<std::int16_t>(addlbl(employee, *total));
+      break;
     case 'F': break;
     case 'Q': return quit_question();
     default: invalid_choice(); break;

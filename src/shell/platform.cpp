@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/conio.hpp"
 #include "console/signals.hpp"
@@ -12,8 +13,30 @@
 #include "print/fd_printer.hpp"
 #include "shell/program_exit.hpp"
 #include "shell/shell.hpp"
+#include "store/datafiles.hpp"
 
 namespace tagsmith {
+namespace {
+
+// A save that failed and was not made good later is said once more where
+// it stays readable, after the terminal is given back, and the exit
+// status is 3 (it outranks 0 and 1: something the user typed is gone).
+int report_unsaved(const char* name, int status) {
+  const std::vector<Unsaved> work = unsaved_work();
+  for (const Unsaved& lost : work) {
+    if (lost.records > 0) {
+      std::fprintf(stderr, "%s: %s was not saved (%s): %d completed record%s lost\n", name,
+                   lost.file.c_str(), lost.reason.c_str(), lost.records,
+                   lost.records == 1 ? "" : "s");
+    } else {
+      std::fprintf(stderr, "%s: %s was not saved (%s): the new header is lost\n", name,
+                   lost.file.c_str(), lost.reason.c_str());
+    }
+  }
+  return work.empty() ? status : 3;
+}
+
+}  // namespace
 
 int run_program(const char* name) {
   std::setlocale(LC_ALL, "");
@@ -21,31 +44,34 @@ int run_program(const char* name) {
   const std::unique_ptr<PrinterStream> printer = open_printer_stream();
   conio::signals::install();
 
-  std::string error;
-  std::unique_ptr<conio::Terminal> terminal = conio::Terminal::open(error);
-  if (!terminal) {
-    std::fprintf(stderr, "%s: %s\n", name, error.c_str());
-    return 2;
-  }
-  conio::Console console;
-  console.keys = terminal.get();
-  const ScopedPlatform installed({&console, printer.get(), nullptr});
-
   int status = 0;
-  bool hung_up = false;
-  try {
-    status = main();
-  } catch (const ProgramExit& exit) {
-    status = exit.status;
-    if (exit.keep_screen_text) terminal->keep_text_on_exit(console.screen);
-  } catch (const conio::InputEnded& ended) {
-    status = 1;
-    hung_up = ended.reason() == conio::EndReason::hangup;
-  }
-  // The last screen (the final clear) is shown, where a terminal without
-  // an alternate screen keeps it; a hung-up terminal takes nothing.
-  if (!hung_up) terminal->show(console.screen);
-  return status;
+  {
+    std::string error;
+    std::unique_ptr<conio::Terminal> terminal = conio::Terminal::open(error);
+    if (!terminal) {
+      std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+      return 2;
+    }
+    conio::Console console;
+    console.keys = &terminal->keys();
+    console.display = &terminal->display();
+    const ScopedPlatform installed({&console, printer.get(), nullptr});
+
+    bool hung_up = false;
+    try {
+      status = main();
+    } catch (const ProgramExit& exit) {
+      status = exit.status;
+      if (exit.keep_screen_text) terminal->keep_text_on_exit(console.screen);
+    } catch (const conio::InputEnded& ended) {
+      status = 1;
+      hung_up = ended.reason() == conio::EndReason::hangup;
+    }
+    // The last screen (the final clear) is shown, where a terminal without
+    // an alternate screen keeps it; a hung-up terminal takes nothing.
+    if (!hung_up) terminal->display().present(console.screen);
+  }  // the terminal is given back here
+  return report_unsaved(name, status);
 }
 
 }  // namespace tagsmith

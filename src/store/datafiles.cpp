@@ -1,9 +1,16 @@
 #include "store/datafiles.hpp"
 
-#include <cstring>
-#include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "console/message.hpp"
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+
+#include "store/file_lock.hpp"
 #include "store/line_reader.hpp"
 #include "store/replace_file.hpp"
 
@@ -12,7 +19,24 @@ namespace {
 
 constexpr std::size_t kPiece = kFieldSize - 1;  // 40 characters a piece
 
-bool g_address_file_cut = false;
+// What this program last knew of add.dta: the table's records 0 to on_disk
+// are the file's. It is how a save tells the records of another program
+// from its own, and what is still only in memory at the end.
+struct DiskMemory {
+  std::string folder;  // where it was learnt: a table from elsewhere knows nothing
+  int on_disk = -1;
+  std::uint64_t known_hash = 0;  // of records 0 to on_disk: is it the same table?
+  int unsaved = 0;               // completed records not on disk
+  std::string address_failure;
+  std::string header_failure;
+};
+
+DiskMemory g_memory;
+
+std::string current_folder() {
+  char buf[4096];
+  return ::getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string();
+}
 
 // A piece that ends short of its 40 without a newline (the last line of a
 // file, or one shortened by dropped NULs) gets one, so it prints whole and
@@ -25,19 +49,153 @@ void end_line(char* line, std::size_t length) {
   }
 }
 
-bool save(const char* name, const std::string& bytes) {
-  if (const auto reason = replace_file(name, bytes)) {
-    conio::message_screen(
-        std::string(name) + " was not saved; what you entered is kept until you quit.", *reason);
-    return false;
+AddressLoad read_addresses(const std::string& path, form* employee) {
+  for (int slot = 0; slot < kSlots; ++slot) clear_form(employee[slot]);
+  AddressLoad load;
+  LineReader reader(path.c_str(), LineReader::Mode::text);
+  int linec = 1;
+  char piece[kFieldSize];
+  for (;;) {
+    const auto [consumed, length] = reader.read_piece(piece, kPiece);
+    if (consumed == 0) break;
+    if (linec == 6) {
+      if (load.total == kMaxRecords - 1) {
+        load.cut = true;
+        break;
+      }
+      ++load.total;
+      linec = 1;
+    }
+    end_line(piece, length);
+    std::memcpy(field(employee[load.total], linec), piece, kFieldSize);
+    ++linec;
+  }
+  load.dropped = reader.dropped();
+  return load;
+}
+
+bool same_record(const form& a, const form& b) {
+  for (int k = 1; k <= 5; ++k) {
+    if (std::strcmp(field(a, k), field(b, k)) != 0) return false;
   }
   return true;
+}
+
+std::string address_bytes(const form* employee, int count2) {
+  std::string bytes;
+  for (int record = 0; record <= count2 && record < kMaxRecords; ++record) {
+    for (int k = 1; k <= 5; ++k) {
+      for (const char* c = field(employee[record], k); *c != '\0'; ++c) {
+        if (*c == '\n') bytes.push_back('\r');
+        bytes.push_back(*c);
+      }
+    }
+  }
+  return bytes;
+}
+
+std::uint64_t table_hash(const form* employee, int last) {
+  std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
+  for (const char c : address_bytes(employee, last)) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+  }
+  return hash;
+}
+
+std::string first_line(const form& record) {
+  std::string line = record.line1;
+  if (!line.empty() && line.back() == '\n') line.pop_back();
+  return line;
+}
+
+std::string whole_file(const std::string& path, bool& ok) {
+  std::string bytes;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  struct stat st {};
+  ok = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  char buf[8192];
+  while (ok) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    bytes.append(buf, static_cast<std::size_t>(n));
+  }
+  if (fd >= 0) ::close(fd);
+  return bytes;
+}
+
+// A data file held under its lock, with the housekeeping of earlier saves
+// done. Without a lock (no right to take one) it is read all the same.
+struct LockedFile {
+  std::string target;
+  std::optional<FileLock> lock;
+  std::string reason;  // why there is no target or no lock
+};
+
+// A load takes the lock only where some save made the lock file: without
+// one no rewrite can be under way, and starting leaves the folder as it was.
+LockedFile lock_file(const char* name, bool for_save) {
+  LockedFile file;
+  if (auto target = save_target(name, file.reason)) {
+    file.target = *target;
+    file.lock = FileLock::take(file.target, file.reason, for_save);
+    if (file.lock) {
+      finish_interrupted_rewrite(file.target);
+      remove_stale_temporaries(file.target);
+    }
+  }
+  return file;
+}
+
+// How the file on disk relates to what we knew: `ours_from` is the first
+// table record that the file does not hold yet.
+struct Comparison {
+  bool changed = false;
+  int ours_from = 0;
+};
+
+// The table is the one this program read or wrote here, perhaps with
+// records added after those.
+bool known_table(const form* employee, int count2) {
+  return !g_memory.folder.empty() && g_memory.folder == current_folder() &&
+         g_memory.on_disk <= count2 &&
+         table_hash(employee, g_memory.on_disk) == g_memory.known_hash;
+}
+
+Comparison compare(const form* employee, int count2, const form* disk, const AddressLoad& load) {
+  Comparison c;
+  if (!known_table(employee, count2)) {
+    // Not a table read here: it is what is to be written.
+    c.ours_from = 0;
+    return c;
+  }
+  // The file holds our table's first records, at least those we knew of
+  // (more when a save whose outcome we did not see went through).
+  const int known = g_memory.on_disk;
+  bool prefix = load.total >= known && load.total <= count2;
+  for (int r = 0; prefix && r <= load.total; ++r) prefix = same_record(employee[r], disk[r]);
+  if (prefix) {
+    c.ours_from = load.total + 1;
+    return c;
+  }
+  c.changed = true;
+  c.ours_from = known + 1;
+  return c;
+}
+
+void remember(const form* employee, int on_disk, int total) {
+  g_memory.folder = current_folder();
+  g_memory.on_disk = on_disk;
+  g_memory.known_hash = table_hash(employee, on_disk);
+  g_memory.unsaved = std::max(0, total - on_disk);
 }
 
 }  // namespace
 
 void loadhead(form* header) {
   clear_form(*header);
+  const LockedFile file = lock_file(kHeaderFile, false);
   LineReader reader(kHeaderFile, LineReader::Mode::binary);
   char piece[kFieldSize];
   for (int linec = 1; linec <= 5; ++linec) {
@@ -48,50 +206,150 @@ void loadhead(form* header) {
   }
 }
 
-int loademp(form* employee) {
-  for (int slot = 0; slot < kSlots; ++slot) clear_form(employee[slot]);
-  g_address_file_cut = false;
-  LineReader reader(kAddressFile, LineReader::Mode::text);
-  int record = 0;
-  int linec = 1;
-  char piece[kFieldSize];
-  for (;;) {
-    const auto [consumed, length] = reader.read_piece(piece, kPiece);
-    if (consumed == 0) break;
-    if (linec == 6) {
-      if (record == kMaxRecords - 1) {
-        g_address_file_cut = true;
-        return record;
-      }
-      ++record;
-      linec = 1;
-    }
-    end_line(piece, length);
-    std::memcpy(field(employee[record], linec), piece, kFieldSize);
-    ++linec;
-  }
-  return record;
+AddressLoad load_addresses(form* employee) {
+  const LockedFile file = lock_file(kAddressFile, false);
+  const AddressLoad load = read_addresses(kAddressFile, employee);
+  g_memory.address_failure.clear();
+  remember(employee, load.total, load.total);
+  return load;
 }
 
-bool address_file_was_cut() { return g_address_file_cut; }
+int loademp(form* employee) { return load_addresses(employee).total; }
 
-bool writelbl(const form* employee, int count2) {
-  std::string bytes;
-  for (int record = 0; record <= count2 && record < kMaxRecords; ++record) {
-    for (int k = 1; k <= 5; ++k) {
-      for (const char* c = field(employee[record], k); *c != '\0'; ++c) {
-        if (*c == '\n') bytes.push_back('\r');
-        bytes.push_back(*c);
+AddressSave writelbl(form* employee, int count2) {
+  AddressSave result;
+  result.total = count2;
+  // Records of the table not on disk, should this save fail.
+  auto unsaved_after_failure = [&](int last) {
+    const int on_disk = known_table(employee, last) ? g_memory.on_disk : -1;
+    g_memory.unsaved = std::max(0, last - on_disk);
+    g_memory.address_failure = result.reason;
+  };
+  const LockedFile file = lock_file(kAddressFile, true);
+  if (!file.lock) {
+    result.reason = file.reason;
+    unsaved_after_failure(count2);
+    return result;
+  }
+  form disk[kSlots];
+  const AddressLoad load = read_addresses(file.target, disk);
+  const Comparison c = compare(employee, count2, disk, load);
+  if (c.changed) {
+    // The file's records first, then ours that it does not hold.
+    int last = load.total;
+    form ours[kSlots];
+    const int first = std::max(c.ours_from, 0);
+    const int count = std::max(0, count2 - first + 1);
+    std::copy(employee + first, employee + first + count, ours);
+    std::copy(disk, disk + kSlots, employee);
+    for (int i = 0; i < count; ++i) {
+      if (!load.cut && last < kMaxRecords - 1) {
+        employee[++last] = ours[i];
+      } else {
+        result.left_out.push_back(first_line(ours[i]));
       }
     }
+    result.taken_in = true;
+    count2 = last;
+    result.total = last;
+    remember(employee, load.total, count2);
   }
-  return save(kAddressFile, bytes);
+  if (load.cut && count2 <= load.total) {
+    // Nothing of ours to add, and the file must not be written shorter.
+    result.saved = result.left_out.empty();
+    if (!result.saved) result.reason = "the address table is full";
+    remember(employee, load.total, count2);
+    g_memory.unsaved += static_cast<int>(result.left_out.size());
+    g_memory.address_failure = result.reason;
+    return result;
+  }
+  if (load.dropped) {
+    bool read = false;
+    const std::string old_bytes = whole_file(file.target, read);
+    struct stat st {};
+    const mode_t mode = ::stat(file.target.c_str(), &st) == 0 ? (st.st_mode & 0666) : 0600;
+    std::optional<std::string> failed;
+    if (!read) {
+      failed = std::string("read: ") + std::strerror(errno != 0 ? errno : EIO);
+    } else {
+      failed = replace_file(kAddressBackup, old_bytes, mode);
+    }
+    if (failed) {
+      result.reason = std::string(kAddressBackup) + " " + *failed;
+      unsaved_after_failure(count2);
+      return result;
+    }
+    result.backed_up = true;
+  }
+  if (auto failed = replace_file(file.target, address_bytes(employee, count2))) {
+    result.reason = *failed;
+    unsaved_after_failure(count2);
+    return result;
+  }
+  result.saved = result.left_out.empty();
+  if (!result.saved) result.reason = "the address table is full";
+  remember(employee, count2, count2);
+  g_memory.unsaved = static_cast<int>(result.left_out.size());
+  g_memory.address_failure = result.reason;
+  return result;
 }
 
-bool writehead(const form* header) {
+AddressReload reload_addresses(form* employee, int total) {
+  AddressReload result;
+  result.total = total;
+  if (!known_table(employee, total)) return result;
+  const LockedFile file = lock_file(kAddressFile, false);
+  form disk[kSlots];
+  const AddressLoad load = read_addresses(file.target.empty() ? kAddressFile : file.target, disk);
+  const Comparison c = compare(employee, total, disk, load);
+  if (!c.changed) {
+    if (c.ours_from - 1 > g_memory.on_disk) remember(employee, c.ours_from - 1, total);
+    return result;
+  }
+  // The file's records, then ours still unsaved after them.
+  int last = load.total;
+  form ours[kSlots];
+  const int first = c.ours_from;
+  const int count = std::max(0, total - first + 1);
+  std::copy(employee + first, employee + first + count, ours);
+  std::copy(disk, disk + kSlots, employee);
+  for (int i = 0; i < count; ++i) {
+    if (!load.cut && last < kMaxRecords - 1) {
+      employee[++last] = ours[i];
+    } else {
+      result.left_out.push_back(first_line(ours[i]));
+    }
+  }
+  result.changed = true;
+  result.total = last;
+  remember(employee, load.total, last);
+  g_memory.unsaved += static_cast<int>(result.left_out.size());
+  return result;
+}
+
+HeaderSave writehead(const form* header) {
+  HeaderSave result;
   std::string bytes;
   for (int k = 1; k <= 5; ++k) bytes += field(*header, k);
-  return save(kHeaderFile, bytes);
+  const LockedFile file = lock_file(kHeaderFile, true);
+  if (!file.lock) {
+    result.reason = file.reason;
+  } else if (auto failed = replace_file(file.target, bytes)) {
+    result.reason = *failed;
+  } else {
+    result.saved = true;
+  }
+  g_memory.header_failure = result.reason;
+  return result;
+}
+
+std::vector<Unsaved> unsaved_work() {
+  std::vector<Unsaved> work;
+  if (!g_memory.address_failure.empty() && g_memory.unsaved > 0) {
+    work.push_back({kAddressFile, g_memory.address_failure, g_memory.unsaved});
+  }
+  if (!g_memory.header_failure.empty()) work.push_back({kHeaderFile, g_memory.header_failure, 0});
+  return work;
 }
 
 }  // namespace tagsmith

@@ -1,9 +1,49 @@
 #pragma once
-#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "store/form.hpp"
 
 namespace tagsmith {
+
+// The store reads and writes; it shows nothing. What happened comes back,
+// and the screens decide what to tell the user.
+
+// What a load of add.dta found.
+struct AddressLoad {
+  int total = 0;         // index of the last record in use, at most 39
+  bool cut = false;      // the file holds more records than the table takes
+  bool dropped = false;  // bytes the table cannot carry (NULs, lone CRs, data after a Ctrl-Z)
+};
+
+// What a save of add.dta did.
+struct AddressSave {
+  bool saved = false;                 // add.dta now holds the table
+  std::string reason;                 // why not ("write: No space left on device")
+  int total = 0;                      // index of the last record in use afterwards
+  bool taken_in = false;              // records another program saved meanwhile came first
+  bool backed_up = false;             // the old file, holding what the table cannot, is add.dta.bak
+  std::vector<std::string> left_out;  // first lines of our records that did not fit
+};
+
+// What a look at add.dta between two screens did.
+struct AddressReload {
+  bool changed = false;  // another program changed the file; the table is the file's now
+  int total = 0;
+  std::vector<std::string> left_out;  // unsaved records of ours that no longer fit
+};
+
+struct HeaderSave {
+  bool saved = false;
+  std::string reason;
+};
+
+// Work that a failed save left only in memory.
+struct Unsaved {
+  std::string file;
+  std::string reason;
+  int records = 0;  // completed address records not on disk (0 for the header)
+};
 
 // Fills `header` from header.dta (binary: only LF ends a line). Fields that
 // no line fills hold the empty line; lines after the fifth are not used.
@@ -12,19 +52,29 @@ void loadhead(form* header);
 // Fills the address table from add.dta (text: CR dropped, Ctrl-Z ends the
 // data) and returns the index of the last record in use, at most 39.
 int loademp(form* employee);
+AddressLoad load_addresses(form* employee);
 
-// True when the last add.dta loaded held more records than the table takes.
-bool address_file_was_cut();
+// Saves records 0 to count2, each stored newline as CR LF, under the file's
+// lock. When another program changed add.dta since this one last read or
+// wrote it, our records that are not on disk yet go after the file's
+// records, and the table becomes what was written. A file longer than the
+// table is never written shorter; one holding bytes the table cannot carry
+// is first kept as add.dta.bak.
+AddressSave writelbl(form* employee, int count2);
 
-// Replaces add.dta with records 0 to count2, each stored newline as CR LF.
-// A failed save is told on a message screen; returns whether it saved.
-bool writelbl(const form* employee, int count2);
+// When another program changed add.dta, the table becomes the file's
+// records followed by ours that are not saved yet.
+AddressReload reload_addresses(form* employee, int total);
 
 // Replaces header.dta with the five header lines, LF-terminated.
-bool writehead(const form* header);
+HeaderSave writehead(const form* header);
+
+// Saves that failed and were not followed by one that succeeded.
+std::vector<Unsaved> unsaved_work();
 
 // File names, in the current directory.
 inline constexpr const char* kAddressFile = "add.dta";
+inline constexpr const char* kAddressBackup = "add.dta.bak";
 inline constexpr const char* kHeaderFile = "header.dta";
 
 }  // namespace tagsmith

@@ -2,6 +2,7 @@
 #include "store/datafiles.hpp"
 #include "store/entry_line.hpp"
 #include "store/entry_screens.hpp"
+#include "store/save_messages.hpp"
 
 namespace tagsmith {
 
@@ -15,10 +16,10 @@ void chngheader(form* header) {
   for (int k = 1; k <= 5; ++k) {
     conio::gotoxy(10, 4 + k);
     conio::cprintf("Enter Line %d   ", k);
-    read_entry_line(field(entered, k));
+    if (!read_entry_line(field(entered, k))) return;  // Esc: nothing changes
   }
   *header = entered;
-  writehead(header);
+  tell_header_save(writehead(header));
 }
 
 }  // namespace tagsmith

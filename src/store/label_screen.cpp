@@ -2,24 +2,17 @@
 #include "store/datafiles.hpp"
 #include "store/entry_line.hpp"
 #include "store/entry_screens.hpp"
+#include "store/save_messages.hpp"
 
 namespace tagsmith {
-namespace {
-
-// An address file longer than the table is left as it is when nothing was
-// added, so the records the table could not take are not lost.
-void save_records(const form* employee, int last, int total) {
-  if (last == total && address_file_was_cut()) return;
-  writelbl(employee, last);
-}
-
-}  // namespace
 
 int addlbl(form* employee, int total) {
   int cont = 'Y';
   conio::clrscr();
   int count2 = total + 1;
   int last_complete = total;
+  bool completed_any = false;
+  bool saved = false;
   try {
     while (count2 < kMaxRecords && cont == 'Y') {
       conio::clrscr();
@@ -28,25 +21,41 @@ int addlbl(form* employee, int total) {
       conio::gotoxy(10, 23);
       conio::cprintf("Number of Labels in File %d", count2);
       form entered{};
-      for (int k = 1; k <= 5; ++k) {
+      bool given_up = false;
+      for (int k = 1; k <= 5 && !given_up; ++k) {
         conio::gotoxy(10, 4 + k);
         conio::cprintf("Enter Line %d  ", k);
-        read_entry_line(field(entered, k));
+        given_up = !read_entry_line(field(entered, k));
       }
+      // Esc drops the record being typed and ends as "no" would.
+      if (given_up) break;
       employee[count2] = entered;
+      // Saved as soon as it is complete: a kill or a crash loses at most
+      // the record being typed. Another program's records may come first.
+      const AddressSave result = writelbl(employee, count2);
+      count2 = result.total;
       last_complete = count2;
+      completed_any = true;
+      saved = result.saved;
+      tell_address_save(result);
       conio::gotoxy(10, 21);
       conio::cputs("Enter another Label Y/N");
       cont = conio::toupper(conio::getche());
       ++count2;
     }
   } catch (const conio::InputEnded&) {
-    // The records completed so far are kept; a half-typed one is dropped.
-    save_records(employee, last_complete, total);
+    // A last try for the completed records; a half-typed one is dropped.
+    if (!completed_any || !saved) writelbl(employee, last_complete);
     throw;
   }
   --count2;
-  save_records(employee, count2, total);
+  if (!completed_any) {
+    // Nothing added: the file is still rewritten, as each end of this screen
+    // does, and may meanwhile hold records of another program.
+    const AddressSave result = writelbl(employee, count2);
+    count2 = result.total;
+    tell_address_save(result);
+  }
   return count2;
 }
 

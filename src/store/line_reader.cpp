@@ -23,24 +23,36 @@ LineReader::~LineReader() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+int LineReader::raw_byte() {
+  for (;;) {
+    if (fd_ < 0) return -1;
+    if (pos_ < len_) return buf_[pos_++];
+    const ssize_t n = ::read(fd_, buf_, sizeof buf_);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return -1;
+    pos_ = 0;
+    len_ = static_cast<std::size_t>(n);
+  }
+}
+
 int LineReader::next_byte() {
   for (;;) {
-    if (ended_ || fd_ < 0) return -1;
-    if (pos_ == len_) {
-      const ssize_t n = ::read(fd_, buf_, sizeof buf_);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        ended_ = true;
-        return -1;
-      }
-      pos_ = 0;
-      len_ = static_cast<std::size_t>(n);
+    if (ended_) return -1;
+    const int byte = raw_byte();
+    if (byte < 0) {
+      ended_ = true;
+      return -1;
     }
-    const std::uint8_t byte = buf_[pos_++];
     if (mode_ == Mode::text) {
-      if (byte == '\r') continue;
+      if (byte == '\r') {
+        // Only the CR of a CR LF is a line end; a lone one is lost data.
+        if (pos_ == len_ && raw_byte() >= 0) --pos_;
+        if (pos_ == len_ || buf_[pos_] != '\n') dropped_ = true;
+        continue;
+      }
       if (byte == 0x1A) {
         ended_ = true;
+        if (raw_byte() >= 0) dropped_ = true;
         return -1;
       }
     }
@@ -54,7 +66,10 @@ LineReader::Piece LineReader::read_piece(char* out, std::size_t max) {
     const int byte = next_byte();
     if (byte < 0) break;
     ++piece.consumed;
-    if (byte == 0) continue;
+    if (byte == 0) {
+      dropped_ = true;
+      continue;
+    }
     out[piece.length++] = static_cast<char>(byte);
     if (byte == '\n') break;
   }

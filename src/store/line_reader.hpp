@@ -27,11 +27,16 @@ class LineReader {
   // cannot hold, counts toward `max` but is not stored, so a file of NULs
   // (a sparse hole) is read no further than one of text.
   Piece read_piece(char* out, std::size_t max);
+  // True once data was dropped that a rewrite would not carry: a NUL, a CR
+  // not before an LF, or anything after a Ctrl-Z (text mode).
+  bool dropped() const { return dropped_; }
 
  private:
+  int raw_byte();
   int fd_ = -1;
   Mode mode_;
   bool ended_ = false;
+  bool dropped_ = false;
   std::uint8_t buf_[4096] = {};
   std::size_t pos_ = 0;
   std::size_t len_ = 0;

@@ -1,15 +1,37 @@
 #pragma once
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace tagsmith {
 
-// Replaces the file `name` with `bytes` atomically: a temporary file in the
-// same directory, written, flushed and renamed over the old one, whose
-// permissions it keeps. A symbolic link keeps pointing where it did; the
-// file it names is replaced. On failure the old file is untouched and the
-// reason comes back ("write: No space left on device").
-std::optional<std::string> replace_file(const std::string& name, std::string_view bytes);
+// The file a save of `name` really writes: `name` itself, or the file that a
+// chain of symbolic links leads to when every link belongs to this user or
+// to root. Anything else (a link of another user, a device, a FIFO, a
+// directory) is refused: empty, with the reason naming it.
+std::optional<std::string> save_target(const std::string& name, std::string& reason);
+
+// Replaces the file `name` with `bytes` without ever leaving it torn: a
+// temporary file in the same directory, written, flushed and renamed over
+// the old one, with the old one's owner, group, mode, ACL and extended
+// attributes. Where the new file cannot have them (the user is not the
+// owner), a complete copy is flushed first and the file is then rewritten
+// in place; finish_interrupted_rewrite() completes that after a crash.
+// A new file gets `create_mode` (less the umask). On failure the old file
+// is whole and the reason comes back ("write: No space left on device").
+std::optional<std::string> replace_file(const std::string& name, std::string_view bytes,
+                                        mode_t create_mode = 0666);
+
+// The housekeeping of a save, done by the holder of the file's lock: a
+// rewrite in place that a crash cut short is completed from its copy, and
+// temporary files that killed saves left behind are removed.
+void finish_interrupted_rewrite(const std::string& target);
+void remove_stale_temporaries(const std::string& target);
+
+// Names of the temporary files and of the in-place copy of `target`.
+std::string temporary_prefix(const std::string& target);
+std::string in_place_copy_name(const std::string& target);
 
 }  // namespace tagsmith

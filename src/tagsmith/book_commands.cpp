@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <array>
 #include <clocale>
+#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -62,7 +63,7 @@ void add_book_commands(CLI::App& app) {
 
   auto* imp = app.add_subcommand(
       "import", "Adds the addresses of a CSV file after those in add.dta, or replace them");
-  imp->add_option("file", options->input, "CSV file, - for standard input")->required();
+  imp->add_option("FILE", options->input, "CSV file, - for standard input")->required();
   imp->add_flag("--replace", options->replace, "Replace the whole address list instead of adding");
   imp->callback(
       [options] { finish(book::import_entries(options->input, options->replace, streams())); });
@@ -107,6 +108,10 @@ void add_book_commands(CLI::App& app) {
     if (options->print.numbers.empty()) throw CLI::RequiredError("N");
     // Descriptor 4 is looked at before any file of ours can take its number.
     const std::unique_ptr<PrinterStream> printer = open_printer_stream();
+    // A closed pipe or a full file on descriptor 4 is a failed label to
+    // tell, not a reason to die in silence.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     finish(book::print_labels(options->print, *printer, streams()));
   });
 }

@@ -11,8 +11,11 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
+#include "platform/platform.hpp"
 #include "print/glyphs.hpp"
 #include "print/label.hpp"
 #include "print/printer.hpp"
@@ -22,7 +25,6 @@
 #include "tagsmith/commands.hpp"
 #include "tagsmith/output_file.hpp"
 #include "tagsmith/sheet_commands.hpp"
-#include "tagsmith/sheets/label_stream.hpp"
 
 namespace tagsmith::cli {
 namespace {
@@ -122,6 +124,14 @@ void require_readable(const char* name) {
   if (!regular) throw Failure(std::string("cannot read ") + name + ": it is not a regular file");
 }
 
+// The printer stream of a preview: the label's bytes, kept.
+class LabelCapture final : public PrinterStream {
+ public:
+  void put(std::uint8_t byte) override { bytes.push_back(static_cast<char>(byte)); }
+  std::optional<std::string> end_label() override { return std::nullopt; }
+  std::string bytes;
+};
+
 struct PreviewArgs {
   PictureOptions picture;
   std::vector<int> entries;  // several only onto sheets
@@ -137,8 +147,9 @@ std::string label_bytes(int entry, bool single) {
   auto employee = std::make_unique<form[]>(kSlots);
   form header{};
   loadhead(&header);
-  const int total = loademp(employee.get());
-  if (address_file_was_cut()) {
+  const AddressLoad load = load_addresses(employee.get());
+  const int total = load.total;
+  if (load.cut) {
     std::cerr << "tagsmith: warning: " << kAddressFile << " holds more than " << kMaxRecords
               << " entries; the rest are not read\n";
   }
@@ -146,8 +157,13 @@ std::string label_bytes(int entry, bool single) {
     throw Failure("there is no entry " + std::to_string(entry) + " in " + kAddressFile +
                   " (entries 1 to " + std::to_string(total + 1) + ")");
   }
-  return label_stream(single ? single_line_glyphs : double_line_glyphs, employee.get(), &header,
-                      static_cast<std::int16_t>(entry - 1));
+  LabelCapture capture;
+  Platform here = platform();
+  here.printer = &capture;
+  const ScopedPlatform printing_here(here);
+  print_label(single ? single_line_glyphs : double_line_glyphs, employee.get(), &header,
+              static_cast<std::int16_t>(entry - 1));
+  return std::move(capture.bytes);
 }
 
 void run_preview(const PreviewArgs& args) {

@@ -22,7 +22,6 @@ namespace {
 using e2e::at_menu;
 using e2e::Lines;
 using e2e::PtySession;
-using e2e::quits_cleanly;
 using e2e::SessionOptions;
 using e2e::TempDir;
 using e2e::type_lines;
@@ -32,10 +31,13 @@ const std::string kOldHeader = "OLD\nHEADER\n\n\n\n";
 const Lines kRecord = {"JOHN SMITH", "45 OAK AVE", "RIVERTON", "OH 45001", ""};
 const Lines kHeader = {"ACME SUPPLY CO", "12 MAIN ST", "SPRINGFIELD", "OH", "USA"};
 
-std::set<std::string> names_in(const std::string& dir) {
+// Names in a folder, but for the lock files, which stay once a save made
+// them (removing one would race with a program waiting for it).
+std::set<std::string> names_in(const std::string& directory) {
   std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.insert(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    if (name != ".add.dta.lock" && name != ".header.dta.lock") names.insert(name);
   }
   return names;
 }
@@ -62,12 +64,13 @@ void both_saves_fail(const TempDir& dir, const SessionOptions& options, const st
   PtySession s(options);
   ASSERT_TRUE(at_menu(s));
 
+  // The record is saved, and the failure told, as soon as it is complete.
   s.type("3");
   ASSERT_TRUE(type_lines(s, kRecord, 24, "  "));
-  ASSERT_TRUE(s.wait_screen(10, 21, "Enter another Label Y/N", 33, 21));
-  s.type("n");
   ASSERT_TRUE(told_not_saved(s, "add.dta", reason));
   s.type(" ");
+  ASSERT_TRUE(s.wait_screen(10, 21, "Enter another Label Y/N", 33, 21));
+  s.type("n");
   ASSERT_TRUE(at_menu(s));
 
   s.type("1");
@@ -83,7 +86,24 @@ void both_saves_fail(const TempDir& dir, const SessionOptions& options, const st
   s.enter();
   ASSERT_TRUE(at_menu(s));
 
-  ASSERT_TRUE(quits_cleanly(s));
+  // Quit: once the terminal is given back, a line for each file that was
+  // not saved, and status 3.
+  s.type("5");
+  ASSERT_TRUE(e2e::at_quit_question(s));
+  s.type("y");
+  ASSERT_TRUE(s.exits_with(3));
+  ASSERT_TRUE(e2e::terminal_given_back(s));
+  const std::string& out = s.transcript();
+  const auto restored = out.rfind("\x1b[?1049l");
+  ASSERT_NE(restored, std::string::npos) << e2e::escaped(out);
+  const std::string after = out.substr(restored);
+  EXPECT_NE(after.find("tagsmt32: add.dta was not saved (" + reason + "): 1 completed record lost"),
+            std::string::npos)
+      << e2e::escaped(after);
+  EXPECT_NE(
+      after.find("tagsmt32: header.dta was not saved (" + reason + "): the new header is lost"),
+      std::string::npos)
+      << e2e::escaped(after);
 
   EXPECT_EQ(e2e::escaped(dir.read("add.dta")), e2e::escaped(kOldAddresses));
   EXPECT_EQ(e2e::escaped(dir.read("header.dta")), e2e::escaped(kOldHeader));

@@ -285,8 +285,9 @@ TEST(SoakE2E, TwentyThousandRandomKeysLoseNothing) {
     InDirectory in(dir.path());
     ASSERT_TRUE(in.ok());
     tagsmith::loadhead(&header);
-    total = tagsmith::loademp(employee.data());
-    EXPECT_FALSE(tagsmith::address_file_was_cut());
+    const tagsmith::AddressLoad load = tagsmith::load_addresses(employee.data());
+    total = load.total;
+    EXPECT_FALSE(load.cut);
   }
   ASSERT_GE(total, static_cast<int>(kSeedRecords.size()) - 1);
   ASSERT_LE(total, tagsmith::kMaxRecords - 1);

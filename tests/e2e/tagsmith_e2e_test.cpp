@@ -129,9 +129,9 @@ TEST(Preview, FirstEntryIsTheExampleLabel) {
     const CommandResult r = tagsmith(dir, args);
     ASSERT_EQ(r.status.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(e2e::escaped(r.out), e2e::escaped(testing_support::example_label_stream(
-                                       single ? testing_support::FrameStyle::single_line
-                                              : testing_support::FrameStyle::double_line)));
+    EXPECT_EQ(e2e::escaped(r.out),
+              e2e::escaped(testing_support::example_label(single ? testing_support::kSingleFrame
+                                                                 : testing_support::kDoubleFrame)));
   }
 }
 
@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Render, ReadsStandardInputAndGuessesTheFormat) {
   TempDir dir;
-  dir.write("label.prn", testing_support::example_label_stream());
+  dir.write("label.prn", testing_support::example_label(testing_support::kDoubleFrame));
   const CommandResult text = tagsmith(dir, {"render"}, dir.file("label.prn"));
   ASSERT_EQ(text.status.code, 0) << text.err;
   EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '\n'), 16);
@@ -244,7 +244,7 @@ TEST(Render, ReadsStandardInputAndGuessesTheFormat) {
 
 TEST(Render, NonUtf8LocaleGetsAsciiStandIns) {
   TempDir dir;
-  dir.write("label.prn", testing_support::example_label_stream());
+  dir.write("label.prn", testing_support::example_label(testing_support::kDoubleFrame));
   Command c;
   c.program = TAGSMITH_PATH;
   c.args = {"render", "label.prn"};

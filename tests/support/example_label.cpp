@@ -37,8 +37,4 @@ std::string example_label(const Frame& g) {
   return out;
 }
 
-std::string example_label_stream(FrameStyle style) {
-  return example_label(style == FrameStyle::double_line ? kDoubleFrame : kSingleFrame);
-}
-
 }  // namespace testing_support

@@ -30,8 +30,4 @@ inline const std::string kExampleAddressFile = "JOHN SMITH\r\n45 OAK AVE\r\nRIVE
 // The label's bytes, line by line from the byte table.
 std::string example_label(const Frame& frame);
 
-// The same bytes by frame style, for tests of what reads printer streams.
-enum class FrameStyle { double_line, single_line };
-std::string example_label_stream(FrameStyle style = FrameStyle::double_line);
-
 }  // namespace testing_support

@@ -3,18 +3,22 @@
 namespace conio {
 
 void MemoryKeys::type(std::string_view bytes) {
-  for (char c : bytes) keys_.push_back(static_cast<std::uint8_t>(c));
+  for (char c : bytes) keys_.push_back({static_cast<std::uint8_t>(c), false});
+}
+
+void MemoryKeys::paste(std::string_view bytes) {
+  for (char c : bytes) keys_.push_back({static_cast<std::uint8_t>(c), true});
 }
 
 void MemoryKeys::press(std::uint8_t scan_code) {
-  keys_.push_back(0);
-  keys_.push_back(scan_code);
+  keys_.push_back({0, false});
+  keys_.push_back({scan_code, false});
 }
 
-std::uint8_t MemoryKeys::next_key_byte(const Screen&) {
+std::optional<Key> MemoryKeys::next_key() {
   ++waits_;
   if (keys_.empty()) throw InputEnded(ending);
-  const std::uint8_t key = keys_.front();
+  const Key key = keys_.front();
   keys_.pop_front();
   return key;
 }

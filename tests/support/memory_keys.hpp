@@ -3,6 +3,7 @@
 // process: keys come from a script, and running out of them ends input.
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string_view>
 
 #include "console/conio.hpp"
@@ -15,15 +16,15 @@ class MemoryKeys final : public KeySource {
  public:
   void type(std::string_view bytes);
   void press(std::uint8_t scan_code);  // a key without a character: 0, code
-  std::uint8_t next_key_byte(const Screen& screen) override;
-  void show(const Screen&) override {}
+  void paste(std::string_view bytes);  // as a bracketed paste delivers them
+  std::optional<Key> next_key() override;
   std::size_t pending() const { return keys_.size(); }
   unsigned waits() const { return waits_; }
   // How the script ends once it runs out.
   EndReason ending = EndReason::end_of_input;
 
  private:
-  std::deque<std::uint8_t> keys_;
+  std::deque<Key> keys_;
   unsigned waits_ = 0;
 };
 

@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "store/form.hpp"
 #include "support/temp_dir.hpp"
 #include "tagsmith/book/actions.hpp"
+#include "tagsmith/book/book_files.hpp"
+#include "tagsmith/book/entries.hpp"
 
 namespace {
 
@@ -437,6 +440,69 @@ TEST_F(BookTest, HeaderSetIsCheckedAsTypedLines) {
             "  line 2: the text is 40 characters long; a line holds at most 39\n"
             "  line 4: the text holds the character U+20AC, which code page 437 has not got\n");
   EXPECT_EQ(read_file("header.dta"), "ACME\n\n\n\n\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Another program saving between our load and our save.
+TEST_F(BookTest, AppendAfterAnotherProgramSavedKeepsItsRecordsFirst) {
+  write_file("add.dta", dta(numbered_records(1, 2)));
+  book::AddressFile file = book::load_addresses();
+  write_file("add.dta", dta(numbered_records(1, 3)));  // the clerk's record 3
+  const auto outcome = book::append_addresses(file, {[] {
+                                                tagsmith::form f;
+                                                tagsmith::clear_form(f);
+                                                book::set_line(f, 1, "NAME 4");
+                                                book::set_line(f, 2, "4 HIGH ST");
+                                                book::set_line(f, 3, "TOWN 4");
+                                                return f;
+                                              }()});
+  EXPECT_FALSE(outcome.problem) << *outcome.problem;
+  EXPECT_EQ(outcome.count, 4U);
+  ASSERT_EQ(outcome.notes.size(), 1U);
+  EXPECT_NE(outcome.notes[0].find("changed by another program meanwhile"), std::string::npos);
+  EXPECT_EQ(read_file("add.dta"), dta(numbered_records(1, 4)));
+}
+
+TEST_F(BookTest, DeleteRefusesWhenAnotherProgramSavedSinceTheLoad) {
+  write_file("add.dta", dta(numbered_records(1, 3)));
+  book::AddressFile file = book::load_addresses();
+  write_file("add.dta", dta(numbered_records(1, 4)));
+  book::Entries fewer(file.entries.begin() + 1, file.entries.end());
+  const auto outcome = book::replace_addresses(file, fewer);
+  ASSERT_TRUE(outcome.problem);
+  EXPECT_NE(outcome.problem->find("was changed by another program since it was read"),
+            std::string::npos);
+  EXPECT_EQ(read_file("add.dta"), dta(numbered_records(1, 4)));
+}
+
+// Bytes after a Ctrl-Z are not lost to a rewrite: the old file is kept.
+TEST_F(BookTest, ARewriteOfAFileWithBytesTheTableCannotCarryKeepsABackup) {
+  const std::string old_file = dta(numbered_records(1, 2)) +
+                               "\x1A"
+                               "OLD NOTES\r\n";
+  write_file("add.dta", old_file);
+  ASSERT_EQ(book::delete_numbers({1}, io), 0) << err.str();
+  EXPECT_EQ(read_file("add.dta"), dta({numbered(2)}));
+  EXPECT_EQ(read_file("add.dta.bak"), old_file);
+  EXPECT_EQ(err.str(),
+            "tagsmith: note: the old add.dta held bytes the address table cannot carry; it is "
+            "kept as add.dta.bak\n");
+}
+
+TEST_F(BookTest, AFileOfMoreThanFortyIsNotRewritten) {
+  const std::string big = dta(numbered_records(1, 41));
+  write_file("add.dta", big);
+  EXPECT_EQ(book::delete_numbers({1}, io), 1);
+  write_file("one.csv", csv_of(numbered_records(50, 50)));
+  EXPECT_EQ(book::import_entries("one.csv", false, io), 1);
+  EXPECT_EQ(book::edit_line(1, 1, "X", io), 1);
+  EXPECT_NE(err.str().find("add.dta holds more than 40 addresses; it is left as it is"),
+            std::string::npos)
+      << err.str();
+  EXPECT_EQ(read_file("add.dta"), big);
 }
 
 }  // namespace

@@ -759,4 +759,68 @@ TEST(ConsoleGets, EndOfInputThrows) {
   EXPECT_THROW(conio::gets(buf.data(), buf.size()), conio::InputEnded);
 }
 
+// --- Line entry of an entry screen: Esc and pasted text ----------------------
+
+char* entry_line(std::array<char, 42>& buf) {
+  buf[0] = 40;
+  return conio::cgets_entry(buf.data());
+}
+
+TEST(ConsoleEntry, TypedEscGivesTheLineUp) {
+  ScopedConsole console;
+  console.keys().type(
+      "ab\x1b"
+      "cd\r");
+  std::array<char, 42> buf{};
+  EXPECT_EQ(entry_line(buf), nullptr);
+  EXPECT_EQ(console.keys().pending(), 3u) << "the keys after Esc stay for the next screen";
+}
+
+TEST(ConsoleEntry, PastedTextFillsLinesAndALineBreakEndsEach) {
+  struct Case {
+    const char* name;
+    std::string pasted;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"CR LF is one break", "ab\r\ncd\r\nef\r", {"ab", "cd", "ef"}},
+      {"LF alone", "ab\ncd\n", {"ab", "cd"}},
+      {"CR alone", "ab\rcd\r", {"ab", "cd"}},
+      {"LF CR is two breaks", "ab\n\rcd\r", {"ab", "", "cd"}},
+      {"a blank line between", "ab\r\n\r\ncd\n", {"ab", "", "cd"}},
+      {"control bytes and Esc are refused",
+       "a\tb\x1b\x08\x7f"
+       "c\n",
+       {"abc"}},
+      {"past 39 characters dropped", std::string(45, 'x') + "\n", {std::string(39, 'x')}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedConsole console;
+    console.keys().paste(c.pasted);
+    for (const std::string& want : c.lines) {
+      std::array<char, 42> buf{};
+      const char* got = entry_line(buf);
+      ASSERT_NE(got, nullptr);
+      EXPECT_EQ(std::string(got), want);
+    }
+    EXPECT_EQ(console.keys().pending(), 0u);
+    EXPECT_EQ(console.screen().beeps(), 0u);
+  }
+}
+
+TEST(ConsoleEntry, OtherKeyWaitsDropAPasteWithOneBell) {
+  ScopedConsole console;
+  console.keys().paste("y\r1");
+  console.keys().type("n");
+  EXPECT_EQ(conio::getche(), 'n');
+  EXPECT_EQ(console.screen().beeps(), 1u);
+  console.keys().paste("1\r");
+  console.keys().type("q\r");
+  std::array<char, 81> answer{};
+  conio::gets(answer.data(), answer.size());
+  EXPECT_EQ(std::string(answer.data()), "q");
+  EXPECT_EQ(console.screen().beeps(), 2u);
+}
+
 }  // namespace

@@ -179,8 +179,9 @@ TEST(LoadAddresses, MoreThanFortyRecordsIsNoticedAsCut) {
     ScopedTempDir dir;
     write_file("add.dta", numbered_lines(c.lines, "\r\n"));
     form employee[tagsmith::kSlots];
-    EXPECT_EQ(tagsmith::loademp(employee), 39);
-    EXPECT_EQ(tagsmith::address_file_was_cut(), c.cut);
+    const tagsmith::AddressLoad load = tagsmith::load_addresses(employee);
+    EXPECT_EQ(load.total, 39);
+    EXPECT_EQ(load.cut, c.cut);
   }
 }
 
@@ -310,7 +311,7 @@ TEST_F(WriteTest, WritelblWritesCrLfPerStoredNewlineAndNoCtrlZ) {
   employee[0] = make_form({"Ann Smith\n", "12 High St\n", "\n", "Leeds\n", "LS1 4AB\n"});
   employee[1] = make_form({"Bob\n", "\n", "\n", "\n", "\xE1\x81\n"});
   employee[2] = make_form({"not written\n", "\n", "\n", "\n", "\n"});
-  EXPECT_TRUE(tagsmith::writelbl(employee, 1));
+  EXPECT_TRUE(tagsmith::writelbl(employee, 1).saved);
   EXPECT_EQ(read_file("add.dta"),
             "Ann Smith\r\n12 High St\r\n\r\nLeeds\r\nLS1 4AB\r\n"
             "Bob\r\n\r\n\r\n\r\n\xE1\x81\r\n");
@@ -321,13 +322,13 @@ TEST_F(WriteTest, WritelblReplacesALongerFile) {
   write_file("add.dta", numbered_lines(30, "\r\n"));
   form employee[tagsmith::kSlots];
   employee[0] = make_form({"a\n", "b\n", "c\n", "d\n", "e\n"});
-  EXPECT_TRUE(tagsmith::writelbl(employee, 0));
+  EXPECT_TRUE(tagsmith::writelbl(employee, 0).saved);
   EXPECT_EQ(read_file("add.dta"), "a\r\nb\r\nc\r\nd\r\ne\r\n");
 }
 
 TEST_F(WriteTest, WriteheadWritesLfOnly) {
   form header = make_form({"From\n", "Acme Ltd\n", "\n", "1 Dock Rd\n", "Hull \xFE\n"});
-  EXPECT_TRUE(tagsmith::writehead(&header));
+  EXPECT_TRUE(tagsmith::writehead(&header).saved);
   EXPECT_EQ(read_file("header.dta"), "From\nAcme Ltd\n\n1 Dock Rd\nHull \xFE\n");
   expect_no_message();
 }
@@ -349,7 +350,7 @@ TEST_F(WriteTest, AddressRecordsLoadBackAsWritten) {
     form employee[tagsmith::kSlots];
     for (std::size_t r = 0; r < c.records.size(); ++r) employee[r] = make_form(c.records[r]);
     const int total = static_cast<int>(c.records.size()) - 1;
-    ASSERT_TRUE(tagsmith::writelbl(employee, total));
+    ASSERT_TRUE(tagsmith::writelbl(employee, total).saved);
     form loaded[tagsmith::kSlots];
     fill_with_junk(loaded, tagsmith::kSlots);
     EXPECT_EQ(tagsmith::loademp(loaded), total);
@@ -366,7 +367,7 @@ TEST_F(WriteTest, HeaderLoadsBackAsWritten) {
   };
   for (const Record& lines : cases) {
     form header = make_form(lines);
-    ASSERT_TRUE(tagsmith::writehead(&header));
+    ASSERT_TRUE(tagsmith::writehead(&header).saved);
     form loaded;
     fill_with_junk(&loaded, 1);
     tagsmith::loadhead(&loaded);
@@ -385,14 +386,14 @@ TEST_F(WriteTest, FileInTheOriginalFormatIsRewrittenByteIdentical) {
   form employee[tagsmith::kSlots];
   const int total = tagsmith::loademp(employee);
   EXPECT_EQ(total, 3);
-  ASSERT_TRUE(tagsmith::writelbl(employee, total));
+  ASSERT_TRUE(tagsmith::writelbl(employee, total).saved);
   EXPECT_EQ(read_file("add.dta"), addresses);
 
   const std::string header_bytes = "From\nAcme Ltd\n\n1 Dock Rd\nHull\n";
   write_file("header.dta", header_bytes);
   form header;
   tagsmith::loadhead(&header);
-  ASSERT_TRUE(tagsmith::writehead(&header));
+  ASSERT_TRUE(tagsmith::writehead(&header).saved);
   EXPECT_EQ(read_file("header.dta"), header_bytes);
   expect_no_message();
 }
@@ -418,7 +419,7 @@ TEST_F(WriteTest, RewriteAfterLoadingNormalisesTheFile) {
     write_file("add.dta", c.on_disk);
     form employee[tagsmith::kSlots];
     const int total = tagsmith::loademp(employee);
-    ASSERT_TRUE(tagsmith::writelbl(employee, total));
+    ASSERT_TRUE(tagsmith::writelbl(employee, total).saved);
     EXPECT_EQ(read_file("add.dta"), c.rewritten);
   }
 }

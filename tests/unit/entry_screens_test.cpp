@@ -62,10 +62,12 @@ class EntryScreen : public ::testing::Test {
  protected:
   ScopedTempDir dir_;
   conio::ScopedConsole console_;
-  form employee_[tagsmith::kSlots];
+  form employee_[tagsmith::kSlots]{};
 
-  // A fresh start: no address file loaded, so none was cut.
-  EntryScreen() { tagsmith::loademp(employee_); }
+  // An empty table, as after loading no address file.
+  EntryScreen() {
+    for (form& record : employee_) tagsmith::clear_form(record);
+  }
 
   conio::Screen& screen() { return console_.screen(); }
   conio::MemoryKeys& keys() { return console_.keys(); }
@@ -227,10 +229,11 @@ std::vector<LineCase> line_cases() {
       {"erased characters vanish from the screen", "abcdef\b\b\b\r", "abc\n", "abc"},
       {"full line, Backspace, then one more", k39 + "\bY\r", std::string(38, 'x') + "Y\n",
        std::string(38, 'x') + "Y"},
+      // Esc is no control byte here: it leaves the screen.
       {"control bytes refused",
        std::string("a\x0A"
                    "b\x1A"
-                   "c\x1B"
+                   "c\x1C"
                    "d\t"
                    "e\x7F"
                    "f\x01"
@@ -474,9 +477,10 @@ TEST_F(EntryScreen, AddressFileLongerThanTheTableIsLeftAsItIs) {
     std::string bytes;
     for (int i = 1; i <= c.lines; ++i) bytes += "address line " + std::to_string(i) + c.eol;
     write_file("add.dta", bytes);
-    const int total = tagsmith::loademp(employee_);
+    const tagsmith::AddressLoad load = tagsmith::load_addresses(employee_);
+    const int total = load.total;
     ASSERT_EQ(total, 39);
-    ASSERT_TRUE(tagsmith::address_file_was_cut());
+    ASSERT_TRUE(load.cut);
     EXPECT_EQ(tagsmith::addlbl(employee_, total), 39);
     EXPECT_EQ(console.keys().waits(), 0u);
     EXPECT_EQ(read_file("add.dta"), bytes);

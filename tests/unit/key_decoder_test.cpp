@@ -1,14 +1,19 @@
-// Keys as curses reads them, turned into the PC key bytes the screens expect,
-// and the code page 437 table behind the display and the typed characters.
+// Keys as the terminal sends them, turned into the PC key bytes the screens
+// expect, and the code page 437 table behind the display and the typed
+// characters.
 #include "console/key_decoder.hpp"
 
 #include <curses.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <deque>
 #include <string>
 
 #include "console/cp437.hpp"
+#include "console/extra_keys.hpp"
+#include "console/terminfo.hpp"
 
 namespace {
 
@@ -149,6 +154,99 @@ TEST(KeyDecoder, RefusesHighBytesWhenNotUtf8) {
   for (std::uint32_t value = 0x80; value <= 0xFF; ++value) {
     EXPECT_EQ(decode_key(false, value, false).count, 0) << value;
   }
+}
+
+// ---------------------------------------------------------------------------
+// Bytes from the terminal into keys, with xterm-256color's key table.
+
+class DecoderOnXterm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(conio::terminfo::load("xterm-256color", -1, error)) << error;
+    loaded_ = true;
+  }
+  void TearDown() override {
+    if (loaded_) conio::terminfo::unload();
+  }
+  // The keys as "byte" or "p:byte" (pasted), hex, space-separated.
+  static std::string keys(const std::deque<conio::Key>& out) {
+    std::string text;
+    for (const conio::Key& k : out) {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "%s%02x ", k.pasted ? "p:" : "", k.byte);
+      text += buf;
+    }
+    return text;
+  }
+
+ private:
+  bool loaded_ = false;
+};
+
+TEST_F(DecoderOnXterm, BytesBecomeKeys) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool final;  // the escape delay has passed
+    const char* keys;
+  };
+  const Case cases[] = {
+      {"letters", "ab", false, "61 62 "},
+      {"left in keypad mode", "\x1bOD", false, "00 4b "},
+      {"left in cursor mode", "\x1b[D", false, "00 4b "},
+      {"F12", "\x1b[24~", false, "00 86 "},
+      {"DEL is Backspace", "\x7f", false, "08 "},
+      {"lone Esc waits", "\x1b", false, ""},
+      {"lone Esc after the delay", "\x1b", true, "1b "},
+      {"Esc then a letter", "\x1bx", true, "1b 78 "},
+      {"unfinished sequence waits", "\x1b[2", false, ""},
+      {"a modified arrow is one key we do not take", "\x1b[1;5Ax", false, "78 "},
+      {"keypad digit", "\x1bOq", false, "31 "},
+      {"UTF-8 e-acute", "\xc3\xa9", false, "82 "},
+      {"half a UTF-8 character waits", "\xc3", false, ""},
+      {"a character the code page lacks", "\xe2\x82\xac", false, ""},
+      {"paste",
+       "\x1b[200~a\r\n\x1b\x08"
+       "b\x1b[201~c",
+       false, "p:61 p:0d p:0a p:1b p:08 p:62 63 "},
+      {"paste of a code page letter", "\x1b[200~\xc3\xa9\x1b[201~", false, "p:82 "},
+      {"key sequences inside a paste are text", "\x1b[200~\x1bOD\x1b[201~", false,
+       "p:1b p:4f p:44 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    conio::KeyDecoder decoder(conio::key_sequences(), true);
+    decoder.feed(c.bytes.data(), c.bytes.size());
+    std::deque<conio::Key> out;
+    decoder.decode(c.final, out);
+    EXPECT_EQ(keys(out), c.keys);
+  }
+}
+
+TEST_F(DecoderOnXterm, ASequenceSplitAcrossReadsIsStillOneKey) {
+  conio::KeyDecoder decoder(conio::key_sequences(), true);
+  std::deque<conio::Key> out;
+  decoder.feed("\x1b[", 2);
+  decoder.decode(false, out);
+  EXPECT_TRUE(out.empty());
+  EXPECT_TRUE(decoder.holding());
+  decoder.feed("A", 1);
+  decoder.decode(false, out);
+  EXPECT_EQ(keys(out), "00 48 ");
+  EXPECT_FALSE(decoder.holding());
+}
+
+TEST_F(DecoderOnXterm, ThePasteEndMarkerSplitAcrossReadsEndsThePaste) {
+  conio::KeyDecoder decoder(conio::key_sequences(), true);
+  std::deque<conio::Key> out;
+  const std::string first = "\x1b[200~x\x1b[20";
+  const std::string second = "1~y";
+  decoder.feed(first.data(), first.size());
+  decoder.decode(false, out);
+  decoder.feed(second.data(), second.size());
+  decoder.decode(false, out);
+  EXPECT_EQ(keys(out), "p:78 79 ");
 }
 
 // ---------------------------------------------------------------------------

@@ -164,13 +164,12 @@ TEST(PrinterTimeout, SettingAndItsDefault) {
 // showed at that moment.
 class TypeaheadKeys final : public conio::KeySource {
  public:
-  std::uint8_t next_key_byte(const conio::Screen&) override {
+  std::optional<conio::Key> next_key() override {
     if (keys.empty()) throw conio::InputEnded(conio::EndReason::end_of_input);
     const std::uint8_t key = keys.front();
     keys.pop_front();
-    return key;
+    return conio::Key{key, false};
   }
-  void show(const conio::Screen&) override {}
   void discard_typed() override {
     keys.clear();
     screens_at_discard.push_back(conio::current().screen);

@@ -23,8 +23,9 @@
 namespace {
 
 using render::interpret;
-using testing_support::example_label_stream;
-using testing_support::FrameStyle;
+using testing_support::example_label;
+using testing_support::kDoubleFrame;
+using testing_support::kSingleFrame;
 using testing_support::ScopedTempDir;
 using testing_support::write_file;
 
@@ -60,14 +61,14 @@ std::string expected_picture(const std::string& tl, const std::string& h, const 
 std::vector<render::Page> pages_of(const std::string& stream) { return interpret(stream).pages; }
 
 TEST(RenderText, ExampleLabelInUtf8) {
-  EXPECT_EQ(render::render_text(pages_of(example_label_stream()), true),
+  EXPECT_EQ(render::render_text(pages_of(example_label(kDoubleFrame)), true),
             expected_picture("╔", "═", "╗", "║", "╠", "═", "╣", "╚", "╝"));
-  EXPECT_EQ(render::render_text(pages_of(example_label_stream(FrameStyle::single_line)), true),
+  EXPECT_EQ(render::render_text(pages_of(example_label(kSingleFrame)), true),
             expected_picture("┌", "─", "┐", "│", "╞", "═", "╡", "└", "┘"));
 }
 
 TEST(RenderText, ExampleLabelInAscii) {
-  EXPECT_EQ(render::render_text(pages_of(example_label_stream()), false),
+  EXPECT_EQ(render::render_text(pages_of(example_label(kDoubleFrame)), false),
             expected_picture("+", "=", "+", "|", "+", "=", "+", "+", "+"));
 }
 
@@ -143,14 +144,14 @@ class RenderPdf : public ::testing::Test {
 };
 
 TEST_F(RenderPdf, ExampleLabelIsItsOwnSizeAtTenCpiAndSixLpi) {
-  const std::string out = info(render::render_pdf(pages_of(example_label_stream())));
+  const std::string out = info(render::render_pdf(pages_of(example_label(kDoubleFrame))));
   EXPECT_EQ(info_field(out, "Pages"), "1");
   // 52 columns of 0.1 in, 16 lines of 1/6 in.
   EXPECT_EQ(info_field(out, "Page size"), "374.4 x 192 pts");
 }
 
 TEST_F(RenderPdf, TextOfTheLabelCanBeExtracted) {
-  write_file("label.pdf", render::render_pdf(pages_of(example_label_stream())));
+  write_file("label.pdf", render::render_pdf(pages_of(example_label(kDoubleFrame))));
   const ToolRun r = run_tool("pdftotext -layout label.pdf -");
   ASSERT_EQ(r.status, 0) << r.out;
   const std::vector<std::string> expected = {"FROM:", "ACME SUPPLY CO", "12 MAIN ST", "SPRINGFIELD",
@@ -159,7 +160,7 @@ TEST_F(RenderPdf, TextOfTheLabelCanBeExtracted) {
 }
 
 TEST_F(RenderPdf, LettersAreDejaVuSansMono) {
-  write_file("label.pdf", render::render_pdf(pages_of(example_label_stream())));
+  write_file("label.pdf", render::render_pdf(pages_of(example_label(kDoubleFrame))));
   const ToolRun r = run_tool("pdffonts label.pdf");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("DejaVuSansMono"), std::string::npos) << r.out;
@@ -186,7 +187,7 @@ std::vector<Word> words(const std::string& pdf) {
 }
 
 TEST_F(RenderPdf, LettersStandInTheirColumns) {
-  const std::vector<Word> found = words(render::render_pdf(pages_of(example_label_stream())));
+  const std::vector<Word> found = words(render::render_pdf(pages_of(example_label(kDoubleFrame))));
   auto find = [&found](const std::string& text) {
     for (const Word& w : found) {
       if (w.text == text) return w;
@@ -213,7 +214,7 @@ TEST_F(RenderPdf, DoubleWidthLineMeasuresTwiceANormalOne) {
 }
 
 TEST_F(RenderPdf, ThreeLabelsGiveThreePages) {
-  const std::string label = example_label_stream();
+  const std::string label = example_label(kDoubleFrame);
   const std::string out = info(render::render_pdf(pages_of(label + label + label)));
   EXPECT_EQ(info_field(out, "Pages"), "3");
 }
@@ -221,13 +222,14 @@ TEST_F(RenderPdf, ThreeLabelsGiveThreePages) {
 TEST_F(RenderPdf, SheetSizesOnRequest) {
   render::PdfOptions a4;
   a4.paper = render::Paper::a4;
-  EXPECT_EQ(info_field(info(render::render_pdf(pages_of(example_label_stream()), a4)), "Page size"),
-            "595.276 x 841.89 pts (A4)");
+  EXPECT_EQ(
+      info_field(info(render::render_pdf(pages_of(example_label(kDoubleFrame)), a4)), "Page size"),
+      "595.276 x 841.89 pts (A4)");
   render::PdfOptions letter;
   letter.paper = render::Paper::letter;
-  EXPECT_EQ(
-      info_field(info(render::render_pdf(pages_of(example_label_stream()), letter)), "Page size"),
-      "612 x 792 pts (letter)");
+  EXPECT_EQ(info_field(info(render::render_pdf(pages_of(example_label(kDoubleFrame)), letter)),
+                       "Page size"),
+            "612 x 792 pts (letter)");
 }
 
 TEST_F(RenderPdf, LabelStandsWhereAsked) {
@@ -235,14 +237,15 @@ TEST_F(RenderPdf, LabelStandsWhereAsked) {
   at.paper = render::Paper::a4;
   at.left_mm = 50;
   at.top_mm = 20;
-  const std::vector<Word> found = words(render::render_pdf(pages_of(example_label_stream()), at));
+  const std::vector<Word> found =
+      words(render::render_pdf(pages_of(example_label(kDoubleFrame)), at));
   ASSERT_FALSE(found.empty());
   EXPECT_EQ(found[0].text, "FROM:");
   EXPECT_NEAR(found[0].x_min, 50 * 72 / 25.4 + 3 * 7.2, 0.5);
 }
 
 TEST_F(RenderPdf, LabelPdfForThePrintService) {
-  const std::string pdf = render::label_pdf(example_label_stream());
+  const std::string pdf = render::label_pdf(example_label(kDoubleFrame));
   EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
   const std::string out = info(pdf);
   EXPECT_EQ(info_field(out, "Pages"), "1");
@@ -313,7 +316,7 @@ class RenderPng : public ::testing::TestWithParam<double> {};
 
 TEST_P(RenderPng, SizeAndFrameCornersAtTheirPixels) {
   const double dpi = GetParam();
-  const Image image = decode(render::render_png(pages_of(example_label_stream()), dpi));
+  const Image image = decode(render::render_png(pages_of(example_label(kDoubleFrame)), dpi));
   const double s = dpi / 72;
   EXPECT_EQ(image.width, static_cast<int>(std::lround(5.2 * dpi)));
   EXPECT_EQ(image.height, static_cast<int>(std::lround(16.0 / 6 * dpi)));
@@ -341,7 +344,7 @@ TEST_P(RenderPng, SizeAndFrameCornersAtTheirPixels) {
 
 TEST_P(RenderPng, FrameLinesRunUnbroken) {
   const double s = GetParam() / 72;
-  const Image image = decode(render::render_png(pages_of(example_label_stream()), GetParam()));
+  const Image image = decode(render::render_png(pages_of(example_label(kDoubleFrame)), GetParam()));
   const double g = render::DrawOptions{}.double_gap;
   // The outer stroke of the top line, corner to corner, and of the left
   // border from top to bottom (past the divider band's ends).
@@ -386,20 +389,30 @@ TEST(RenderPngText, DoubleWidthLineMeasuresTwiceANormalOne) {
 }
 
 TEST(RenderPngText, PagesStandOneUnderTheOther) {
-  const std::string label = example_label_stream();
+  const std::string label = example_label(kDoubleFrame);
   const Image image = decode(render::render_png(pages_of(label + label), 150));
   EXPECT_EQ(image.width, 780);
   EXPECT_EQ(image.height, 400 * 2 + 25);  // a blank line between
 }
 
+TEST(RenderPngText, PixelsPastThePageAreWhiteToo) {
+  // One line at 100 dpi is 16 2/3 pixels: the 17th row is part page, part beyond.
+  const Image image = decode(render::render_png(pages_of("A\n"), 100));
+  ASSERT_EQ(image.height, 17);
+  for (int x = 0; x < image.width; ++x) {
+    EXPECT_EQ(image.pixels[static_cast<std::size_t>(16 * image.width + x)] & 0xFFFFFFu, 0xFFFFFFu)
+        << x;
+  }
+}
+
 TEST(RenderPngText, ResolutionOutOfRangeIsRefused) {
-  EXPECT_THROW(render::render_png(pages_of(example_label_stream()), 0), render::RenderError);
+  EXPECT_THROW(render::render_png(pages_of(example_label(kDoubleFrame)), 0), render::RenderError);
   EXPECT_THROW(render::render_png(pages_of(std::string(1000, 'x')), 2400), render::RenderError);
   EXPECT_THROW(render::render_png({}, 150), render::RenderError);
 }
 
 TEST(RenderSvg, ExampleLabelAtItsSize) {
-  const std::string svg = render::render_svg(pages_of(example_label_stream()));
+  const std::string svg = render::render_svg(pages_of(example_label(kDoubleFrame)));
   EXPECT_NE(svg.find("<svg"), std::string::npos);
   EXPECT_NE(svg.find("width=\"374.4pt\""), std::string::npos) << svg.substr(0, 400);
   EXPECT_NE(svg.find("height=\"192pt\""), std::string::npos) << svg.substr(0, 400);

@@ -15,7 +15,9 @@ using render::Cell;
 using render::interpret;
 using render::Interpretation;
 using render::Page;
-using testing_support::example_label_stream;
+using testing_support::example_label;
+using testing_support::kDoubleFrame;
+using testing_support::kSingleFrame;
 
 const Cell& at(const Page& page, int row, int column) {
   static const Cell blank;
@@ -37,7 +39,7 @@ std::string row_bytes(const Page& page, int row) {
 }
 
 TEST(RenderStream, ExampleLabelCellByCell) {
-  const Interpretation printed = interpret(example_label_stream());
+  const Interpretation printed = interpret(example_label(kDoubleFrame));
   ASSERT_EQ(printed.pages.size(), 1u);
   EXPECT_EQ(printed.unknown_commands, 0u);
   EXPECT_FALSE(printed.cut_short);
@@ -82,7 +84,7 @@ TEST(RenderStream, ExampleLabelCellByCell) {
 }
 
 TEST(RenderStream, ThreeLabelsGiveThreePages) {
-  const std::string label = example_label_stream();
+  const std::string label = example_label(kDoubleFrame);
   const Interpretation printed = interpret(label + label + label);
   ASSERT_EQ(printed.pages.size(), 3u);
   for (const Page& page : printed.pages) {
@@ -228,7 +230,7 @@ TEST(RenderStream, LineFeedStartsAtTheLeftMargin) {
 }
 
 TEST(RenderStream, EveryCutOfTheExampleReadsWithoutHarm) {
-  const std::string label = example_label_stream();
+  const std::string label = example_label(kDoubleFrame);
   for (std::size_t n = 0; n <= label.size(); ++n) {
     const std::string cut = label.substr(0, n);
     const Interpretation printed = interpret(cut);

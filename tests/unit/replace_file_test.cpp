@@ -20,6 +20,7 @@
 #include "store/entry_screens.hpp"
 #include "store/file_ops.hpp"
 #include "store/form.hpp"
+#include "store/save_messages.hpp"
 #include "support/memory_keys.hpp"
 #include "support/scoped_file_ops.hpp"
 #include "support/temp_dir.hpp"
@@ -56,18 +57,33 @@ struct Writer {
 };
 
 const Writer kWriters[] = {
-    {"add.dta", [](const Data& d) { return tagsmith::writelbl(d.employee, 1); },
+    {"add.dta",
+     [](const Data& d) {
+       Data table = d;
+       const tagsmith::AddressSave result = tagsmith::writelbl(table.employee, 1);
+       tagsmith::tell_address_save(result);
+       return result.saved;
+     },
      "Ann Smith\r\n12 High St\r\n\r\nLeeds\r\nLS1 4AB\r\nBob\r\n\r\n\r\n\r\nYO1\r\n"},
-    {"header.dta", [](const Data& d) { return tagsmith::writehead(&d.header); },
+    {"header.dta",
+     [](const Data& d) {
+       const tagsmith::HeaderSave result = tagsmith::writehead(&d.header);
+       tagsmith::tell_header_save(result);
+       return result.saved;
+     },
      "From\nAcme Ltd\n\n1 Dock Rd\nHull\n"},
 };
 
 const std::string kOldBytes = "old\r\nfile\r\n\r\n\r\n\r\n";
 
+// Names in a folder, but for the lock files, which stay once a save made
+// them (removing one would race with a program waiting for it).
 std::set<std::string> names_in(const std::string& directory) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.insert(entry.path().filename().string());
+    const std::string name = entry.path().filename().string();
+    const bool lock_file = name.size() > 6 && name[0] == '.' && name.ends_with(".lock");
+    if (!lock_file) names.insert(name);
   }
   return names;
 }
@@ -275,51 +291,48 @@ TEST(FailedSave, FileSizeLimitReallyFails) {
 
 // --- What a rewrite keeps ---------------------------------------------------
 
-class Rewrite : public ::testing::Test {
- protected:
-  ScopedTempDir dir_;
-  conio::ScopedConsole console_;  // no keys: a message would end input
-  const Data data_;
-};
-
-TEST_F(Rewrite, SymbolicLinkKeepsPointingAtItsTarget) {
-  std::filesystem::create_directory("real");
-  const std::string absolute = dir_.path() + "/real/abs.dta";
+// Each case in a folder of its own, as a program of its own would see it.
+TEST(Rewrite, SymbolicLinkOfOurOwnKeepsPointingAtItsTarget) {
   const struct {
     const char* name;
     const char* target_file;  // the file that must receive the bytes
-    std::string link;         // what the data file's link says
+    const char* link;         // what the data file's link says ("@" is the folder)
     const char* hop;          // an intermediate link, or nullptr
-    std::string hop_link;
+    const char* hop_link;
   } cases[] = {
       {"same directory", "target.dta", "target.dta", nullptr, ""},
       {"into a subdirectory", "real/sub.dta", "real/sub.dta", nullptr, ""},
-      {"absolute", "real/abs.dta", absolute, nullptr, ""},
+      {"absolute", "real/abs.dta", "@/real/abs.dta", nullptr, ""},
       {"two links, the second relative to its own directory", "real/end.dta", "real/hop",
        "real/hop", "end.dta"},
   };
+  const Data data;
   for (const Writer& writer : kWriters) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(writer.file) + ": " + c.name);
+      ScopedTempDir dir;
+      conio::ScopedConsole console;
+      std::filesystem::create_directory("real");
+      std::string link = c.link;
+      if (link[0] == '@') link = dir.path() + link.substr(1);
       write_file(c.target_file, kOldBytes);
       if (c.hop != nullptr) std::filesystem::create_symlink(c.hop_link, c.hop);
-      std::filesystem::create_symlink(c.link, writer.file);
-      EXPECT_TRUE(writer.save(data_));
+      std::filesystem::create_symlink(link, writer.file);
+      EXPECT_TRUE(writer.save(data));
       ASSERT_TRUE(std::filesystem::is_symlink(writer.file));
-      EXPECT_EQ(std::filesystem::read_symlink(writer.file).string(), c.link);
+      EXPECT_EQ(std::filesystem::read_symlink(writer.file).string(), link);
       if (c.hop != nullptr) {
         ASSERT_TRUE(std::filesystem::is_symlink(c.hop));
         EXPECT_EQ(std::filesystem::read_symlink(c.hop).string(), c.hop_link);
       }
       EXPECT_EQ(read_file(c.target_file), writer.bytes);
       EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(c.target_file)));
-      std::filesystem::remove(writer.file);
-      if (c.hop != nullptr) std::filesystem::remove(c.hop);
+      std::set<std::string> expected = {"real", writer.file};
+      if (std::string(c.target_file).find('/') == std::string::npos) expected.insert(c.target_file);
+      EXPECT_EQ(names_in("."), expected);
+      EXPECT_EQ(console.keys().waits(), 0u);
     }
   }
-  EXPECT_EQ(names_in("real"), (std::set<std::string>{"sub.dta", "abs.dta", "end.dta"}));
-  EXPECT_EQ(names_in("."), (std::set<std::string>{"real", "target.dta"}));
-  EXPECT_EQ(console_.keys().waits(), 0u);
 }
 
 // The umask is tightened so that only an explicit chmod can keep the mode.
@@ -338,32 +351,38 @@ mode_t mode_of(const char* name) {
   return st.st_mode & 07777;
 }
 
-TEST_F(Rewrite, PermissionsSurvive) {
+TEST(Rewrite, PermissionsSurvive) {
   const ScopedUmask umask(077);
+  const Data data;
   for (const Writer& writer : kWriters) {
     for (const mode_t mode : {0640, 0604, 0664, 0600}) {
       SCOPED_TRACE(std::string(writer.file) + " mode " + std::to_string(mode));
+      ScopedTempDir dir;
+      conio::ScopedConsole console;
       write_file(writer.file, kOldBytes);
       ASSERT_EQ(::chmod(writer.file, mode), 0);
-      EXPECT_TRUE(writer.save(data_));
+      EXPECT_TRUE(writer.save(data));
       EXPECT_EQ(read_file(writer.file), writer.bytes);
       EXPECT_EQ(mode_of(writer.file), mode);
+      EXPECT_EQ(console.keys().waits(), 0u);
     }
   }
-  EXPECT_EQ(console_.keys().waits(), 0u);
 }
 
-TEST_F(Rewrite, NewFileIsCreatedWhenNoneExisted) {
+TEST(Rewrite, NewFileIsCreatedWhenNoneExisted) {
+  ScopedTempDir dir;
+  conio::ScopedConsole console;
+  const Data data;
   const ScopedUmask umask(022);
   for (const Writer& writer : kWriters) {
     SCOPED_TRACE(writer.file);
     ASSERT_FALSE(testing_support::file_exists(writer.file));
-    EXPECT_TRUE(writer.save(data_));
+    EXPECT_TRUE(writer.save(data));
     EXPECT_EQ(read_file(writer.file), writer.bytes);
     EXPECT_EQ(mode_of(writer.file), 0644);
   }
   EXPECT_EQ(names_in("."), (std::set<std::string>{"add.dta", "header.dta"}));
-  EXPECT_EQ(console_.keys().waits(), 0u);
+  EXPECT_EQ(console.keys().waits(), 0u);
 }
 
 }  // namespace

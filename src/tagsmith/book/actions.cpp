@@ -45,12 +45,12 @@ bool refuse_cut(const AddressFile& file, const Streams& io) {
   return true;
 }
 
-bool saved(const Entries& entries, const Streams& io) {
-  if (const auto problem = save_addresses(entries)) {
-    io.err << "tagsmith: " << *problem << "; nothing was changed\n";
-    return false;
-  }
-  return true;
+// Tells what the save did; true when everything asked for is on disk.
+bool saved(const SaveOutcome& outcome, const Streams& io, const char* otherwise) {
+  for (const auto& note : outcome.notes) io.err << "tagsmith: note: " << note << "\n";
+  if (!outcome.problem) return true;
+  io.err << "tagsmith: " << *outcome.problem << otherwise << "\n";
+  return false;
 }
 
 std::optional<std::string> read_input(const std::string& file, std::string& bytes) {
@@ -151,12 +151,12 @@ int import_entries(const std::string& file, bool replace, const Streams& io) {
     io.err << "tagsmith: " << file << " holds no addresses; " << kAddressFile << " is unchanged\n";
     return replace ? 1 : 0;
   }
-  const std::size_t first = replace ? 1 : book.entries.size() + 1;
-  if (replace) book.entries.clear();
-  book.entries.insert(book.entries.end(), rows.records.begin(), rows.records.end());
-  if (!saved(book.entries, io)) return 1;
+  const SaveOutcome outcome =
+      replace ? replace_addresses(book, rows.records) : append_addresses(book, rows.records);
+  if (!saved(outcome, io, replace ? "; nothing was changed" : "")) return 1;
+  const std::size_t first = outcome.count - rows.records.size() + 1;
   io.out << (replace ? "Replaced the address list with " : "Imported ")
-         << addresses(rows.records.size()) << " as " << entries_range(first, book.entries.size())
+         << addresses(rows.records.size()) << " as " << entries_range(first, outcome.count)
          << ".\n";
   return 0;
 }
@@ -190,7 +190,7 @@ int edit_line(int n, int k, const std::string& text, const Streams& io) {
     io.err << "tagsmith: " << *problem << "; nothing was changed\n";
     return 1;
   }
-  if (!saved(book.entries, io)) return 1;
+  if (!saved(replace_addresses(book, book.entries), io, "; nothing was changed")) return 1;
   io.out << "Entry " << n << ", line " << k << " is now: "
          << display_text(line_text(field(book.entries[static_cast<std::size_t>(n) - 1], k)),
                          io.utf8)
@@ -206,7 +206,7 @@ int delete_numbers(const std::vector<int>& numbers, const Streams& io) {
     io.err << "tagsmith: " << deletion.told << "; nothing was deleted\n";
     return 1;
   }
-  if (!saved(book.entries, io)) return 1;
+  if (!saved(replace_addresses(book, book.entries), io, "; nothing was deleted")) return 1;
   io.out << deletion.told;
   return 0;
 }

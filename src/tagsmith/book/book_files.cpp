@@ -1,7 +1,6 @@
 #include "tagsmith/book/book_files.hpp"
 
-#include <exception>
-#include <vector>
+#include <algorithm>
 
 #include "store/datafiles.hpp"
 #include "store/line_reader.hpp"
@@ -9,22 +8,49 @@
 namespace tagsmith::book {
 namespace {
 
-// loademp gives total 0 for one record and for none; only the file tells.
+// total is 0 for one record and for none; only the file tells them apart.
 bool address_file_has_lines() {
   LineReader reader(kAddressFile, LineReader::Mode::text);
   char piece[kFieldSize];
   return reader.read_piece(piece, kFieldSize - 1).consumed > 0;
 }
 
+SaveOutcome outcome_of(const AddressSave& save) {
+  SaveOutcome outcome;
+  outcome.count = static_cast<std::size_t>(save.total) + 1;
+  if (save.taken_in) {
+    outcome.notes.push_back(std::string(kAddressFile) +
+                            " was changed by another program meanwhile; its addresses are kept "
+                            "and these follow them");
+  }
+  if (save.backed_up) {
+    outcome.notes.push_back(std::string("the old ") + kAddressFile +
+                            " held bytes the address table cannot carry; it is kept as " +
+                            kAddressBackup);
+  }
+  if (!save.saved) {
+    std::string problem = std::string(kAddressFile) + " was not saved: " + save.reason;
+    if (!save.left_out.empty()) {
+      problem = std::to_string(save.left_out.size()) +
+                " of the addresses did not fit and were not saved (" + std::to_string(kMaxRecords) +
+                " at most):";
+      for (const auto& line : save.left_out) problem += " \"" + line + "\"";
+    }
+    outcome.problem = problem;
+  }
+  return outcome;
+}
+
 }  // namespace
 
 AddressFile load_addresses() {
-  std::vector<form> employee(kSlots);
-  const int total = loademp(employee.data());
   AddressFile file;
-  file.cut = address_file_was_cut();
+  file.employee.resize(kSlots);
+  const AddressLoad load = tagsmith::load_addresses(file.employee.data());
+  file.total = load.total;
+  file.cut = load.cut;
   if (address_file_has_lines()) {
-    file.entries.assign(employee.begin(), employee.begin() + total + 1);
+    file.entries.assign(file.employee.begin(), file.employee.begin() + load.total + 1);
   }
   return file;
 }
@@ -35,24 +61,37 @@ form load_header() {
   return header;
 }
 
-std::optional<std::string> save_addresses(const Entries& entries) {
-  std::vector<form> employee(kSlots);
-  for (auto& record : employee) clear_form(record);
-  std::copy(entries.begin(), entries.end(), employee.begin());
-  try {
-    if (writelbl(employee.data(), static_cast<int>(entries.size()) - 1)) return std::nullopt;
-  } catch (const std::exception&) {
-    // The store tells failures on a screen, which a command line has not got.
+SaveOutcome append_addresses(AddressFile& file, const Entries& records) {
+  // The empty file's slot 0 is taken by the first record, so the table is
+  // a new one rather than the loaded one grown.
+  if (file.entries.empty()) return replace_addresses(file, records);
+  const auto first = static_cast<std::size_t>(file.total) + 1;
+  std::copy(records.begin(), records.end(),
+            file.employee.begin() + static_cast<std::ptrdiff_t>(first));
+  const int count2 = file.total + static_cast<int>(records.size());
+  return outcome_of(writelbl(file.employee.data(), count2));
+}
+
+SaveOutcome replace_addresses(AddressFile& file, const Entries& entries) {
+  std::vector<form> loaded = file.employee;
+  if (reload_addresses(loaded.data(), file.total).changed) {
+    SaveOutcome outcome;
+    outcome.problem = std::string(kAddressFile) +
+                      " was changed by another program since it was read; run the command again";
+    return outcome;
   }
-  return std::string(kAddressFile) + " could not be saved";
+  std::vector<form> table(kSlots);
+  for (auto& record : table) clear_form(record);
+  std::copy(entries.begin(), entries.end(), table.begin());
+  SaveOutcome outcome = outcome_of(writelbl(table.data(), static_cast<int>(entries.size()) - 1));
+  if (entries.empty()) outcome.count = 0;
+  return outcome;
 }
 
 std::optional<std::string> save_header(const form& header) {
-  try {
-    if (writehead(&header)) return std::nullopt;
-  } catch (const std::exception&) {
-  }
-  return std::string(kHeaderFile) + " could not be saved";
+  const HeaderSave save = writehead(&header);
+  if (save.saved) return std::nullopt;
+  return std::string(kHeaderFile) + " was not saved: " + save.reason;
 }
 
 }  // namespace tagsmith::book

@@ -1,9 +1,9 @@
 #pragma once
 // add.dta and header.dta as the companion sees them, loaded and saved
-// through the store.
-#include <array>
+// through the store's locked saves.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "store/form.hpp"
 #include "tagsmith/book/entries.hpp"
@@ -11,6 +11,8 @@
 namespace tagsmith::book {
 
 struct AddressFile {
+  std::vector<form> employee;  // all the slots, as loaded: the table the store knows
+  int total = 0;
   Entries entries;   // the records in use; none when add.dta holds no line
   bool cut = false;  // add.dta holds more records than the table takes
 };
@@ -18,8 +20,20 @@ struct AddressFile {
 AddressFile load_addresses();
 form load_header();
 
-// Replace the files; the reason when a save failed.
-std::optional<std::string> save_addresses(const Entries& entries);
+struct SaveOutcome {
+  std::optional<std::string> problem;  // what was not saved, and why
+  std::vector<std::string> notes;      // what else happened, to be told
+  std::size_t count = 0;               // entries in add.dta afterwards
+};
+
+// Puts `records` after the records in use. Records another program saved
+// since the load stay, and ours follow them.
+SaveOutcome append_addresses(AddressFile& file, const Entries& records);
+
+// Makes `entries` the whole table, provided add.dta still holds what was
+// loaded; a change by another program meanwhile refuses the save.
+SaveOutcome replace_addresses(AddressFile& file, const Entries& entries);
+
 std::optional<std::string> save_header(const form& header);
 
 }  // namespace tagsmith::book

@@ -1,6 +1,8 @@
 #include "tagsmith/book/print_labels.hpp"
 
 #include <cstdint>
+#include <exception>
+#include <optional>
 
 #include "platform/platform.hpp"
 #include "print/glyphs.hpp"
@@ -10,19 +12,22 @@
 namespace tagsmith::book {
 namespace {
 
-// The label code prints to the platform's printer: this one, for the run.
-class LabelSetup {
- public:
-  explicit LabelSetup(PrinterStream& printer) : installed_(with_printer(printer)) {}
+// The label code prints on the platform's printer: ours for the run, the
+// console and files as they were.
+Platform with_printer(PrinterStream& printer) {
+  Platform p = platform();
+  p.printer = &printer;
+  return p;
+}
 
- private:
-  static Platform with_printer(PrinterStream& printer) {
-    Platform p = platform();
-    p.printer = &printer;
-    return p;
+// A delivery that throws failed like any other: the run stops and says so.
+std::optional<LabelNews> deliver() {
+  try {
+    return prn_deliver_label();
+  } catch (const std::exception& e) {
+    return LabelNews{kNotPrinted, e.what()};
   }
-  ScopedPlatform installed_;
-};
+}
 
 std::string labels(int n) { return std::to_string(n) + (n == 1 ? " label" : " labels"); }
 
@@ -51,7 +56,7 @@ int print_labels(const PrintRequest& request, PrinterStream& printer, const Stre
     return 1;
   }
   const form header = load_header();
-  const LabelSetup setup(printer);
+  const ScopedPlatform installed(with_printer(printer));
   const GlyphSet& glyphs = request.single ? single_line_glyphs : double_line_glyphs;
   std::vector<std::pair<int, int>> printed;
   for (int n : request.numbers) {
@@ -60,11 +65,16 @@ int print_labels(const PrintRequest& request, PrinterStream& printer, const Stre
       // The width depends on the entries before this one, as it does when
       // the label is chosen from the address list.
       print_label(glyphs, book.entries.data(), &header, static_cast<std::int16_t>(n - 1));
-      if (const auto reason = prn_end_label()) {
+      if (const auto news = deliver()) {
         if (printed.back().second == 0) printed.pop_back();
         io.err << "tagsmith: the label of entry " << n << " (copy " << copy << " of "
-               << request.copies << ") was not printed: " << *reason << "\n"
-               << "tagsmith: printed before it: " << printed_so_far(printed)
+               << request.copies << ")";
+        if (news->what == kNotPrinted) {
+          io.err << " was not printed: " << news->why << "\n";
+        } else {
+          io.err << ": " << news->what << " " << news->why << "\n";
+        }
+        io.err << "tagsmith: printed before it: " << printed_so_far(printed)
                << "; nothing more was sent\n";
         return 1;
       }

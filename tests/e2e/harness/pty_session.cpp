@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -375,6 +376,17 @@ void PtySession::key(VTermKey key, VTermModifier mod) {
 void PtySession::send_raw(const std::string& bytes) {
   keys_out_ += bytes;
   flush_keys();
+}
+
+void PtySession::act_as_other_program(const std::string& bytes, const termios& modes) {
+  ::tcsetattr(slave_, TCSANOW, &modes);
+  if (::write(slave_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    ADD_FAILURE() << "cannot write to the terminal";
+  }
+}
+
+int PtySession::bells() const {
+  return static_cast<int>(std::count(transcript_.begin(), transcript_.end(), '\a'));
 }
 
 void PtySession::resize(int columns, int rows) {

@@ -107,6 +107,13 @@ class PtySession {
   void key(VTermKey key, VTermModifier mod = VTERM_MOD_NONE);
   void enter() { key(VTERM_KEY_ENTER); }
   void send_raw(const std::string& bytes);
+  // Text as a terminal in bracketed-paste mode sends a paste of it.
+  void paste(const std::string& bytes) { send_raw("\x1b[200~" + bytes + "\x1b[201~"); }
+  // Another program on the same terminal (the user's shell while the
+  // program is stopped): writes `bytes` to it and sets its modes to `modes`.
+  void act_as_other_program(const std::string& bytes, const termios& modes);
+  // BEL bytes the program has sent so far.
+  int bells() const;
 
   void resize(int columns, int rows);
   void signal(int sig);
@@ -131,6 +138,7 @@ class PtySession {
 
   // The pty's modes now against those it had before the program started.
   ::testing::AssertionResult termios_restored() const;
+  const termios& modes_before() const { return before_; }
 
   // The terminal's current pen (what the next character would be drawn in)
   // has the default colours and no attributes.

@@ -1,0 +1,88 @@
+// The cost of saving a full address table (40 records) beyond its fsyncs:
+// the lock, the re-read and comparison, the temporary file, its write and
+// the rename. fsync is left out through the file seam (its cost is the
+// disk's), and counted; the real save with fsync is timed too, for scale.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/platform.hpp"
+#include "store/datafiles.hpp"
+#include "store/file_ops.hpp"
+
+namespace {
+
+int g_fsyncs = 0;
+int counted_fsync(int) {
+  ++g_fsyncs;
+  return 0;
+}
+
+double median_us(std::vector<double> samples) {
+  std::sort(samples.begin(), samples.end());
+  return samples[samples.size() / 2];
+}
+
+std::vector<double> time_saves(tagsmith::form* employee, int runs) {
+  std::vector<double> samples;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    const tagsmith::AddressSave result = tagsmith::writelbl(employee, 39);
+    const auto end = std::chrono::steady_clock::now();
+    if (!result.saved) {
+      std::fprintf(stderr, "save failed: %s\n", result.reason.c_str());
+      std::exit(2);
+    }
+    samples.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+  }
+  return samples;
+}
+
+}  // namespace
+
+int main() {
+  std::string dir = (std::filesystem::temp_directory_path() / "tagsmith-bench-XXXXXX").string();
+  if (::mkdtemp(dir.data()) == nullptr) return 2;
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+
+  tagsmith::form employee[tagsmith::kSlots];
+  for (int r = 0; r < tagsmith::kSlots; ++r) {
+    tagsmith::clear_form(employee[r]);
+    for (int k = 1; k <= 5; ++k) {
+      std::snprintf(tagsmith::field(employee[r], k), tagsmith::kFieldSize,
+                    "Record %02d line %d of an address, long\n", r, k);
+    }
+  }
+  tagsmith::writelbl(employee, 39);
+  tagsmith::loademp(employee);  // a table the store knows, as in the program
+
+  tagsmith::FileOps no_fsync = tagsmith::system_file_ops();
+  no_fsync.fsync = counted_fsync;
+  double beyond = 0;
+  {
+    tagsmith::Platform with_no_fsync = tagsmith::platform();
+    with_no_fsync.files = &no_fsync;
+    const tagsmith::ScopedPlatform ops(with_no_fsync);
+    time_saves(employee, 50);  // warm up
+    g_fsyncs = 0;
+    const int runs = 1000;
+    beyond = median_us(time_saves(employee, runs));
+    std::printf(
+        "save of 40 records with lock and re-read, fsync left out: %.0f us median"
+        " (%d fsyncs a save; limit 1000 us)\n",
+        beyond, g_fsyncs / runs);
+  }
+  const double with_fsync = median_us(time_saves(employee, 50));
+  std::printf("the same save with its fsyncs on this disk: %.0f us median\n", with_fsync);
+
+  std::filesystem::current_path(previous);
+  std::filesystem::remove_all(dir);
+  return beyond <= 1000 ? 0 : 1;
+}

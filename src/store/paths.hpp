@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+
+namespace tagsmith {
+
+// "dir/name" -> "dir" ("." for a bare name); "dir/name" -> "name".
+std::string directory_of(const std::string& path);
+std::string base_name(const std::string& path);
+
+// 32 hex digits from the kernel's random source: a name part no other
+// process, PID namespace or machine sharing the folder will pick.
+std::string random_name_part();
+
+}  // namespace tagsmith

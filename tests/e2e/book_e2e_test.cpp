@@ -1,0 +1,245 @@
+// The address book commands of the real tagsmith program: labels on
+// descriptor 4, and an import while a clerk adds addresses in tagsmt32.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/harness/pty_session.hpp"
+#include "e2e/harness/screens.hpp"
+#include "support/book_labels.hpp"
+
+namespace {
+
+using e2e::at_address_list;
+using e2e::at_menu;
+using e2e::escaped;
+using e2e::Lines;
+using e2e::PtySession;
+using e2e::quits_cleanly;
+using e2e::SessionOptions;
+using e2e::TempDir;
+using e2e::type_lines;
+using testing_support::book_label;
+using testing_support::FrameKind;
+using testing_support::kBookAddDta;
+using testing_support::kBookHeaderDta;
+
+struct RunResult {
+  int status = -1;  // the exit status, or -1 when killed or stuck
+  std::string out;
+  std::string err;
+};
+
+struct RunOptions {
+  std::optional<std::string> fd4_path;  // created or emptied
+  std::optional<rlim_t> file_size_limit;
+};
+
+// tagsmith with `args` in `cwd`, standard input empty; its output is kept
+// in a folder of its own so the data folder holds only the data.
+RunResult run_tagsmith(const std::string& cwd, const std::vector<std::string>& args,
+                       const RunOptions& options = {}) {
+  const TempDir logs;
+  std::vector<std::string> argv_strings = {TAGSMITH_PATH};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  argv.reserve(argv_strings.size() + 1);
+  for (auto& a : argv_strings) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string out_path = logs.file("out");
+  const std::string err_path = logs.file("err");
+
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    if (::chdir(cwd.c_str()) != 0) ::_exit(120);
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0) ::_exit(121);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    if (options.fd4_path) {
+      const int printer = ::open(options.fd4_path->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (printer < 0 || ::dup2(printer, 4) != 4) ::_exit(122);
+      ::close_range(5, ~0U, 0);
+    } else {
+      ::close_range(3, ~0U, 0);
+    }
+    if (options.file_size_limit) {
+      const rlimit limit{*options.file_size_limit, *options.file_size_limit};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  RunResult run;
+  int raw = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (;;) {
+    const pid_t done = ::waitpid(pid, &raw, WNOHANG);
+    if (done == pid) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &raw, 0);
+      run.err = "tagsmith did not finish within 20 s\n";
+      return run;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (WIFEXITED(raw)) run.status = WEXITSTATUS(raw);
+  run.out = logs.read("out");
+  run.err += logs.read("err");
+  return run;
+}
+
+class BookE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir.write("tagsmt.cfg", "C\n");
+    dir.write("header.dta", kBookHeaderDta);
+    dir.write("add.dta", kBookAddDta);
+  }
+  TempDir dir;
+  TempDir printer;  // descriptor 4's files, out of the data folder
+};
+
+TEST_F(BookE2E, PrintTwoEntriesTwoCopiesOnDescriptor4) {
+  const std::string john = book_label(2, FrameKind::double_line);
+  const std::string jane = book_label(3, FrameKind::double_line);
+  ASSERT_EQ(john.size(), 842U);  // the hand-written label itself
+  const RunResult run = run_tagsmith(dir.path(), {"print", "2", "3", "--copies", "2"},
+                                     {printer.file("labels.prn"), {}});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(escaped(printer.read("labels.prn")), escaped(john + john + jane + jane));
+  EXPECT_EQ(run.out, "Printed entry 2 (2 labels), entry 3 (2 labels).\n");
+  EXPECT_EQ(run.err, "");
+}
+
+// The interactive program prints the same bytes for the same entries,
+// chosen from its address list.
+TEST_F(BookE2E, Tagsmt32PrintsTheSameLabelsFromItsAddressList) {
+  SessionOptions options;
+  options.program = TAGSMT32_PATH;
+  options.cwd = dir.path();
+  options.fd4_path = printer.file("labels.prn");
+  PtySession s(options);
+  for (const char* entry : {"2", "3"}) {
+    ASSERT_TRUE(at_menu(s));
+    s.type("2");
+    ASSERT_TRUE(at_address_list(s));
+    s.type(entry);
+    s.enter();
+  }
+  ASSERT_TRUE(at_menu(s));
+  ASSERT_TRUE(quits_cleanly(s));
+  EXPECT_EQ(escaped(printer.read("labels.prn")),
+            escaped(book_label(2, FrameKind::double_line) + book_label(3, FrameKind::double_line)));
+}
+
+TEST_F(BookE2E, SingleFrameAsTagsmt3PrintsIt) {
+  const RunResult run =
+      run_tagsmith(dir.path(), {"print", "3", "--single"}, {printer.file("l.prn"), {}});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(escaped(printer.read("l.prn")), escaped(book_label(3, FrameKind::single_line)));
+}
+
+// Descriptor 4 takes two labels and then no more: the third job fails,
+// nothing after it is sent, and the run says what was printed.
+TEST_F(BookE2E, AFailingPrinterStopsTheRunWithTheLabelsPrintedTold) {
+  const RunResult run = run_tagsmith(dir.path(), {"print", "2", "3", "--copies", "2"},
+                                     {printer.file("labels.prn"), 2 * 842});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("the label of entry 3 (copy 1 of 2) was not printed"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("printed before it: entry 2 (2 labels)"), std::string::npos) << run.err;
+  const std::string john = book_label(2, FrameKind::double_line);
+  EXPECT_EQ(escaped(printer.read("labels.prn")), escaped(john + john));
+  EXPECT_EQ(run.out, "");
+}
+
+TEST_F(BookE2E, UsageErrorsAndRefusalsGiveTheirStatus) {
+  const RunResult none = run_tagsmith(dir.path(), {"print", "9"}, {printer.file("l.prn"), {}});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err,
+            "tagsmith: there is no entry 9; the entries are 1 to 3; nothing was printed\n");
+  EXPECT_EQ(printer.read("l.prn"), "");
+  const RunResult usage = run_tagsmith(dir.path(), {"edit", "1", "X"});
+  EXPECT_EQ(usage.status, 2) << usage.err;  // --line is required
+  EXPECT_EQ(dir.read("add.dta"), kBookAddDta);
+}
+
+const Lines kClerkFirst = {"MARY JONES", "9 ELM ST", "LAKEVIEW", "", "USA"};
+const Lines kClerkSecond = {"PAT KELLY", "3 BAY RD", "", "", ""};
+
+std::string on_disk(const Lines& lines) {
+  std::string bytes;
+  for (const auto& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+// A clerk adds two addresses in tagsmt32; between them tagsmith imports
+// two more. Nothing is lost, and each program's records follow those it
+// found on disk.
+TEST_F(BookE2E, ImportWhileTagsmt32AddsKeepsEveryAddress) {
+  dir.write(
+      "in.csv",
+      "line1,line2,line3,line4,line5\r\nIMPORTED ONE,1 CSV ST,,,\r\nIMPORTED TWO,2 CSV ST,,,\r\n");
+  SessionOptions options;
+  options.program = TAGSMT32_PATH;
+  options.cwd = dir.path();
+  PtySession s(options);
+  ASSERT_TRUE(at_menu(s));
+  s.type("3");
+  ASSERT_TRUE(s.wait_text(10, 23, "Number of Labels in File 3"));
+  ASSERT_TRUE(type_lines(s, kClerkFirst, 24, "  "));
+  ASSERT_TRUE(s.wait_screen(10, 21, "Enter another Label Y/N", 33, 21));
+  s.type("y");
+  ASSERT_TRUE(s.wait_text(10, 23, "Number of Labels in File 4"));
+
+  const RunResult run = run_tagsmith(dir.path(), {"import", "in.csv"});
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  ASSERT_TRUE(type_lines(s, kClerkSecond, 24, "  "));
+  ASSERT_TRUE(s.wait_screen(10, 21, "Enter another Label Y/N", 33, 21));
+  s.type("n");
+  ASSERT_TRUE(at_menu(s));
+  ASSERT_TRUE(quits_cleanly(s));
+
+  const std::string expected =
+      kBookAddDta + on_disk(kClerkFirst) + on_disk({"IMPORTED ONE", "1 CSV ST", "", "", ""}) +
+      on_disk({"IMPORTED TWO", "2 CSV ST", "", "", ""}) + on_disk(kClerkSecond);
+  EXPECT_EQ(escaped(dir.read("add.dta")), escaped(expected));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BookHelp, EveryAddressBookCommandIsInTheHelpAndHasItsOwn) {
+  const TempDir dir;
+  const RunResult help = run_tagsmith(dir.path(), {"--help"});
+  ASSERT_EQ(help.status, 0) << help.err;
+  for (const char* command : {"list", "export", "import", "header", "edit", "delete", "print"}) {
+    EXPECT_NE(help.out.find("\n  " + std::string(command) + " "), std::string::npos)
+        << command << " is not in\n"
+        << help.out;
+    const RunResult own = run_tagsmith(dir.path(), {command, "--help"});
+    EXPECT_EQ(own.status, 0) << command << ": " << own.err;
+    EXPECT_NE(own.out.find("Usage: tagsmith " + std::string(command)), std::string::npos)
+        << own.out;
+  }
+}
+
+}  // namespace

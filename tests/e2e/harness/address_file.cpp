@@ -1,0 +1,41 @@
+#include "e2e/harness/address_file.hpp"
+
+#include <filesystem>
+
+namespace e2e {
+
+std::optional<std::vector<Lines>> address_records(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const auto end = bytes.find("\r\n", at);
+    if (end == std::string::npos) return std::nullopt;
+    lines.push_back(bytes.substr(at, end - at));
+    at = end + 2;
+  }
+  if (lines.size() % 5 != 0) return std::nullopt;
+  std::vector<Lines> records;
+  for (std::size_t r = 0; r < lines.size(); r += 5) {
+    records.push_back({lines[r], lines[r + 1], lines[r + 2], lines[r + 3], lines[r + 4]});
+  }
+  return records;
+}
+
+std::string record_bytes(const Lines& record) {
+  std::string bytes;
+  for (const std::string& line : record) bytes += line + "\r\n";
+  return bytes;
+}
+
+Lines named_record(const std::string& name) { return {name, "", "", "", ""}; }
+
+std::set<std::string> save_leftovers(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".tagsmith-") != std::string::npos) names.insert(name);
+  }
+  return names;
+}
+
+}  // namespace e2e

@@ -1,0 +1,140 @@
+// Two programs in one folder, as two clerks on a shared folder: whatever
+// order they add in, every record of both is on disk, and each program's
+// list and entry screen number the records as the file does.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/harness/address_file.hpp"
+#include "e2e/harness/pty_session.hpp"
+#include "e2e/harness/screens.hpp"
+
+namespace {
+
+using e2e::Lines;
+using e2e::named_record;
+using e2e::PtySession;
+using e2e::SessionOptions;
+using e2e::TempDir;
+
+SessionOptions options_for(const TempDir& dir) {
+  SessionOptions options;
+  options.program = TAGSMT32_PATH;
+  options.cwd = dir.path();
+  return options;
+}
+
+// From the menu: one record named `name` added as record number `count`
+// (what the count line shows), then back at the menu.
+::testing::AssertionResult add_one(PtySession& s, const std::string& name, int count) {
+  s.type("3");
+  auto counted = s.wait_text(10, 23, "Number of Labels in File " + std::to_string(count));
+  if (!counted) return counted;
+  auto typed = e2e::type_lines(s, named_record(name), 24, "  ");
+  if (!typed) return typed;
+  auto asked = s.wait_screen(10, 21, "Enter another Label Y/N", 33, 21);
+  if (!asked) return asked;
+  s.type("n");
+  return e2e::at_menu(s);
+}
+
+// The address list's first page shows exactly these first lines.
+::testing::AssertionResult lists(PtySession& s, const std::vector<std::string>& names) {
+  s.type("2");
+  auto shown = e2e::at_address_list(s);
+  if (!shown) return shown;
+  for (std::size_t i = 0; i <= names.size(); ++i) {
+    const int row = static_cast<int>(i) + 1;
+    const std::string expected = i == names.size()
+                                     ? ""
+                                     : std::string(16, ' ') + std::to_string(i + 1) +
+                                           (names[i].empty() ? "" : std::string(8, ' ') + names[i]);
+    if (s.row_text(row) != expected) {
+      return ::testing::AssertionFailure() << "row " << row << " is \"" << s.row_text(row)
+                                           << "\", expected \"" << expected << "\"\n"
+                                           << s.dump();
+    }
+  }
+  s.type("q");
+  s.enter();
+  return e2e::at_menu(s);
+}
+
+std::string file_of(const std::vector<std::string>& names) {
+  std::string bytes;
+  for (const std::string& name : names) bytes += e2e::record_bytes(named_record(name));
+  return bytes;
+}
+
+TEST(SharedFolderE2E, TwoProgramsTakingTurnsKeepEveryRecord) {
+  TempDir dir;
+  dir.write("tagsmt.cfg", "C\n");
+  PtySession a(options_for(dir));
+  PtySession b(options_for(dir));
+  ASSERT_TRUE(e2e::at_menu(a));
+  ASSERT_TRUE(e2e::at_menu(b));
+  std::vector<std::string> names = {""};  // an empty file has record 0 in use
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    // Each starts from the file as the other left it.
+    ASSERT_TRUE(add_one(a, "A" + std::to_string(round), static_cast<int>(names.size())));
+    names.push_back("A" + std::to_string(round));
+    ASSERT_TRUE(add_one(b, "B" + std::to_string(round), static_cast<int>(names.size())));
+    names.push_back("B" + std::to_string(round));
+  }
+  EXPECT_EQ(e2e::escaped(dir.read("add.dta")), e2e::escaped(file_of(names)));
+  EXPECT_TRUE(lists(a, names));
+  EXPECT_TRUE(lists(b, names));
+  EXPECT_TRUE(e2e::quits_cleanly(a));
+  EXPECT_TRUE(e2e::quits_cleanly(b));
+  EXPECT_EQ(e2e::escaped(dir.read("add.dta")), e2e::escaped(file_of(names)));
+}
+
+TEST(SharedFolderE2E, AddingWhileTheOtherIsInTheListOrOnTheEntryScreen) {
+  TempDir dir;
+  dir.write("tagsmt.cfg", "C\n");
+  dir.write("add.dta", file_of({"OLD"}));
+  PtySession a(options_for(dir));
+  PtySession b(options_for(dir));
+  ASSERT_TRUE(e2e::at_menu(a));
+  ASSERT_TRUE(e2e::at_menu(b));
+
+  // A is in the list while B adds: A's next list shows B's record.
+  a.type("2");
+  ASSERT_TRUE(e2e::at_address_list(a));
+  ASSERT_TRUE(add_one(b, "B0", 1));
+  a.type("q");
+  a.enter();
+  ASSERT_TRUE(e2e::at_menu(a));
+  ASSERT_TRUE(lists(a, {"OLD", "B0"}));
+
+  // A is typing a record, on a screen that numbered it 2, while B adds
+  // one: A's record goes after B's, and A's next screen counts on from there.
+  a.type("3");
+  ASSERT_TRUE(a.wait_text(10, 23, "Number of Labels in File 2"));
+  ASSERT_TRUE(e2e::type_lines(a, named_record("A0"), 24, "  ", 3));
+  ASSERT_TRUE(add_one(b, "B1", 2));
+  for (const int row : {8, 9}) {
+    ASSERT_TRUE(a.wait_screen(10, row, "Enter Line " + std::to_string(row - 4) + "  ", 24, row));
+    a.enter();
+  }
+  ASSERT_TRUE(a.wait_screen(10, 21, "Enter another Label Y/N", 33, 21));
+  EXPECT_EQ(e2e::escaped(dir.read("add.dta")), e2e::escaped(file_of({"OLD", "B0", "B1", "A0"})));
+  a.type("y");
+  ASSERT_TRUE(a.wait_text(10, 23, "Number of Labels in File 4"));
+  ASSERT_TRUE(e2e::type_lines(a, named_record("A1"), 24, "  "));
+  ASSERT_TRUE(a.wait_screen(10, 21, "Enter another Label Y/N", 33, 21));
+  a.type("n");
+  ASSERT_TRUE(e2e::at_menu(a));
+
+  const std::vector<std::string> all = {"OLD", "B0", "B1", "A0", "A1"};
+  EXPECT_EQ(e2e::escaped(dir.read("add.dta")), e2e::escaped(file_of(all)));
+  EXPECT_TRUE(lists(a, all));
+  EXPECT_TRUE(lists(b, all));
+  EXPECT_TRUE(e2e::quits_cleanly(a));
+  EXPECT_TRUE(e2e::quits_cleanly(b));
+}
+
+}  // namespace

@@ -1,0 +1,296 @@
+// The store on a folder that other programs share: a save re-reads the file
+// under its lock and puts our records after those saved meanwhile; a look
+// between screens takes the file's records in; what killed saves leave
+// behind is cleared or completed; what a failed save leaves in memory is
+// known at the end.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "store/datafiles.hpp"
+#include "store/file_lock.hpp"
+#include "store/file_ops.hpp"
+#include "store/form.hpp"
+#include "support/records.hpp"
+#include "support/scoped_file_ops.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+using tagsmith::form;
+using testing_support::make_form;
+using testing_support::read_file;
+using testing_support::ScopedTempDir;
+using testing_support::write_file;
+
+form named(const std::string& name) { return make_form({name + "\n", "\n", "\n", "\n", "\n"}); }
+
+std::string on_disk(const std::vector<std::string>& names) {
+  std::string bytes;
+  for (const std::string& name : names) bytes += name + "\r\n\r\n\r\n\r\n\r\n";
+  return bytes;
+}
+
+std::vector<std::string> first_lines(const form* employee, int total) {
+  std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(total) + 1);
+  for (int r = 0; r <= total; ++r) {
+    std::string line = employee[r].line1;
+    line.pop_back();
+    names.push_back(line);
+  }
+  return names;
+}
+
+std::vector<std::string> numbered(const std::string& stem, int count) {
+  std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) names.push_back(stem + std::to_string(i));
+  return names;
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// --- A save after another program's -----------------------------------------
+
+struct MergeCase {
+  const char* name;
+  std::vector<std::string> loaded;     // add.dta when this program loaded it
+  std::vector<std::string> meanwhile;  // what another program left in it
+  std::vector<std::string> ours;       // records this program then added
+  std::vector<std::string> written;    // add.dta after our save, and our table
+  std::vector<std::string> left_out;
+  bool taken_in;
+};
+
+std::vector<MergeCase> merge_cases() {
+  return {
+      {"nobody else saved", {"A", "B"}, {"A", "B"}, {"X", "Y"}, {"A", "B", "X", "Y"}, {}, false},
+      {"another added two", {"A"}, {"A", "O1", "O2"}, {"X"}, {"A", "O1", "O2", "X"}, {}, true},
+      {"another removed one", {"A", "B", "C"}, {"A", "C"}, {"X"}, {"A", "C", "X"}, {}, true},
+      {"from an empty file", {}, {"", "O1"}, {"X"}, {"", "O1", "X"}, {}, true},
+      {"the file filled up meanwhile",
+       {"A"},
+       numbered("O", 39),
+       {"X", "Y"},
+       numbered("O", 39) + std::vector<std::string>{"X"},
+       {"Y"},
+       true},
+      {"the file is longer than the table",
+       {"A"},
+       numbered("O", 41),
+       {"X"},
+       numbered("O", 40),
+       {"X"},
+       true},
+  };
+}
+
+TEST(SharedSave, OurRecordsGoAfterThoseSavedMeanwhile) {
+  for (const MergeCase& c : merge_cases()) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    write_file("add.dta", on_disk(c.loaded));
+    form employee[tagsmith::kSlots];
+    int total = tagsmith::loademp(employee);
+    write_file("add.dta", on_disk(c.meanwhile));
+    for (const std::string& name : c.ours) employee[++total] = named(name);
+    const tagsmith::AddressSave result = tagsmith::writelbl(employee, total);
+    EXPECT_EQ(result.taken_in, c.taken_in);
+    EXPECT_EQ(result.left_out, c.left_out);
+    EXPECT_EQ(result.saved, c.left_out.empty());
+    EXPECT_FALSE(result.backed_up);
+    if (c.meanwhile.size() <= 40) {
+      EXPECT_EQ(read_file("add.dta"), on_disk(c.written));
+    } else {
+      EXPECT_EQ(read_file("add.dta"), on_disk(c.meanwhile)) << "never written shorter";
+    }
+    EXPECT_EQ(first_lines(employee, result.total), c.written);
+  }
+}
+
+// Records whose save failed are still ours: the next save puts them, with
+// the new one, after those another program saved in between.
+TEST(SharedSave, RecordsOfAFailedSaveGoOutWithTheNext) {
+  ScopedTempDir dir;
+  write_file("add.dta", on_disk({"A"}));
+  form employee[tagsmith::kSlots];
+  int total = tagsmith::loademp(employee);
+  employee[++total] = named("X");
+  {
+    tagsmith::FileOps failing = tagsmith::system_file_ops();
+    failing.fsync = [](int) {
+      errno = EIO;
+      return -1;
+    };
+    const tagsmith::ScopedFileOps ops(failing);
+    const tagsmith::AddressSave result = tagsmith::writelbl(employee, total);
+    EXPECT_FALSE(result.saved);
+    EXPECT_EQ(result.reason, std::string("fsync: ") + std::strerror(EIO));
+  }
+  const std::vector<tagsmith::Unsaved> after_failure = tagsmith::unsaved_work();
+  ASSERT_EQ(after_failure.size(), 1u);
+  EXPECT_EQ(after_failure[0].file, "add.dta");
+  EXPECT_EQ(after_failure[0].records, 1);
+
+  write_file("add.dta", on_disk({"A", "O"}));
+  employee[++total] = named("Y");
+  const tagsmith::AddressSave result = tagsmith::writelbl(employee, total);
+  EXPECT_TRUE(result.saved);
+  EXPECT_EQ(read_file("add.dta"), on_disk({"A", "O", "X", "Y"}));
+  EXPECT_EQ(result.total, 3);
+  EXPECT_TRUE(tagsmith::unsaved_work().empty());
+}
+
+// Between screens the table becomes the file's records, with ours that are
+// not saved yet after them.
+TEST(SharedSave, ReloadTakesTheFileInAndKeepsOursUnsaved) {
+  ScopedTempDir dir;
+  write_file("add.dta", on_disk({"A"}));
+  form employee[tagsmith::kSlots];
+  int total = tagsmith::loademp(employee);
+
+  tagsmith::AddressReload same = tagsmith::reload_addresses(employee, total);
+  EXPECT_FALSE(same.changed);
+  EXPECT_EQ(same.total, 0);
+
+  employee[++total] = named("UNSAVED");  // as after a failed save
+  write_file("add.dta", on_disk({"A", "O1", "O2"}));
+  const tagsmith::AddressReload changed = tagsmith::reload_addresses(employee, total);
+  EXPECT_TRUE(changed.changed);
+  EXPECT_EQ(changed.total, 3);
+  EXPECT_EQ(first_lines(employee, changed.total),
+            (std::vector<std::string>{"A", "O1", "O2", "UNSAVED"}));
+  EXPECT_EQ(read_file("add.dta"), on_disk({"A", "O1", "O2"})) << "a look writes nothing";
+}
+
+// Another program holds the lock for its save: ours waits for it and then
+// starts from what it wrote.
+TEST(SharedSave, SaveWaitsForTheLockAndRereads) {
+  ScopedTempDir dir;
+  write_file("add.dta", on_disk({"A"}));
+  form employee[tagsmith::kSlots];
+  int total = tagsmith::loademp(employee);
+  employee[++total] = named("X");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::string reason;
+    auto lock = tagsmith::FileLock::take("add.dta", reason);
+    [[maybe_unused]] const auto n = ::write(ready[1], lock ? "y" : "n", 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    write_file("add.dta", on_disk({"A", "O"}));
+    ::_exit(0);
+  }
+  char held = 0;
+  ASSERT_EQ(::read(ready[0], &held, 1), 1);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  ASSERT_EQ(held, 'y');
+  const auto start = std::chrono::steady_clock::now();
+  const tagsmith::AddressSave result = tagsmith::writelbl(employee, total);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_GE(waited, std::chrono::milliseconds(200));
+  EXPECT_TRUE(result.saved);
+  EXPECT_EQ(read_file("add.dta"), on_disk({"A", "O", "X"}));
+}
+
+// --- What killed saves leave behind -------------------------------------------
+
+std::set<std::string> names_in(const std::string& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+TEST(SharedSave, TemporaryFilesOfKilledSavesAreRemovedOthersKept) {
+  ScopedTempDir dir;
+  const std::string ours = ".add.dta.tagsmith-0123456789abcdef0123456789abcdef";
+  const std::vector<std::string> not_ours = {
+      ".add.dta.tagsmith-0123456789abcdef",                     // too short
+      ".add.dta.tagsmith-0123456789ABCDEF0123456789abcdef",     // not our digits
+      ".header.dta.tagsmith-0123456789abcdef0123456789abcdef",  // another file's
+      "add.dta.tagsmith-0123456789abcdef0123456789abcdef",      // not hidden
+  };
+  write_file(ours, "half a save");
+  for (const std::string& name : not_ours) write_file(name, "keep");
+  form employee[tagsmith::kSlots];
+  for (form& record : employee) tagsmith::clear_form(record);
+  employee[0] = named("A");
+  ASSERT_TRUE(tagsmith::writelbl(employee, 0).saved);
+  std::set<std::string> expected(not_ours.begin(), not_ours.end());
+  expected.insert({"add.dta", ".add.dta.lock"});
+  EXPECT_EQ(names_in("."), expected);
+}
+
+// A rewrite in place cut short by a crash leaves its copy: the next program
+// to take the lock completes the rewrite from it before reading.
+TEST(SharedSave, RewriteInPlaceCutShortIsCompletedFromItsCopy) {
+  ScopedTempDir dir;
+  const std::string whole = on_disk({"A", "B"});
+  write_file("add.dta", whole.substr(0, 9));
+  write_file(".add.dta.lock", "");
+  write_file(".add.dta.tagsmith-copy", whole);
+  form employee[tagsmith::kSlots];
+  EXPECT_EQ(tagsmith::loademp(employee), 1);
+  EXPECT_EQ(first_lines(employee, 1), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(read_file("add.dta"), whole);
+  EXPECT_FALSE(testing_support::file_exists(".add.dta.tagsmith-copy"));
+}
+
+// The owner's save renames a new file into place: it carries the old one's
+// extended attributes and ACL.
+TEST(SharedSave, ExtendedAttributesAndAclSurviveTheRename) {
+  ScopedTempDir dir;
+  write_file("add.dta", on_disk({"A"}));
+  if (::setxattr("add.dta", "user.tagsmith-test", "kept", 4, 0) != 0) {
+    GTEST_SKIP() << "no user extended attributes on this filesystem: " << std::strerror(errno);
+  }
+  // user::rw- user:1502:r-- group::r-- mask::r-- other::---
+  const unsigned char acl[] = {2,   0,   0,   0,    1,   0,    6,    0,   255, 255, 255,
+                               255, 2,   0,   4,    0,   0xDE, 5,    0,   0,   4,   0,
+                               4,   0,   255, 255,  255, 255,  0x10, 0,   4,   0,   255,
+                               255, 255, 255, 0x20, 0,   0,    0,    255, 255, 255, 255};
+  ASSERT_EQ(::setxattr("add.dta", "system.posix_acl_access", acl, sizeof acl, 0), 0)
+      << std::strerror(errno);
+  struct stat before {};
+  ASSERT_EQ(::stat("add.dta", &before), 0);
+  form employee[tagsmith::kSlots];
+  int total = tagsmith::loademp(employee);
+  employee[++total] = named("X");
+  ASSERT_TRUE(tagsmith::writelbl(employee, total).saved);
+  struct stat after {};
+  ASSERT_EQ(::stat("add.dta", &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "replaced by a rename";
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  char value[256];
+  const ssize_t n = ::getxattr("add.dta", "user.tagsmith-test", value, sizeof value);
+  EXPECT_EQ(std::string(value, static_cast<std::size_t>(std::max<ssize_t>(n, 0))), "kept");
+  unsigned char got[256];
+  const ssize_t m = ::getxattr("add.dta", "system.posix_acl_access", got, sizeof got);
+  ASSERT_EQ(m, static_cast<ssize_t>(sizeof acl));
+  EXPECT_EQ(std::memcmp(got, acl, sizeof acl), 0);
+  EXPECT_EQ(read_file("add.dta"), on_disk({"A", "X"}));
+}
+
+}  // namespace
