@@ -23,3 +23,6 @@ run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTAGSMITH_SANITIZE=ON -DTAGSM
 
 scripts/fuzz.sh
 scripts/lint.sh build/test
+# The figures the README names, measured here (not a pass/fail step: a busy
+# machine can miss a timing target without a fault in the program).
+scripts/figures.sh build/test || echo "figures: a benchmark did not run" >&2

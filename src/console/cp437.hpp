@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace conio {
 
@@ -12,5 +13,8 @@ char cp437_ascii(std::uint8_t byte);
 // The code page 437 byte for a typed character, or -1 when the page lacks it.
 // Only printable characters map: 0x20-0x7E and 0x80-0xFE.
 int cp437_from_unicode(char32_t ch);
+
+// Appends the UTF-8 form of a character.
+void append_utf8(std::string& out, char32_t ch);
 
 }  // namespace conio

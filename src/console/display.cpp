@@ -17,19 +17,6 @@ namespace {
 // DOS colour numbers run blue-green-red from bit 0, ANSI red-green-blue.
 int ansi_colour(int dos) { return (dos & 8) | ((dos & 1) << 2) | (dos & 2) | ((dos & 4) >> 2); }
 
-void append_utf8(std::string& out, char32_t ch) {
-  if (ch < 0x80) {
-    out.push_back(static_cast<char>(ch));
-  } else if (ch < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (ch >> 6)));
-    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (ch >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-  }
-}
-
 // The cheaper of a parameterised move and repeating its one-step form.
 std::string steps(const char* param_name, const std::string& one, int count) {
   std::string best = terminfo::param(param_name, count);

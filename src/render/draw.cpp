@@ -4,7 +4,6 @@
 
 #include "console/cp437.hpp"
 #include "render/box.hpp"
-#include "render/utf8.hpp"
 
 namespace render {
 namespace {
@@ -53,7 +52,7 @@ void show_run(cairo_t* cr, const Faces& faces, const std::vector<Cell>& row, std
   if (begin == end) return;
   std::string text;
   for (std::size_t c = begin; c < end; ++c) {
-    if (!row[c].covered) append_utf8(text, conio::cp437_glyph(row[c].byte));
+    if (!row[c].covered) conio::append_utf8(text, conio::cp437_glyph(row[c].byte));
   }
   const Cell& style = row[begin];
   cairo_save(cr);

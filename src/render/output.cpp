@@ -11,7 +11,6 @@
 #include "console/cp437.hpp"
 #include "render/box.hpp"
 #include "render/stream.hpp"
-#include "render/utf8.hpp"
 
 namespace render {
 namespace {
@@ -77,7 +76,7 @@ void draw_stack(cairo_t* cr, const std::vector<Page>& pages, const DrawOptions& 
 
 void append_glyph(std::string& out, std::uint8_t byte, bool utf8) {
   if (utf8) {
-    append_utf8(out, conio::cp437_glyph(byte));
+    conio::append_utf8(out, conio::cp437_glyph(byte));
   } else {
     out.push_back(conio::cp437_ascii(byte));
   }

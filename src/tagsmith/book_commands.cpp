@@ -16,6 +16,7 @@
 #include "print/fd_printer.hpp"
 #include "tagsmith/book/actions.hpp"
 #include "tagsmith/book/print_labels.hpp"
+#include "tagsmith/sheet_commands.hpp"
 
 namespace tagsmith::cli {
 namespace {
@@ -93,11 +94,18 @@ void add_book_commands(CLI::App& app) {
   del->callback([options] { finish(book::delete_numbers(options->numbers, streams())); });
 
   auto* print = app.add_subcommand("print", "Prints the labels of addresses, one job per label");
-  print->add_option("N", options->print.numbers, "Entry numbers")->required();
+  print->add_option("N", options->print.numbers, "Entry numbers");
   print->add_option("--copies", options->print.copies, "Labels of each entry (default 1)")
       ->check(CLI::Range(1, 999));
   print->add_flag("--single", options->print.single, "Single-line frame, as tagsmt3 prints");
-  print->callback([options] {
+  const auto sheet = add_sheet_options(print, false);
+  print->callback([options, sheet] {
+    if (sheet->wants_sheets()) {
+      finish(print_sheets(options->print.numbers, options->print.copies, options->print.single,
+                          *sheet));
+      return;
+    }
+    if (options->print.numbers.empty()) throw CLI::RequiredError("N");
     // Descriptor 4 is looked at before any file of ours can take its number.
     const std::unique_ptr<PrinterStream> printer = open_printer_stream();
     // A closed pipe or a full file on descriptor 4 is a failed label to

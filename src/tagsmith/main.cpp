@@ -3,18 +3,20 @@
 
 #include "tagsmith/book_commands.hpp"
 #include "tagsmith/commands.hpp"
+#include "tagsmith/sheet_commands.hpp"
 
 namespace {
 
 int run(int argc, char** argv) {
   CLI::App app(
-      "Tagsmith's companion: pictures of labels, before or instead of printing them, and the "
-      "address book and FROM header of the current directory.",
+      "Tagsmith's companion: pictures of labels, before or instead of printing them, labels on "
+      "sheets and rolls, and the address book and FROM header of the current directory.",
       "tagsmith");
   app.set_version_flag("--version", "tagsmith (Tagsmith) " TAGSMITH_VERSION);
   app.require_subcommand(1);
   tagsmith::cli::add_render_commands(app);
   tagsmith::cli::add_book_commands(app);
+  tagsmith::cli::add_stock_commands(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

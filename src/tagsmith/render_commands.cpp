@@ -24,6 +24,7 @@
 #include "store/datafiles.hpp"
 #include "tagsmith/commands.hpp"
 #include "tagsmith/output_file.hpp"
+#include "tagsmith/sheet_commands.hpp"
 
 namespace tagsmith::cli {
 namespace {
@@ -133,6 +134,7 @@ class LabelCapture final : public PrinterStream {
 
 struct PreviewArgs {
   PictureOptions picture;
+  std::vector<int> entries;  // several only onto sheets
   int entry = 0;
   bool single = false;
 };
@@ -192,11 +194,25 @@ void add_render_commands(CLI::App& app) {
   auto preview_args = std::make_shared<PreviewArgs>();
   CLI::App* preview = app.add_subcommand(
       "preview", "Shows the label of entry N of add.dta, with header.dta, as tagsmt32 prints it");
-  preview->add_option("N", preview_args->entry, "Entry number, as the address list numbers it")
-      ->required();
+  preview->add_option("N", preview_args->entries,
+                      "Entry number, as the address list numbers it (several with --stock)");
   preview->add_flag("--single", preview_args->single, "Single-line frame, as tagsmt3 prints it");
   add_picture_options(preview, preview_args->picture);
-  preview->callback([preview_args] { run_preview(*preview_args); });
+  const auto sheet = add_sheet_options(preview, true);
+  preview->callback([preview_args, sheet] {
+    if (sheet->wants_sheets()) {
+      const PictureOptions& p = preview_args->picture;
+      const int status = preview_sheets(preview_args->entries, preview_args->single, *sheet,
+                                        {p.format, p.output, p.dpi});
+      if (status != 0) throw CLI::RuntimeError(status);
+      return;
+    }
+    if (preview_args->entries.size() != 1) {
+      throw CLI::ValidationError("N", "give one entry number (several go on sheets, with --stock)");
+    }
+    preview_args->entry = preview_args->entries.front();
+    run_preview(*preview_args);
+  });
 }
 
 }  // namespace tagsmith::cli

@@ -43,6 +43,7 @@ struct RunResult {
 struct RunOptions {
   std::optional<std::string> fd4_path;  // created or emptied
   std::optional<rlim_t> file_size_limit;
+  std::optional<std::string> stdin_path;  // otherwise /dev/null
 };
 
 // tagsmith with `args` in `cwd`, standard input empty; its output is kept
@@ -63,7 +64,7 @@ RunResult run_tagsmith(const std::string& cwd, const std::vector<std::string>& a
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     if (::chdir(cwd.c_str()) != 0) ::_exit(120);
-    const int in = ::open("/dev/null", O_RDONLY);
+    const int in = ::open(options.stdin_path ? options.stdin_path->c_str() : "/dev/null", O_RDONLY);
     const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0 || err < 0) ::_exit(121);
@@ -120,7 +121,7 @@ TEST_F(BookE2E, PrintTwoEntriesTwoCopiesOnDescriptor4) {
   const std::string jane = book_label(3, FrameKind::double_line);
   ASSERT_EQ(john.size(), 842U);  // the hand-written label itself
   const RunResult run = run_tagsmith(dir.path(), {"print", "2", "3", "--copies", "2"},
-                                     {printer.file("labels.prn"), {}});
+                                     {printer.file("labels.prn"), {}, {}});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(escaped(printer.read("labels.prn")), escaped(john + john + jane + jane));
   EXPECT_EQ(run.out, "Printed entry 2 (2 labels), entry 3 (2 labels).\n");
@@ -150,7 +151,7 @@ TEST_F(BookE2E, Tagsmt32PrintsTheSameLabelsFromItsAddressList) {
 
 TEST_F(BookE2E, SingleFrameAsTagsmt3PrintsIt) {
   const RunResult run =
-      run_tagsmith(dir.path(), {"print", "3", "--single"}, {printer.file("l.prn"), {}});
+      run_tagsmith(dir.path(), {"print", "3", "--single"}, {printer.file("l.prn"), {}, {}});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(escaped(printer.read("l.prn")), escaped(book_label(3, FrameKind::single_line)));
 }
@@ -159,7 +160,7 @@ TEST_F(BookE2E, SingleFrameAsTagsmt3PrintsIt) {
 // nothing after it is sent, and the run says what was printed.
 TEST_F(BookE2E, AFailingPrinterStopsTheRunWithTheLabelsPrintedTold) {
   const RunResult run = run_tagsmith(dir.path(), {"print", "2", "3", "--copies", "2"},
-                                     {printer.file("labels.prn"), 2 * 842});
+                                     {printer.file("labels.prn"), 2 * 842, {}});
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_NE(run.err.find("the label of entry 3 (copy 1 of 2) was not printed"), std::string::npos)
       << run.err;
@@ -169,8 +170,16 @@ TEST_F(BookE2E, AFailingPrinterStopsTheRunWithTheLabelsPrintedTold) {
   EXPECT_EQ(run.out, "");
 }
 
+TEST_F(BookE2E, ImportReadsStandardInputForADash) {
+  printer.write("in.csv", "line1,line2,line3,line4,line5\nPIPED IN,,,,\n");
+  const RunResult run = run_tagsmith(dir.path(), {"import", "-"}, {{}, {}, printer.file("in.csv")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Imported 1 address as entry 4.\n");
+  EXPECT_EQ(dir.read("add.dta"), kBookAddDta + "PIPED IN\r\n\r\n\r\n\r\n\r\n");
+}
+
 TEST_F(BookE2E, UsageErrorsAndRefusalsGiveTheirStatus) {
-  const RunResult none = run_tagsmith(dir.path(), {"print", "9"}, {printer.file("l.prn"), {}});
+  const RunResult none = run_tagsmith(dir.path(), {"print", "9"}, {printer.file("l.prn"), {}, {}});
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.err,
             "tagsmith: there is no entry 9; the entries are 1 to 3; nothing was printed\n");

@@ -26,9 +26,7 @@ const std::string kOldAddress = "JOHN SMITH\r\n45 OAK AVE\r\nRIVERTON\r\n\r\n\r\
 const std::string kOldHeader = "OLD FROM\nBOX 1\nTOWN\n\n\n";
 
 SessionOptions options_for(const TempDir& dir, const std::string& lang = "C.UTF-8") {
-  SessionOptions options;
-  options.program = TAGSMT32_PATH;
-  options.cwd = dir.path();
+  SessionOptions options = e2e::in_folder(dir);
   options.lang = lang;
   options.fd4_path = dir.file("printer.prn");
   return options;

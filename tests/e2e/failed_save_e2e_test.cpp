@@ -110,12 +110,7 @@ void both_saves_fail(const TempDir& dir, const SessionOptions& options, const st
   EXPECT_EQ(names_in(dir.path()), names_before) << "a temporary file was left behind";
 }
 
-SessionOptions options_for(const TempDir& dir) {
-  SessionOptions options;
-  options.program = TAGSMT32_PATH;
-  options.cwd = dir.path();
-  return options;
-}
+SessionOptions options_for(const TempDir& dir) { return e2e::in_folder(dir); }
 
 void write_old_files(const TempDir& dir) {
   dir.write("tagsmt.cfg", "C\n");

@@ -31,9 +31,7 @@ using namespace std::chrono_literals;
 
 SessionOptions options_for(const TempDir& dir, const std::string& printer_file,
                            const std::string& lang = "C.UTF-8") {
-  SessionOptions options;
-  options.program = TAGSMT32_PATH;
-  options.cwd = dir.path();
+  SessionOptions options = e2e::in_folder(dir);
   options.lang = lang;
   options.fd4_path = printer_file;
   return options;

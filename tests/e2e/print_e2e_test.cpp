@@ -317,9 +317,7 @@ class TricklingService {
 };
 
 SessionOptions trickle_options(const TempDir& dir, const TricklingService& service) {
-  SessionOptions options;
-  options.program = TAGSMT32_PATH;
-  options.cwd = dir.path();
+  SessionOptions options = e2e::in_folder(dir);
   options.extra_env = {{"CUPS_SERVER", service.path()}, {"TAGSMITH_PRINTER_TIMEOUT", "2"}};
   return options;
 }

@@ -28,12 +28,7 @@ using e2e::TempDir;
 
 const std::string kOld = e2e::record_bytes(named_record("OLD"));
 
-SessionOptions options_for(const TempDir& dir) {
-  SessionOptions options;
-  options.program = TAGSMT32_PATH;
-  options.cwd = dir.path();
-  return options;
-}
+SessionOptions options_for(const TempDir& dir) { return e2e::in_folder(dir); }
 
 // One record typed on the label entry screen, up to its save.
 ::testing::AssertionResult type_record(PtySession& s, const std::string& name) {
@@ -145,6 +140,38 @@ TEST_P(RefusedSave, MessageNamesItNothingChangesAndTheEndSaysSo) {
 
 INSTANTIATE_TEST_SUITE_P(Files, RefusedSave, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A read-only add.dta in a folder anyone may write: the rename would go
+// through, but the file says it is not to be written. Run as an ordinary
+// user (root may write anything).
+TEST(RefusedSave, ReadOnlyFileOfAWritableFolder) {
+  TempDir dir;
+  dir.write("tagsmt.cfg", "C\n");
+  dir.write("add.dta", kOld);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(dir.file("add.dta").c_str(), 0444), 0);
+  SessionOptions options = options_for(dir);
+  if (::geteuid() == 0) {
+    options.args = {"--reuid=65534", "--regid=65534", "--clear-groups", options.program};
+    options.program = "/usr/bin/setpriv";
+  }
+  const std::string before = describe_file(dir.file("add.dta"));
+
+  PtySession s(options);
+  ASSERT_TRUE(e2e::at_menu(s));
+  ASSERT_TRUE(type_record(s, "NEW"));
+  ASSERT_TRUE(message(s, "add.dta was not saved; what you entered is kept until you quit.",
+                      std::string("open: ") + std::strerror(EACCES)));
+  s.type(" ");
+  ASSERT_TRUE(s.wait_screen(10, 21, "Enter another Label Y/N", 33, 21));
+  s.type("n");
+  ASSERT_TRUE(e2e::at_menu(s));
+  s.type("5");
+  ASSERT_TRUE(e2e::at_quit_question(s));
+  s.type("y");
+  EXPECT_TRUE(s.exits_with(3));
+  EXPECT_EQ(describe_file(dir.file("add.dta")), before);
+}
 
 // --- Bytes the table does not carry: the old file is kept first -----------
 

@@ -19,12 +19,7 @@ using e2e::PtySession;
 using e2e::SessionOptions;
 using e2e::TempDir;
 
-SessionOptions options_for(const TempDir& dir) {
-  SessionOptions options;
-  options.program = TAGSMT32_PATH;
-  options.cwd = dir.path();
-  return options;
-}
+SessionOptions options_for(const TempDir& dir) { return e2e::in_folder(dir); }
 
 // From the menu: one record named `name` added as record number `count`
 // (what the count line shows), then back at the menu.

@@ -38,12 +38,7 @@ const std::string kRecordOnDisk = "JOHN SMITH\r\n45 OAK AVE\r\nRIVERTON\r\nOH 45
 const Lines kHeader = {"ACME SUPPLY CO", "12 MAIN ST", "SPRINGFIELD", "OH", "USA"};
 const std::string kHeaderOnDisk = "ACME SUPPLY CO\n12 MAIN ST\nSPRINGFIELD\nOH\nUSA\n";
 
-SessionOptions options_for(const TempDir& dir) {
-  SessionOptions options;
-  options.program = TAGSMT32_PATH;
-  options.cwd = dir.path();
-  return options;
-}
+SessionOptions options_for(const TempDir& dir) { return e2e::in_folder(dir); }
 
 void write_old_files(const TempDir& dir) {
   dir.write("tagsmt.cfg", "C\n");

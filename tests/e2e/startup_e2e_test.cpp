@@ -26,9 +26,7 @@ using e2e::terminal_given_back;
 
 SessionOptions options_for(const TempDir& dir, const std::string& program = TAGSMT32_PATH,
                            const std::string& term = "xterm-256color") {
-  SessionOptions options;
-  options.program = program;
-  options.cwd = dir.path();
+  SessionOptions options = e2e::in_folder(dir, program);
   options.term = term;
   return options;
 }

@@ -29,12 +29,7 @@ const std::string kFirstOnDisk = "JOHN SMITH\r\n45 OAK AVE\r\nRIVERTON\r\nOH 450
 const std::string kSecondOnDisk = "MARY JONES\r\n9 ELM ST\r\n\r\nLAKEVIEW\r\nUSA\r\n";
 const std::string kHeaderOnDisk = "ACME SUPPLY CO\n12 MAIN ST\nSPRINGFIELD\n\n\n";
 
-SessionOptions options_for(const TempDir& dir) {
-  SessionOptions options;
-  options.program = TAGSMT32_PATH;
-  options.cwd = dir.path();
-  return options;
-}
+SessionOptions options_for(const TempDir& dir) { return e2e::in_folder(dir); }
 
 ::testing::AssertionResult enter_header(PtySession& s, const Lines& lines) {
   s.type("1");

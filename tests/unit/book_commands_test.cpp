@@ -498,10 +498,12 @@ TEST_F(BookTest, AFileOfMoreThanFortyIsNotRewritten) {
   EXPECT_EQ(book::delete_numbers({1}, io), 1);
   write_file("one.csv", csv_of(numbered_records(50, 50)));
   EXPECT_EQ(book::import_entries("one.csv", false, io), 1);
+  EXPECT_EQ(book::import_entries("one.csv", true, io), 1);
   EXPECT_EQ(book::edit_line(1, 1, "X", io), 1);
   EXPECT_NE(err.str().find("add.dta holds more than 40 addresses; it is left as it is"),
             std::string::npos)
       << err.str();
+  EXPECT_EQ(out.str(), "");
   EXPECT_EQ(read_file("add.dta"), big);
 }
 

@@ -58,6 +58,15 @@ std::string at(int column, const std::string& text) {
   return std::string(static_cast<std::size_t>(column - 1), ' ') + text;
 }
 
+// Every row of the screen: the given rows hold their text, all others are
+// blank.
+void expect_rows(const conio::Screen& screen, const std::map<int, std::string>& rows) {
+  for (int row = 1; row <= conio::kRows; ++row) {
+    const auto it = rows.find(row);
+    EXPECT_EQ(trimmed_row(screen, row), it == rows.end() ? "" : it->second) << "row " << row;
+  }
+}
+
 class EntryScreen : public ::testing::Test {
  protected:
   ScopedTempDir dir_;
@@ -88,9 +97,8 @@ class EntryScreen : public ::testing::Test {
   // Every row of the screen: the given rows hold their text, all others are
   // blank; every cell in the colours set before the screen ran.
   void expect_screen(const std::map<int, std::string>& rows) {
+    expect_rows(screen(), rows);
     for (int row = 1; row <= conio::kRows; ++row) {
-      const auto it = rows.find(row);
-      EXPECT_EQ(trimmed_row(screen(), row), it == rows.end() ? "" : it->second) << "row " << row;
       for (int column = 1; column <= conio::kColumns; ++column) {
         if (screen().cell(column, row).attr != 0x1F) {
           ADD_FAILURE() << "attribute at " << column << "," << row;
@@ -163,11 +171,7 @@ TEST_F(EntryScreen, HeaderPromptsAppearOnlyWhenDue) {
     console.keys().type(c.keys);
     form header = make_form(numbered(9));
     EXPECT_THROW(tagsmith::chngheader(&header), conio::InputEnded);
-    for (int row = 1; row <= conio::kRows; ++row) {
-      const auto it = c.rows.find(row);
-      EXPECT_EQ(trimmed_row(console.screen(), row), it == c.rows.end() ? "" : it->second)
-          << "row " << row;
-    }
+    expect_rows(console.screen(), c.rows);
     EXPECT_EQ(console.screen().column(), c.column);
     EXPECT_EQ(console.screen().row(), c.row);
   }
@@ -351,11 +355,7 @@ TEST_F(EntryScreen, LabelPromptsAppearOnlyWhenDue) {
     EXPECT_THROW(tagsmith::addlbl(employee_, 2), conio::InputEnded);
     std::map<int, std::string> rows = c.rows;
     rows.insert(always.begin(), always.end());
-    for (int row = 1; row <= conio::kRows; ++row) {
-      const auto it = rows.find(row);
-      EXPECT_EQ(trimmed_row(console.screen(), row), it == rows.end() ? "" : it->second)
-          << "row " << row;
-    }
+    expect_rows(console.screen(), rows);
     EXPECT_EQ(console.screen().column(), c.column);
     EXPECT_EQ(console.screen().row(), c.row);
   }

@@ -139,7 +139,8 @@ int import_entries(const std::string& file, bool replace, const Streams& io) {
     return 1;
   }
   AddressFile book = load_addresses();
-  if (!replace && refuse_cut(book, io)) return 1;
+  // The store never writes such a file shorter, a replacement included.
+  if (refuse_cut(book, io)) return 1;
   const std::size_t room = replace ? kMaxRecords : kMaxRecords - book.entries.size();
   const CheckedRows rows = check_rows(bytes, room);
   if (!rows.problems.empty()) {

@@ -1,9 +1,6 @@
 #include "tagsmith/book/cp437_text.hpp"
 
-#include <algorithm>
-#include <array>
 #include <cstdio>
-#include <utility>
 
 #include "console/cp437.hpp"
 
@@ -12,23 +9,6 @@ namespace {
 
 bool storable(std::uint8_t byte) {
   return (byte >= 0x20 && byte < 0x7F) || (byte >= 0x80 && byte < 0xFF);
-}
-
-// Unicode to code page 437, built from the glyph table the screen uses so
-// the two can never disagree.
-using Pair = std::pair<char32_t, std::uint8_t>;
-const std::array<Pair, 222>& reverse_table() {
-  static const std::array<Pair, 222> table = [] {
-    std::array<Pair, 222> t{};
-    std::size_t n = 0;
-    for (unsigned b = 0; b < 0x100; ++b) {
-      const auto byte = static_cast<std::uint8_t>(b);
-      if (storable(byte)) t.at(n++) = {conio::cp437_glyph(byte), byte};
-    }
-    std::sort(t.begin(), t.end());
-    return t;
-  }();
-  return table;
 }
 
 // The next character of UTF-8 text, or nothing for a malformed sequence
@@ -73,28 +53,9 @@ bool is_control(char32_t ch) { return ch < 0x20 || (ch >= 0x7F && ch < 0xA0); }
 }  // namespace
 
 std::optional<std::uint8_t> cp437_byte(char32_t ch) {
-  const auto& table = reverse_table();
-  const auto it = std::lower_bound(table.begin(), table.end(), Pair{ch, 0});
-  if (it == table.end() || it->first != ch) return std::nullopt;
-  return it->second;
-}
-
-void append_utf8(std::string& out, char32_t ch) {
-  if (ch < 0x80) {
-    out.push_back(static_cast<char>(ch));
-  } else if (ch < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (ch >> 6)));
-    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-  } else if (ch < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (ch >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (ch >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((ch >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-  }
+  const int byte = conio::cp437_from_unicode(ch);
+  if (byte < 0) return std::nullopt;
+  return static_cast<std::uint8_t>(byte);
 }
 
 LineText line_from_utf8(std::string_view utf8) {
@@ -138,7 +99,7 @@ LineText utf8_from_line(std::string_view bytes) {
       result.problem = std::string("holds the byte ") + buf + ", which a typed line cannot hold";
       return result;
     }
-    append_utf8(result.bytes, conio::cp437_glyph(byte));
+    conio::append_utf8(result.bytes, conio::cp437_glyph(byte));
   }
   return result;
 }
@@ -148,7 +109,7 @@ std::string display_text(std::string_view bytes, bool utf8) {
   for (char c : bytes) {
     const auto byte = static_cast<std::uint8_t>(c);
     if (utf8) {
-      append_utf8(out, conio::cp437_glyph(byte));
+      conio::append_utf8(out, conio::cp437_glyph(byte));
     } else {
       out.push_back(conio::cp437_ascii(byte));
     }

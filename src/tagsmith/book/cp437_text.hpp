@@ -33,7 +33,4 @@ LineText utf8_from_line(std::string_view bytes);
 // control byte. ASCII stand-ins when the terminal is not UTF-8.
 std::string display_text(std::string_view bytes, bool utf8);
 
-// UTF-8 encoding of one character.
-void append_utf8(std::string& out, char32_t ch);
-
 }  // namespace tagsmith::book

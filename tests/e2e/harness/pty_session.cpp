@@ -19,6 +19,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "console/cp437.hpp"
+
 namespace e2e {
 namespace {
 
@@ -118,24 +120,6 @@ std::optional<ExitStatus> reap(pid_t pid, Clock::time_point deadline,
     if (got < 0 && errno != EINTR) return std::nullopt;
     if (Clock::now() >= deadline) return std::nullopt;
     between();
-  }
-}
-
-void append_utf8(std::string& out, char32_t ch) {
-  if (ch < 0x80) {
-    out.push_back(static_cast<char>(ch));
-  } else if (ch < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (ch >> 6)));
-    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-  } else if (ch < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (ch >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (ch >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((ch >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
   }
 }
 
@@ -450,7 +434,7 @@ std::string PtySession::text(int column, int row, int length) const {
   std::string out;
   for (int c = column; c < column + length; ++c) {
     const char32_t ch = cell(c, row).ch;
-    append_utf8(out, ch == 0 ? U' ' : ch);
+    conio::append_utf8(out, ch == 0 ? U' ' : ch);
   }
   return out;
 }

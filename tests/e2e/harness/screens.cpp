@@ -2,6 +2,13 @@
 
 namespace e2e {
 
+SessionOptions in_folder(const TempDir& dir, const std::string& program) {
+  SessionOptions options;
+  options.program = program;
+  options.cwd = dir.path();
+  return options;
+}
+
 const std::string kListPrompt =
     "Type P for previous page, M for More, Q to quit, or Number of Address.";
 const std::string kNote = "Note Line Length Cannot Exceed 40 Charaters";

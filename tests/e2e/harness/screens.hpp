@@ -24,6 +24,9 @@ using testing_support::menu_texts;
 extern const std::string kListPrompt;  // the address list's question, row 23
 extern const std::string kNote;        // both entry screens' note, row 22
 
+// A session of `program` (tagsmt32 unless named) working in `dir`.
+SessionOptions in_folder(const TempDir& dir, const std::string& program = TAGSMT32_PATH);
+
 // The menu's last text with the cursor right after it: the frame is complete.
 ::testing::AssertionResult at_menu(PtySession& s, std::chrono::milliseconds timeout = 5s);
 // "QUIT" and "Are you sure Y/N:" with the cursor after the question.

@@ -1,0 +1,63 @@
+// Forty labels on a Letter sheet of 2 x 5, from the label code's bytes to
+// the PDF of four sheets (target: under 50 ms).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "print/glyphs.hpp"
+#include "render/stream.hpp"
+#include "store/form.hpp"
+#include "tagsmith/sheets/label_stream.hpp"
+#include "tagsmith/sheets/sheet_layout.hpp"
+#include "tagsmith/sheets/surfaces.hpp"
+#include "tagsmith/stock/catalog.hpp"
+
+namespace {
+
+using tagsmith::form;
+
+constexpr int kLabels = 40;
+
+void set_lines(form& record, const std::vector<std::string>& lines) {
+  for (int k = 1; k <= 5; ++k) {
+    std::snprintf(tagsmith::field(record, k), tagsmith::kFieldSize, "%s\n",
+                  lines[static_cast<std::size_t>(k - 1)].c_str());
+  }
+}
+
+void BM_FortyLabelsOnLetter2x5ToPdf(benchmark::State& state) {
+  form header{};
+  set_lines(header, {"ACME SUPPLY CO", "12 MAIN ST", "SPRINGFIELD", "", ""});
+  std::vector<form> employee(kLabels);
+  for (int i = 0; i < kLabels; ++i) {
+    set_lines(employee[static_cast<std::size_t>(i)],
+              {"CUSTOMER " + std::to_string(i + 1), std::to_string(i + 10) + " OAK AVE", "RIVERTON",
+               "", ""});
+  }
+  const tagsmith::stock::Catalog catalog = tagsmith::stock::Catalog::with_file({});
+  const tagsmith::stock::Stock& stock = *catalog.find("letter-2x5");
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::vector<render::Page> pages;
+    for (int i = 0; i < kLabels; ++i) {
+      render::Interpretation printed = render::interpret(tagsmith::label_stream(
+          tagsmith::double_line_glyphs, employee.data(), &header, static_cast<std::int16_t>(i)));
+      pages.push_back(std::move(printed.pages.front()));
+    }
+    const auto layout = tagsmith::sheets::lay_out(pages, stock, 1);
+    tagsmith::sheets::SheetPainter painter(layout);
+    const std::string pdf = tagsmith::sheets::pdf_of(
+        stock.page, layout.sheets, [&painter](cairo_t* cr, int sheet) { painter.draw(cr, sheet); });
+    bytes = pdf.size();
+    benchmark::DoNotOptimize(pdf.data());
+  }
+  state.counters["pdf_bytes"] = static_cast<double>(bytes);
+  state.counters["target_ms"] = 50;
+}
+BENCHMARK(BM_FortyLabelsOnLetter2x5ToPdf)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

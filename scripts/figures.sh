@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Prints the figures the README promises, measured on this machine by the
+# benchmarks of a build (default build/test): terminal bytes and write()
+# calls per frame, start-up time and memory, label layout, pictures, saves
+# and sheets. ./scripts/test.sh runs it after the tests.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+bench="${1:-$top/build/test}/bench"
+quick=(--benchmark_min_time=0.2 --benchmark_counters_tabular=true)
+
+section() { printf '\n== %s\n' "$1"; }
+
+section "terminal output and start-up (startup_bench)"
+"$bench/startup_bench"
+section "a full save with its lock and re-read (save_bench)"
+"$bench/save_bench"
+for name in label_bench render_bench sheet_bench; do
+  [ -x "$bench/$name" ] || continue
+  section "$name"
+  "$bench/$name" "${quick[@]}" 2>/dev/null
+done

@@ -1,0 +1,261 @@
+// The stock command, and preview and print of labels on sheets and rolls
+// or from CSV.
+#include "tagsmith/sheet_commands.hpp"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+
+#include "print/fd_printer.hpp"
+#include "print/glyphs.hpp"
+#include "print/label.hpp"
+#include "print/printer.hpp"
+#include "render/stream.hpp"
+#include "tagsmith/commands.hpp"
+#include "tagsmith/output_file.hpp"
+#include "tagsmith/sheets/alignment.hpp"
+#include "tagsmith/sheets/batch_print.hpp"
+#include "tagsmith/sheets/label_sources.hpp"
+#include "tagsmith/sheets/sheet_job.hpp"
+#include "tagsmith/sheets/sheet_layout.hpp"
+#include "tagsmith/sheets/surfaces.hpp"
+#include "tagsmith/stock/catalog.hpp"
+
+namespace tagsmith::cli {
+namespace {
+
+constexpr int kPrinterFd = 4;
+
+// A fault in what was asked for: told, and status 2.
+[[noreturn]] void refuse(const std::string& why) {
+  std::cerr << "tagsmith: " << why << '\n';
+  throw CLI::RuntimeError(2);
+}
+
+stock::Catalog catalog(const std::string& stock_file) {
+  stock::LoadedCatalog loaded = stock::load_catalog(stock_file);
+  if (loaded.error) refuse(loaded.error->message());
+  return std::move(loaded.catalog);
+}
+
+const stock::Stock& find_stock(const stock::Catalog& all, const std::string& name) {
+  const stock::Stock* found = all.find(name);
+  if (found == nullptr) refuse("there is no stock named " + name + " (tagsmith stock lists them)");
+  return *found;
+}
+
+// A sheet is a picture: PDF, PNG or SVG, from -f or the file's name.
+Format picture_format(const std::string& format, const std::string& output) {
+  Format f = Format::pdf;
+  if (!format.empty() || (!output.empty() && output != "-")) f = choose_format(format, output);
+  if (f != Format::pdf && f != Format::png && f != Format::svg) {
+    refuse("sheets of labels are pictures: write them as pdf, png or svg");
+  }
+  return f;
+}
+
+std::string picture_of(Format format, const stock::Size& page, int sheets, double dpi,
+                       const sheets::DrawSheet& draw) {
+  switch (format) {
+    case Format::png: return sheets::png_of(page, dpi, draw);
+    case Format::svg: return sheets::svg_of(page, draw);
+    default: return sheets::pdf_of(page, sheets, draw);
+  }
+}
+
+// The run's addresses, every one checked; nothing goes on when one is bad.
+sheets::LabelRun label_run(const std::vector<int>& entries, int copies,
+                           const SheetOptions& options) {
+  if (!options.csv.empty() && !entries.empty()) {
+    refuse("give entry numbers or --csv FILE, not both");
+  }
+  if (options.csv.empty() && entries.empty()) refuse("give entry numbers, or --csv FILE");
+  sheets::LabelRun run = options.csv.empty() ? sheets::run_of_entries(entries, copies)
+                                             : sheets::run_of_csv(read_input(options.csv), copies);
+  if (!run.problems.empty()) {
+    const std::string where = options.csv.empty() ? "" : options.csv + ": ";
+    for (const std::string& problem : run.problems) {
+      std::cerr << "tagsmith: " << where << problem << '\n';
+    }
+    std::cerr << "tagsmith: nothing was printed or written\n";
+    throw CLI::RuntimeError(1);
+  }
+  for (const std::string& warning : run.warnings)
+    std::cerr << "tagsmith: warning: " << warning << '\n';
+  return run;
+}
+
+// The label pictures of the run, one page each.
+std::vector<render::Page> label_pages(const sheets::LabelRun& run, bool single) {
+  const GlyphSet& glyphs = single ? single_line_glyphs : double_line_glyphs;
+  std::vector<render::Page> pages;
+  pages.reserve(run.order.size());
+  for (std::size_t i = 0; i < run.order.size(); ++i) {
+    render::Interpretation printed = render::interpret(sheets::label_bytes(run, i, glyphs));
+    for (render::Page& page : printed.pages) {
+      if (page.empty()) continue;
+      pages.push_back(std::move(page));
+      break;
+    }
+  }
+  return pages;
+}
+
+struct Sheets {
+  stock::Stock stock;
+  std::string pdf_or_picture;
+  int sheets = 0;
+  int labels = 0;
+};
+
+Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,
+                 const SheetOptions& options, Format format, double dpi) {
+  const stock::Catalog all = catalog(options.stock_file);
+  const stock::Stock& stock = find_stock(all, options.stock);
+  if (options.start < 1 || options.start > stock.cells()) {
+    refuse("--start must be a cell of the sheet: 1 to " + std::to_string(stock.cells()) + " on " +
+           stock.name);
+  }
+  const sheets::LabelRun run = label_run(entries, copies, options);
+  const std::vector<render::Page> pages = label_pages(run, single);
+  if (const auto why = sheets::unreadable(pages, stock)) refuse(*why);
+  const sheets::SheetLayout layout = sheets::lay_out(pages, stock, options.start);
+  sheets::SheetPainter painter(layout);
+  Sheets out;
+  out.stock = stock;
+  out.pdf_or_picture = picture_of(format, stock.page, layout.sheets, dpi,
+                                  [&painter](cairo_t* cr, int sheet) { painter.draw(cr, sheet); });
+  out.sheets = layout.sheets;
+  out.labels = static_cast<int>(pages.size());
+  return out;
+}
+
+std::string plural(int n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+void list_stock(const stock::Catalog& all) {
+  std::ostringstream out;
+  out << std::left << std::setw(16) << "NAME" << std::setw(10) << "PAGE" << std::setw(13) << "LABEL"
+      << std::setw(8) << "LAYOUT"
+      << "FROM\n";
+  for (const stock::Stock& s : all.all()) {
+    std::string origin = s.origin;
+    if (!s.aliases.empty()) {
+      origin += "; box codes";
+      for (std::size_t i = 0; i < s.aliases.size(); ++i) {
+        origin += (i == 0 ? " " : ", ") + s.aliases[i];
+      }
+    }
+    out << std::setw(15) << s.name << ' ' << std::setw(9) << s.page_text << ' ' << std::setw(12)
+        << s.label_text << ' ' << std::setw(7)
+        << (std::to_string(s.across) + " x " + std::to_string(s.down)) << ' ' << origin << '\n';
+  }
+  std::cout << out.str();
+}
+
+struct StockArgs {
+  std::string stock_file;
+  std::string test;
+  std::string output;
+  std::string format;
+  double dpi = 150;
+};
+
+void run_stock(const StockArgs& args) {
+  const stock::Catalog all = catalog(args.stock_file);
+  if (args.test.empty()) {
+    if (!args.output.empty() || !args.format.empty()) refuse("-o and -f go with --test NAME");
+    list_stock(all);
+    return;
+  }
+  const stock::Stock& stock = find_stock(all, args.test);
+  const Format format = picture_format(args.format, args.output);
+  const std::string bytes = picture_of(format, stock.page, 1, args.dpi, [&stock](cairo_t* cr, int) {
+    sheets::draw_alignment(cr, stock);
+  });
+  write_output(args.output, bytes, format);
+}
+
+}  // namespace
+
+std::shared_ptr<SheetOptions> add_sheet_options(CLI::App* command, bool with_copies) {
+  auto options = std::make_shared<SheetOptions>();
+  command->add_option("--stock", options->stock,
+                      "Label stock to place the labels on (tagsmith stock lists it)");
+  command->add_option("--stock-file", options->stock_file,
+                      "Stock definitions to use instead of ~/.config/tagsmith/stock.toml");
+  command
+      ->add_option("--start", options->start,
+                   "Cell of the first sheet to start at, 1 for its top left (with --stock)")
+      ->check(CLI::Range(1, 100000));
+  command->add_option("--csv", options->csv,
+                      "One label for each row of this CSV file (columns line1 to line5)");
+  if (with_copies) {
+    command->add_option("--copies", options->copies, "Labels of each entry, one after another")
+        ->check(CLI::Range(1, 999));
+  }
+  return options;
+}
+
+int preview_sheets(const std::vector<int>& entries, bool single, const SheetOptions& options,
+                   const SheetPicture& picture) {
+  if (options.stock.empty()) {
+    refuse("a preview of --csv needs --stock NAME (tagsmith stock lists the stock)");
+  }
+  const Format format = picture_format(picture.format, picture.output);
+  const Sheets made = sheets_of(entries, options.copies, single, options, format, picture.dpi);
+  write_output(picture.output, made.pdf_or_picture, format);
+  if (format != Format::pdf && made.sheets > 1) {
+    std::cerr << "tagsmith: note: the picture shows the first of " << made.sheets
+              << " sheets; a PDF holds them all\n";
+  }
+  return 0;
+}
+
+int print_sheets(const std::vector<int>& entries, int copies, bool single,
+                 const SheetOptions& options) {
+  if (options.stock.empty()) {
+    // Each row as the label programs print a label: same routes, same bytes.
+    const std::unique_ptr<PrinterStream> printer = open_printer_stream();
+    const sheets::LabelRun run = label_run(entries, copies, options);
+    return sheets::print_batch(run, single ? single_line_glyphs : double_line_glyphs, *printer,
+                               std::cout, std::cerr);
+  }
+  if (open_for_writing(kPrinterFd)) {
+    std::cerr << "tagsmith: descriptor 4 is a printer stream, which takes the printer's own bytes "
+                 "label by label; a sheet of labels is a PDF page for the print service. Print "
+                 "the sheets without descriptor 4 open, or write them with tagsmith preview "
+                 "--stock NAME -o FILE.pdf; nothing was printed\n";
+    return 1;
+  }
+  const Sheets made = sheets_of(entries, copies, single, options, Format::pdf, 150);
+  if (const auto why = sheets::send_sheet_job(made.pdf_or_picture, made.stock)) {
+    std::cerr << "tagsmith: the labels were not printed: " << *why << '\n';
+    return 1;
+  }
+  std::cout << "Sent " << plural(made.labels, "label", "labels") << " on "
+            << plural(made.sheets, "sheet", "sheets") << " of " << made.stock.name
+            << " to the print service as one job.\n";
+  return 0;
+}
+
+void add_stock_commands(CLI::App& app) {
+  auto args = std::make_shared<StockArgs>();
+  CLI::App* command = app.add_subcommand(
+      "stock", "Lists the label stock (sheets and rolls), or makes an alignment sheet of one");
+  command->add_option("--test", args->test,
+                      "Alignment sheet of this stock: each label's outline and number, rulers");
+  command->add_option("-o,--output", args->output, "File for the alignment sheet (pdf, png, svg)");
+  command->add_option("-f,--format", args->format, "pdf, png or svg");
+  command->add_option("--dpi", args->dpi, "Resolution of a PNG")
+      ->default_val(150)
+      ->check(CLI::Range(10.0, 1200.0));
+  command->add_option("--stock-file", args->stock_file,
+                      "Stock definitions to use instead of ~/.config/tagsmith/stock.toml");
+  command->callback([args] { run_stock(*args); });
+}
+
+}  // namespace tagsmith::cli

@@ -1,0 +1,45 @@
+#pragma once
+// Labels on sheet stock and rolls, and batches from CSV: the options that
+// preview and print take for them, and the stock command.
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+namespace tagsmith::cli {
+
+struct SheetOptions {
+  std::string stock;       // --stock NAME
+  std::string stock_file;  // --stock-file FILE
+  std::string csv;         // --csv FILE
+  int start = 1;           // --start K
+  int copies = 1;          // --copies C (preview; print has its own)
+  bool wants_sheets() const { return !stock.empty() || !csv.empty(); }
+};
+
+// Adds --stock, --stock-file, --start and --csv (and --copies if asked) to
+// a command.
+std::shared_ptr<SheetOptions> add_sheet_options(CLI::App* command, bool with_copies);
+
+// What the picture is to be: -f, -o, --dpi of preview.
+struct SheetPicture {
+  std::string format;
+  std::string output;
+  double dpi = 150;
+};
+
+// preview with --stock or --csv; the exit status.
+int preview_sheets(const std::vector<int>& entries, bool single, const SheetOptions& options,
+                   const SheetPicture& picture);
+
+// print with --stock or --csv; the exit status.
+int print_sheets(const std::vector<int>& entries, int copies, bool single,
+                 const SheetOptions& options);
+
+// tagsmith stock [--test NAME]
+void add_stock_commands(CLI::App& app);
+
+}  // namespace tagsmith::cli

@@ -1,0 +1,84 @@
+#include "tagsmith/sheets/label_sources.hpp"
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <limits>
+
+#include "store/datafiles.hpp"
+#include "tagsmith/book/book_files.hpp"
+#include "tagsmith/book/entries.hpp"
+#include "tagsmith/book/import_rows.hpp"
+#include "tagsmith/sheets/label_stream.hpp"
+#include "tagsmith/stock/placement.hpp"
+
+namespace tagsmith::sheets {
+namespace {
+
+// The label code numbers records with a 16-bit index.
+constexpr std::size_t kMostRecords = std::numeric_limits<std::int16_t>::max();
+
+bool file_exists(const char* name) {
+  struct stat st {};
+  return ::stat(name, &st) == 0;
+}
+
+void add_header(LabelRun& run) {
+  run.header = book::load_header();
+  if (!file_exists(kHeaderFile)) {
+    run.warnings.push_back(std::string("there is no ") + kHeaderFile +
+                           " in the current directory: the FROM block is empty");
+  }
+}
+
+}  // namespace
+
+LabelRun run_of_entries(const std::vector<int>& entries, int copies) {
+  LabelRun run;
+  const book::AddressFile file = book::load_addresses();
+  for (const int n : entries) {
+    if (const auto problem = book::check_entry(n, file.entries.size())) {
+      run.problems.push_back(*problem);
+    }
+  }
+  if (!run.problems.empty()) return run;
+  run.records = file.entries;
+  add_header(run);
+  std::vector<int> indexes;
+  indexes.reserve(entries.size());
+  for (const int n : entries) indexes.push_back(n - 1);
+  run.order = stock::with_copies(indexes, copies);
+  return run;
+}
+
+LabelRun run_of_csv(const std::string& csv_text, int copies) {
+  LabelRun run;
+  book::CheckedRows checked = book::check_rows(csv_text, std::numeric_limits<std::size_t>::max());
+  if (!checked.problems.empty()) {
+    run.problems = std::move(checked.problems);
+    return run;
+  }
+  if (checked.records.size() > kMostRecords) {
+    run.problems.push_back("row " + std::to_string(kMostRecords + 2) + ": a batch holds at most " +
+                           std::to_string(kMostRecords) + " addresses");
+    return run;
+  }
+  if (checked.records.empty()) {
+    run.problems.push_back("the file holds no address, only its first row");
+    return run;
+  }
+  run.records = std::move(checked.records);
+  add_header(run);
+  std::vector<int> indexes;
+  indexes.reserve(run.records.size());
+  for (std::size_t i = 0; i < run.records.size(); ++i) indexes.push_back(static_cast<int>(i));
+  run.order = stock::with_copies(indexes, copies);
+  return run;
+}
+
+std::string label_bytes(const LabelRun& run, std::size_t i, const GlyphSet& glyphs) {
+  return label_stream(glyphs, run.records.data(), &run.header,
+                      static_cast<std::int16_t>(run.order.at(i)));
+}
+
+}  // namespace tagsmith::sheets

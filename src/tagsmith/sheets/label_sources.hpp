@@ -1,0 +1,31 @@
+#pragma once
+// The addresses of a run and the order their labels come in: entries of
+// add.dta, or the rows of a CSV file (any number of them, add.dta left
+// alone). The FROM header is header.dta's either way.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "print/glyphs.hpp"
+#include "store/form.hpp"
+
+namespace tagsmith::sheets {
+
+struct LabelRun {
+  std::vector<form> records;  // in table order: earlier wide first lines widen later labels
+  form header{};
+  std::vector<int> order;             // record index of each label, copies together
+  std::vector<std::string> problems;  // nothing may be printed when there are any
+  std::vector<std::string> warnings;
+};
+
+// Entries numbered as the address list numbers them.
+LabelRun run_of_entries(const std::vector<int>& entries, int copies);
+
+// Every row of the CSV text checked first, as an import checks it.
+LabelRun run_of_csv(const std::string& csv_text, int copies);
+
+// The printer bytes of label i, as the label programs print it.
+std::string label_bytes(const LabelRun& run, std::size_t i, const GlyphSet& glyphs);
+
+}  // namespace tagsmith::sheets

@@ -1,0 +1,238 @@
+#include "tagsmith/stock/stock_file.hpp"
+
+#include <toml++/toml.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+namespace tagsmith::stock {
+namespace {
+
+// Published figures are rounded to a tenth of a millimetre.
+constexpr double kTolerance = 0.1 * kPointsPerMm;
+
+constexpr std::array<std::string_view, 10> kKeys = {
+    "page", "label", "across", "down", "left", "top", "pitch_x", "pitch_y", "padding", "offset"};
+constexpr std::array<std::string_view, 8> kRequired = {"page", "label", "across",  "down",
+                                                       "left", "top",   "pitch_x", "pitch_y"};
+
+int line_of(const toml::node& node) { return static_cast<int>(node.source().begin.line); }
+
+struct Fault {
+  std::string key;
+  std::string what;
+  int line = 0;
+};
+
+std::optional<Fault> read_string(const toml::table& table, std::string_view key, std::string& out) {
+  const toml::node* node = table.get(key);
+  if (node == nullptr) return Fault{std::string(key), "missing", line_of(table)};
+  const auto* text = node->as_string();
+  if (text == nullptr) {
+    return Fault{std::string(key), "must be a quoted text with its unit, as \"0.5in\"",
+                 line_of(*node)};
+  }
+  out = text->get();
+  return std::nullopt;
+}
+
+std::optional<Fault> read_length(const toml::table& table, std::string_view key, double& out) {
+  std::string text;
+  if (auto fault = read_string(table, key, text)) return fault;
+  const auto parsed = parse_length(text);
+  if (!parsed.value) return Fault{std::string(key), parsed.error, line_of(*table.get(key))};
+  out = *parsed.value;
+  return std::nullopt;
+}
+
+std::optional<Fault> read_count(const toml::table& table, std::string_view key, int& out) {
+  const toml::node* node = table.get(key);
+  if (node == nullptr) return Fault{std::string(key), "missing", line_of(table)};
+  const auto* number = node->as_integer();
+  if (number == nullptr) return Fault{std::string(key), "must be a whole number", line_of(*node)};
+  const std::int64_t value = number->get();
+  if (value < 1 || value > 1000) {
+    return Fault{std::string(key), "must be from 1 to 1000, not " + std::to_string(value),
+                 line_of(*node)};
+  }
+  out = static_cast<int>(value);
+  return std::nullopt;
+}
+
+std::optional<Fault> read_size(const toml::table& table, std::string_view key, bool named_pages,
+                               Size& out, std::string& text) {
+  if (auto fault = read_string(table, key, text)) return fault;
+  const auto parsed = parse_size(text, named_pages);
+  if (!parsed.value) return Fault{std::string(key), parsed.error, line_of(*table.get(key))};
+  out = *parsed.value;
+  return std::nullopt;
+}
+
+std::optional<Fault> read_stock(const toml::table& table, Stock& stock) {
+  // Unknown keys first: a misspelt key would otherwise show up as a missing one.
+  std::vector<std::pair<int, std::string>> unknown;
+  for (const auto& [key, node] : table) {
+    if (std::find(kKeys.begin(), kKeys.end(), key.str()) == kKeys.end()) {
+      unknown.emplace_back(line_of(node), std::string(key.str()));
+    }
+  }
+  if (!unknown.empty()) {
+    const auto first = std::min_element(unknown.begin(), unknown.end());
+    return Fault{first->second, "unknown key", first->first};
+  }
+  for (const auto key : kRequired) {
+    if (table.get(key) == nullptr) return Fault{std::string(key), "missing", line_of(table)};
+  }
+  std::optional<Fault> fault;
+  if ((fault = read_size(table, "page", true, stock.page, stock.page_text))) return fault;
+  if ((fault = read_size(table, "label", false, stock.label, stock.label_text))) return fault;
+  if ((fault = read_count(table, "across", stock.across))) return fault;
+  if ((fault = read_count(table, "down", stock.down))) return fault;
+  if ((fault = read_length(table, "left", stock.left))) return fault;
+  if ((fault = read_length(table, "top", stock.top))) return fault;
+  if ((fault = read_length(table, "pitch_x", stock.pitch_x))) return fault;
+  if ((fault = read_length(table, "pitch_y", stock.pitch_y))) return fault;
+  if (table.get("padding") != nullptr) {
+    if ((fault = read_length(table, "padding", stock.padding))) return fault;
+  }
+  if (table.get("offset") != nullptr) {
+    std::string text;
+    if ((fault = read_string(table, "offset", text))) return fault;
+    const auto parsed = parse_offset(text);
+    if (!parsed.value) return Fault{"offset", parsed.error, line_of(*table.get("offset"))};
+    stock.offset = *parsed.value;
+  }
+  if (const auto geometry = check_geometry(stock)) {
+    const toml::node* node = table.get(geometry->key);
+    return Fault{geometry->key, geometry->what, node ? line_of(*node) : line_of(table)};
+  }
+  return std::nullopt;
+}
+
+std::string ordinal(int n) {
+  if (n == 1) return "1st";
+  if (n == 2) return "2nd";
+  if (n == 3) return "3rd";
+  return std::to_string(n) + "th";
+}
+
+// Fault of one direction of the grid: sizes, overlap, the page's edges.
+std::optional<GeometryFault> check_axis(double page, double label, int count, double start,
+                                        double pitch, const char* label_key, const char* start_key,
+                                        const char* pitch_key, const char* count_key,
+                                        const char* edge) {
+  if (label <= 0) return GeometryFault{label_key, "a label must be larger than zero"};
+  if (start < 0) return GeometryFault{start_key, "the first label starts off the page"};
+  if (count > 1 && pitch < label - kTolerance) {
+    return GeometryFault{pitch_key, "labels overlap: the pitch " + format_length(pitch) +
+                                        " is less than the label's " + format_length(label)};
+  }
+  if (start + label > page + kTolerance) {
+    return GeometryFault{start_key,
+                         std::string("the first label leaves the page at its ") + edge + " edge"};
+  }
+  const double end = start + (count - 1) * pitch + label;
+  if (end > page + kTolerance) {
+    return GeometryFault{count > 1 ? pitch_key : count_key,
+                         "the " + ordinal(count) + " label " + count_key + " ends at " +
+                             format_length(end) + ", beyond the page's " + edge + " edge at " +
+                             format_length(page)};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string StockError::message() const {
+  std::string text = file;
+  if (line > 0) text += ":" + std::to_string(line);
+  text += ": ";
+  if (!stock.empty()) text += "stock [" + stock + "]";
+  if (!key.empty()) text += (stock.empty() ? "key " : ", key ") + key;
+  if (!stock.empty() || !key.empty()) text += ": ";
+  return text + what;
+}
+
+std::optional<GeometryFault> check_geometry(const Stock& stock) {
+  if (stock.page.width <= 0 || stock.page.height <= 0) {
+    return GeometryFault{"page", "the page must be larger than zero"};
+  }
+  if (auto fault = check_axis(stock.page.width, stock.label.width, stock.across, stock.left,
+                              stock.pitch_x, "label", "left", "pitch_x", "across", "right")) {
+    return fault;
+  }
+  if (auto fault = check_axis(stock.page.height, stock.label.height, stock.down, stock.top,
+                              stock.pitch_y, "label", "top", "pitch_y", "down", "bottom")) {
+    return fault;
+  }
+  if (stock.padding < 0) return GeometryFault{"padding", "must not be negative"};
+  if (2 * stock.padding >= std::min(stock.label.width, stock.label.height)) {
+    return GeometryFault{"padding", "leaves no room inside the label"};
+  }
+  return std::nullopt;
+}
+
+StockFile parse_stock_file(std::string_view text, const std::string& file) {
+  StockFile result;
+  toml::table root;
+  try {
+    root = toml::parse(text, file);
+  } catch (const toml::parse_error& error) {
+    result.error = StockError{file,
+                              {},
+                              {},
+                              std::string(error.description()),
+                              static_cast<int>(error.source().begin.line)};
+    return result;
+  }
+  std::vector<std::pair<int, std::string>> order;
+  for (const auto& [key, node] : root) order.emplace_back(line_of(node), std::string(key.str()));
+  std::sort(order.begin(), order.end());
+  for (const auto& [line, name] : order) {
+    const toml::table* table = root.get(name)->as_table();
+    if (table == nullptr) {
+      result.stock.clear();
+      result.error = StockError{file, name, {}, "must be a table of keys, as [" + name + "]", line};
+      return result;
+    }
+    Stock stock;
+    stock.name = name;
+    stock.origin = file;
+    if (auto fault = read_stock(*table, stock)) {
+      result.stock.clear();
+      result.error = StockError{file, name, fault->key, fault->what, fault->line};
+      return result;
+    }
+    result.stock.push_back(std::move(stock));
+  }
+  return result;
+}
+
+StockFile load_stock_file(const std::string& path, bool must_exist) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    const int error = errno;
+    if (error == ENOENT && !must_exist) return {};
+    return {{}, StockError{path, {}, {}, std::strerror(error != 0 ? error : EIO), 0}};
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return {{}, StockError{path, {}, {}, "cannot be read", 0}};
+  return parse_stock_file(text.str(), path);
+}
+
+std::string default_stock_file() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config != nullptr && config[0] == '/') return std::string(config) + "/tagsmith/stock.toml";
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] != '\0') return std::string(home) + "/.config/tagsmith/stock.toml";
+  return {};
+}
+
+}  // namespace tagsmith::stock

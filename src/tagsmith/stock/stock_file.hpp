@@ -1,0 +1,45 @@
+#pragma once
+// User stock definitions: a TOML file of tables, one per stock.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tagsmith/stock/stock.hpp"
+
+namespace tagsmith::stock {
+
+struct StockError {
+  std::string file;
+  std::string stock;  // empty when the fault is not in one stock
+  std::string key;
+  std::string what;
+  int line = 0;  // 0 when unknown
+  // One line for standard error.
+  std::string message() const;
+};
+
+// All the stock of a file, or the first fault in it: never part of a file.
+struct StockFile {
+  std::vector<Stock> stock;  // in file order
+  std::optional<StockError> error;
+};
+
+StockFile parse_stock_file(std::string_view text, const std::string& file);
+
+// A missing file is no stock unless it must exist (named on the command line).
+StockFile load_stock_file(const std::string& path, bool must_exist);
+
+// Where the user's stock file lives: $XDG_CONFIG_HOME/tagsmith/stock.toml,
+// or ~/.config/tagsmith/stock.toml. Empty when neither can be told.
+std::string default_stock_file();
+
+// The key at fault and why, if the stock's geometry cannot be printed:
+// zero sizes, labels off the page or on top of each other.
+struct GeometryFault {
+  std::string key;
+  std::string what;
+};
+std::optional<GeometryFault> check_geometry(const Stock& stock);
+
+}  // namespace tagsmith::stock

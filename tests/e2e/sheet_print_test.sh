@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# Prints labels on sheet stock through a private CUPS server: on a queue
+# that is not raw, the sheets arrive as one PDF job of the stock's page
+# size; a raw queue is refused and gets nothing.
+#
+# Usage: bash sheet_print_test.sh <directory holding tagsmith>
+set -u
+
+bindir=${1:?usage: sheet_print_test.sh <directory holding tagsmith>}
+prog=$(cd "$bindir" && pwd)/tagsmith
+export LC_ALL=C
+
+failures=0
+pass() { echo "PASS: $*"; }
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+die() { echo "FAIL: $*"; exit 1; }
+
+[ -x "$prog" ] || die "no tagsmith in $bindir"
+for tool in /usr/sbin/cupsd /usr/sbin/lpadmin /usr/bin/lpstat /usr/bin/pdfinfo /usr/bin/pdftotext; do
+  [ -x "$tool" ] || die "$tool is missing (scripts/deps.sh --test installs it)"
+done
+
+# --- A private scheduler ------------------------------------------------------
+tmp=$(mktemp -d /tmp/tagsmith-sheets.XXXXXX) || die "mktemp failed"
+cupsd_pid=
+cleanup() {
+  if [ -n "$cupsd_pid" ]; then
+    kill "$cupsd_pid" 2>/dev/null
+    for _ in $(seq 50); do kill -0 "$cupsd_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$cupsd_pid" 2>/dev/null
+    wait "$cupsd_pid" 2>/dev/null
+  fi
+  [ -n "${TAGSMITH_KEEP_TMP:-}" ] && echo "kept $tmp" || rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+sock=$tmp/cups.sock
+mkdir -p "$tmp"/{bin/backend,bin/daemon,bin/filter,spool,spool/tmp,cache,state,log,out,work,ppd}
+cp /usr/sbin/cupsd "$tmp/cupsd"
+cp /usr/lib/cups/daemon/cups-exec "$tmp/bin/daemon/" || die "no /usr/lib/cups/daemon/cups-exec"
+cat >"$tmp/cupsd.conf" <<EOF
+Listen $sock
+LogLevel info
+Browsing Off
+WebInterface No
+<Location />
+</Location>
+EOF
+cat >"$tmp/cups-files.conf" <<EOF
+ServerRoot $tmp
+ServerBin $tmp/bin
+DataDir /usr/share/cups
+RequestRoot $tmp/spool
+TempDir $tmp/spool/tmp
+CacheDir $tmp/cache
+StateDir $tmp/state
+AccessLog $tmp/log/access_log
+ErrorLog $tmp/log/error_log
+PageLog $tmp/log/page_log
+Printcap $tmp/printcap
+EOF
+# The queue's backend keeps each job's document, its title, its type and
+# its options (the media among them).
+cat >"$tmp/bin/backend/tsfile" <<'EOF'
+#!/bin/sh
+if [ $# -eq 0 ]; then
+  echo 'file tsfile "Unknown" "Tagsmith test file"'
+  exit 0
+fi
+out=${DEVICE_URI#tsfile:}
+printf '%s\n%s\n%s\n' "$3" "$CONTENT_TYPE" "$5" >"$out.job"
+if [ $# -ge 6 ]; then cat "$6" >"$out.part" || exit 1; else cat >"$out.part" || exit 1; fi
+mv "$out.part" "$out"
+EOF
+chmod 0700 "$tmp/bin/backend/tsfile"
+# A printer with a driver that takes PDF as it is, as driverless printers do.
+cat >"$tmp/ppd/pdf.ppd" <<'EOF'
+*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "TSPDF.PPD"
+*Manufacturer: "Tagsmith"
+*Product: "(Tagsmith test PDF printer)"
+*ModelName: "Tagsmith test PDF printer"
+*ShortNickName: "Tagsmith test PDF printer"
+*NickName: "Tagsmith test PDF printer"
+*PSVersion: "(3010.000) 0"
+*ColorDevice: False
+*DefaultColorSpace: Gray
+*cupsFilter2: "application/pdf application/vnd.cups-pdf 0 -"
+*OpenUI *PageSize/Media Size: PickOne
+*DefaultPageSize: Letter
+*PageSize Letter/Letter: "<</PageSize[612 792]>>setpagedevice"
+*PageSize A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*CloseUI: *PageSize
+*OpenUI *PageRegion: PickOne
+*DefaultPageRegion: Letter
+*PageRegion Letter/Letter: "<</PageSize[612 792]>>setpagedevice"
+*PageRegion A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*CloseUI: *PageRegion
+*DefaultImageableArea: Letter
+*ImageableArea Letter/Letter: "0 0 612 792"
+*ImageableArea A4/A4: "0 0 595 842"
+*DefaultPaperDimension: Letter
+*PaperDimension Letter/Letter: "612 792"
+*PaperDimension A4/A4: "595 842"
+EOF
+
+export CUPS_SERVER=$sock CUPS_SERVERROOT=$tmp HOME=$tmp
+unset LPDEST PRINTER XDG_CONFIG_HOME
+
+"$tmp/cupsd" -f -c "$tmp/cupsd.conf" -s "$tmp/cups-files.conf" &
+cupsd_pid=$!
+for _ in $(seq 100); do
+  [ "$(lpstat -r 2>/dev/null)" = "scheduler is running" ] && break
+  sleep 0.1
+done
+[ "$(lpstat -r 2>/dev/null)" = "scheduler is running" ] || { cat "$tmp/log/error_log"; die "the private scheduler did not start"; }
+
+lpadmin -p sheets -E -v "tsfile:$tmp/out/sheets.pdf" -P "$tmp/ppd/pdf.ppd" 2>"$tmp/lpadmin.err" \
+  || { cat "$tmp/lpadmin.err"; die "lpadmin cannot make the PDF queue"; }
+lpadmin -p raw -E -v "tsfile:$tmp/out/raw.prn" 2>>"$tmp/lpadmin.err" \
+  || { cat "$tmp/lpadmin.err"; die "lpadmin cannot make the raw queue"; }
+
+work=$tmp/work
+printf 'ACME SUPPLY CO\n12 MAIN ST\nSPRINGFIELD\n\n\n' >"$work/header.dta"
+printf 'JOHN SMITH\r\n45 OAK AVE\r\nRIVERTON\r\n\r\n\r\nMARY JONES\r\n1 ELM ST\r\nPORTLAND\r\n\r\n\r\n' >"$work/add.dta"
+
+wait_for() { for _ in $(seq 100); do [ -f "$1" ] && return 0; sleep 0.1; done; return 1; }
+
+# --- 1. On the queue that is not raw: one PDF of A4 pages ---------------------------
+lpadmin -d sheets || die "lpadmin -d sheets"
+out=$tmp/out/sheets.pdf
+(cd "$work" && exec 4>&- && "$prog" print 1 2 --copies 8 --stock a4-2x7) >"$tmp/print.out" 2>&1
+status=$?
+if [ "$status" = 0 ] && grep -q 'Sent 16 labels on 2 sheets of a4-2x7' "$tmp/print.out"; then
+  pass "print --stock sent the job: $(cat "$tmp/print.out")"
+else
+  fail "print --stock: status $status: $(cat "$tmp/print.out")"
+fi
+if wait_for "$out"; then
+  sizes=$(pdfinfo -f 1 -l 99 "$out" | sed -n 's/^Page *[0-9]* size: *\([0-9.]*\) x \([0-9.]*\) pts.*/\1x\2/p' | tr '\n' ' ')
+  # A4 is 210 x 297 mm: 595.276 x 841.89 pt.
+  if [ "$sizes" = "595.276x841.89 595.276x841.89 " ]; then
+    pass "one PDF of two A4 pages arrived"
+  else
+    fail "the pages that arrived: $sizes"
+  fi
+  names=$(pdftotext -raw "$out" - | grep -c 'JOHN SMITH')
+  [ "$names" = 8 ] && pass "eight labels of JOHN SMITH in it" || fail "$names labels of JOHN SMITH in it"
+  job=$(cat "$out.job")
+  case "$job" in
+    $'Tagsmith labels\napplication/pdf\n'*media=iso_a4_210x297mm*) pass "one job of application/pdf with the stock's media" ;;
+    *) fail "the job as the backend saw it: $(echo "$job" | tr '\n' '|')" ;;
+  esac
+  jobs=$(lpstat -W completed -o sheets 2>/dev/null | wc -l)
+  [ "$jobs" = 1 ] && pass "one job for the sheets" || fail "$jobs jobs for the sheets"
+else
+  fail "no job arrived"; tail -20 "$tmp/log/error_log"
+fi
+
+# --- 2. On a raw queue: refused, nothing sent ---------------------------------------
+lpadmin -d raw || die "lpadmin -d raw"
+(cd "$work" && exec 4>&- && "$prog" print 1 --stock letter-2x5) >"$tmp/raw.out" 2>&1
+status=$?
+if [ "$status" = 1 ] && grep -q 'raw queue' "$tmp/raw.out"; then
+  pass "a raw queue is refused: $(cat "$tmp/raw.out")"
+else
+  fail "raw queue: status $status: $(cat "$tmp/raw.out")"
+fi
+sleep 0.3
+[ -e "$tmp/out/raw.prn" ] && fail "a sheet reached the raw queue" || pass "nothing sent to the raw queue"
+
+[ "$failures" = 0 ] || { echo "$failures failure(s)"; exit 1; }
+echo "all passed"
