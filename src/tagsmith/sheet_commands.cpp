@@ -7,6 +7,7 @@
 #include <iomanip>
 #include <iostream>
 #include <sstream>
+#include <utility>
 
 #include "print/fd_printer.hpp"
 #include "print/glyphs.hpp"
@@ -231,9 +232,15 @@ int print_sheets(const std::vector<int>& entries, int copies, bool single,
                  "--stock NAME -o FILE.pdf; nothing was printed\n";
     return 1;
   }
-  const Sheets made = sheets_of(entries, copies, single, options, Format::pdf, 150);
-  if (const auto why = sheets::send_sheet_job(made.pdf_or_picture, made.stock)) {
-    std::cerr << "tagsmith: the labels were not printed: " << *why << '\n';
+  Sheets made = sheets_of(entries, copies, single, options, Format::pdf, 150);
+  if (const auto news = sheets::send_sheet_job(std::move(made.pdf_or_picture), made.stock)) {
+    if (news->waiting) {
+      // Sending again would print them twice once the queue goes on.
+      std::cerr << "tagsmith: the labels are waiting to be printed: " << news->why
+                << "; the job stays with the print service\n";
+    } else {
+      std::cerr << "tagsmith: the labels were not printed: " << news->why << '\n';
+    }
     return 1;
   }
   std::cout << "Sent " << plural(made.labels, "label", "labels") << " on "

@@ -4,23 +4,17 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
-#include <utility>
-#include <vector>
 
 #include "e2e/harness/pty_session.hpp"
 #include "e2e/harness/screens.hpp"
+#include "e2e/harness/trickling_service.hpp"
 #include "support/example_label.hpp"
 
 namespace {
@@ -32,6 +26,7 @@ using e2e::PtySession;
 using e2e::quits_cleanly;
 using e2e::SessionOptions;
 using e2e::TempDir;
+using e2e::TricklingService;
 using e2e::type_lines;
 using namespace std::chrono_literals;
 
@@ -265,56 +260,6 @@ TEST_P(PrinterStallSignal, EndsTheProgramAndKeepsTheRecords) {
 INSTANTIATE_TEST_SUITE_P(EndingSignals, PrinterStallSignal,
                          ::testing::Values(SIGTERM, SIGINT, SIGQUIT, SIGHUP),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
-
-// A print service on a local socket that answers one byte every 100 ms,
-// for at most 10 s a connection, and stops by itself.
-class TricklingService {
- public:
-  explicit TricklingService(std::string path) : path_(std::move(path)) {
-    listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path_.c_str());
-    EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    EXPECT_EQ(::listen(listener_, 8), 0);
-    thread_ = std::jthread([this](const std::stop_token& stop) { serve(stop); });
-  }
-  ~TricklingService() {
-    thread_.request_stop();
-    thread_.join();
-    ::close(listener_);
-    ::unlink(path_.c_str());
-  }
-  TricklingService(const TricklingService&) = delete;
-  TricklingService& operator=(const TricklingService&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  void serve(const std::stop_token& stop) {
-    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nX-Slow: ";
-    std::vector<std::pair<int, std::size_t>> clients;  // descriptor, bytes sent
-    const auto until = Clock::now() + std::chrono::seconds{10};
-    while (!stop.stop_requested() && Clock::now() < until) {
-      pollfd listen_fd{listener_, POLLIN, 0};
-      if (::poll(&listen_fd, 1, 100) > 0) {
-        const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (client >= 0) clients.emplace_back(client, 0);
-      }
-      for (auto& [fd, sent] : clients) {
-        char sink[4096];
-        while (::read(fd, sink, sizeof sink) > 0) {
-        }
-        const char byte = sent < answer.size() ? answer[sent] : 'a';
-        if (::send(fd, &byte, 1, MSG_NOSIGNAL) == 1) ++sent;
-      }
-    }
-    for (const auto& client : clients) ::close(client.first);
-  }
-
-  std::string path_;
-  int listener_ = -1;
-  std::jthread thread_;
-};
 
 SessionOptions trickle_options(const TempDir& dir, const TricklingService& service) {
   SessionOptions options = e2e::in_folder(dir);

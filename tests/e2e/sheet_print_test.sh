@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prints labels on sheet stock through a private CUPS server: on a queue
 # that is not raw, the sheets arrive as one PDF job of the stock's page
-# size; a raw queue is refused and gets nothing.
+# size; a raw queue is refused and gets nothing; so is a queue that asks for
+# a password; a paused queue is told as waiting.
 #
 # Usage: bash sheet_print_test.sh <directory holding tagsmith>
 set -u
@@ -16,7 +17,8 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 die() { echo "FAIL: $*"; exit 1; }
 
 [ -x "$prog" ] || die "no tagsmith in $bindir"
-for tool in /usr/sbin/cupsd /usr/sbin/lpadmin /usr/bin/lpstat /usr/bin/pdfinfo /usr/bin/pdftotext; do
+for tool in /usr/sbin/cupsd /usr/sbin/lpadmin /usr/sbin/cupsdisable /usr/sbin/cupsenable /usr/bin/lpstat \
+  /usr/bin/cancel /usr/bin/pdfinfo /usr/bin/pdftotext; do
   [ -x "$tool" ] || die "$tool is missing (scripts/deps.sh --test installs it)"
 done
 
@@ -46,6 +48,10 @@ Browsing Off
 WebInterface No
 <Location />
 </Location>
+<Location /printers/secure>
+AuthType Basic
+Require valid-user
+</Location>
 EOF
 cat >"$tmp/cups-files.conf" <<EOF
 ServerRoot $tmp
@@ -59,6 +65,7 @@ AccessLog $tmp/log/access_log
 ErrorLog $tmp/log/error_log
 PageLog $tmp/log/page_log
 Printcap $tmp/printcap
+PeerCred Off
 EOF
 # The queue's backend keeps each job's document, its title, its type and
 # its options (the media among them).
@@ -109,7 +116,10 @@ cat >"$tmp/ppd/pdf.ppd" <<'EOF'
 *PaperDimension A4/A4: "595 842"
 EOF
 
-export CUPS_SERVER=$sock CUPS_SERVERROOT=$tmp HOME=$tmp
+# The admin tools get in with the scheduler's local certificate; PeerCred
+# is off and tagsmith is not told where the certificate is, so the secure
+# queue asks it for a password.
+export CUPS_SERVER=$sock CUPS_SERVERROOT=$tmp CUPS_STATEDIR=$tmp/state HOME=$tmp
 unset LPDEST PRINTER XDG_CONFIG_HOME
 
 "$tmp/cupsd" -f -c "$tmp/cupsd.conf" -s "$tmp/cups-files.conf" &
@@ -124,17 +134,20 @@ lpadmin -p sheets -E -v "tsfile:$tmp/out/sheets.pdf" -P "$tmp/ppd/pdf.ppd" 2>"$t
   || { cat "$tmp/lpadmin.err"; die "lpadmin cannot make the PDF queue"; }
 lpadmin -p raw -E -v "tsfile:$tmp/out/raw.prn" 2>>"$tmp/lpadmin.err" \
   || { cat "$tmp/lpadmin.err"; die "lpadmin cannot make the raw queue"; }
+lpadmin -p secure -E -v "tsfile:$tmp/out/secure.pdf" -P "$tmp/ppd/pdf.ppd" 2>>"$tmp/lpadmin.err" \
+  || { cat "$tmp/lpadmin.err"; die "lpadmin cannot make the secure queue"; }
 
 work=$tmp/work
 printf 'ACME SUPPLY CO\n12 MAIN ST\nSPRINGFIELD\n\n\n' >"$work/header.dta"
 printf 'JOHN SMITH\r\n45 OAK AVE\r\nRIVERTON\r\n\r\n\r\nMARY JONES\r\n1 ELM ST\r\nPORTLAND\r\n\r\n\r\n' >"$work/add.dta"
 
+tagsmith() { (cd "$work" && exec 4>&- </dev/null && exec env -u CUPS_STATEDIR timeout 20 "$prog" "$@"); }
 wait_for() { for _ in $(seq 100); do [ -f "$1" ] && return 0; sleep 0.1; done; return 1; }
 
 # --- 1. On the queue that is not raw: one PDF of A4 pages ---------------------------
 lpadmin -d sheets || die "lpadmin -d sheets"
 out=$tmp/out/sheets.pdf
-(cd "$work" && exec 4>&- && "$prog" print 1 2 --copies 8 --stock a4-2x7) >"$tmp/print.out" 2>&1
+tagsmith print 1 2 --copies 8 --stock a4-2x7 >"$tmp/print.out" 2>&1
 status=$?
 if [ "$status" = 0 ] && grep -q 'Sent 16 labels on 2 sheets of a4-2x7' "$tmp/print.out"; then
   pass "print --stock sent the job: $(cat "$tmp/print.out")"
@@ -164,7 +177,7 @@ fi
 
 # --- 2. On a raw queue: refused, nothing sent ---------------------------------------
 lpadmin -d raw || die "lpadmin -d raw"
-(cd "$work" && exec 4>&- && "$prog" print 1 --stock letter-2x5) >"$tmp/raw.out" 2>&1
+tagsmith print 1 --stock letter-2x5 >"$tmp/raw.out" 2>&1
 status=$?
 if [ "$status" = 1 ] && grep -q 'raw queue' "$tmp/raw.out"; then
   pass "a raw queue is refused: $(cat "$tmp/raw.out")"
@@ -173,6 +186,34 @@ else
 fi
 sleep 0.3
 [ -e "$tmp/out/raw.prn" ] && fail "a sheet reached the raw queue" || pass "nothing sent to the raw queue"
+
+# --- 3. A queue that asks for a password: refused, nothing asked, nothing sent ------
+lpadmin -d secure || die "lpadmin -d secure"
+tagsmith print 1 --stock a4-2x7 >"$tmp/secure.out" 2>&1
+status=$?
+if [ "$status" = 1 ] && grep -q 'the labels were not printed: the print service asks for a password' "$tmp/secure.out"; then
+  pass "a queue that asks for a password is refused: $(cat "$tmp/secure.out")"
+else
+  fail "secure queue: status $status: $(cat "$tmp/secure.out")"
+fi
+sleep 0.3
+[ -e "$tmp/out/secure.pdf" ] && fail "a sheet reached the secure queue" || pass "nothing sent to the secure queue"
+
+# --- 4. A paused queue: the job is accepted and told as waiting ---------------------
+lpadmin -d sheets || die "lpadmin -d sheets"
+rm -f "$out" "$out.job"
+cupsdisable sheets || die "cupsdisable sheets"
+tagsmith print 2 --stock a4-2x7 >"$tmp/paused.out" 2>&1
+status=$?
+if [ "$status" = 1 ] && grep -q 'the labels are waiting to be printed: .*; the job stays with the print service' "$tmp/paused.out"; then
+  pass "a paused queue is told as waiting: $(cat "$tmp/paused.out")"
+else
+  fail "paused queue: status $status: $(cat "$tmp/paused.out")"
+fi
+waiting=$(lpstat -o sheets 2>/dev/null | wc -l)
+[ "$waiting" = 1 ] && pass "the job waits in the paused queue" || fail "$waiting jobs wait in the paused queue"
+cancel -a sheets 2>/dev/null
+cupsenable sheets
 
 [ "$failures" = 0 ] || { echo "$failures failure(s)"; exit 1; }
 echo "all passed"

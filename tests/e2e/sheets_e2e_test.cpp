@@ -5,14 +5,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "e2e/harness/trickling_service.hpp"
 #include "support/example_label.hpp"
 #include "support/temp_dir.hpp"
 
@@ -20,7 +23,9 @@ extern char** environ;
 
 namespace {
 
+using e2e::TricklingService;
 using testing_support::TempDir;
+using Env = std::vector<std::pair<std::string, std::string>>;
 
 struct Result {
   int status = -1;
@@ -29,9 +34,9 @@ struct Result {
 };
 
 // Runs tagsmith in `dir` (also HOME, with no user stock file), descriptor
-// 4 open on `fd4_file` when one is named.
+// 4 open on `fd4_file` when one is named, with `env` added.
 Result tagsmith(const TempDir& dir, const std::vector<std::string>& args,
-                const std::string& fd4_file = {}) {
+                const std::string& fd4_file = {}, const Env& env = {}) {
   const std::string out = dir.file(".out"), err = dir.file(".err");
   const pid_t pid = fork();
   if (pid == 0) {
@@ -46,6 +51,7 @@ Result tagsmith(const TempDir& dir, const std::vector<std::string>& args,
     }
     setenv("HOME", dir.path().c_str(), 1);
     unsetenv("XDG_CONFIG_HOME");
+    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> argv;
     std::string program = TAGSMITH_PATH;
     argv.push_back(program.data());
@@ -379,6 +385,25 @@ TEST_F(SheetsE2E, ASheetIsNeverSentToDescriptorFour) {
   EXPECT_NE(r.err.find("descriptor 4"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("nothing was printed"), std::string::npos) << r.err;
   EXPECT_EQ(dir.read("printer.prn"), "");
+}
+
+// libcups waits afresh for every byte it receives; the whole job has one
+// deadline, the printer timeout.
+TEST_F(SheetsE2E, APrintServiceThatTricklesItsAnswerIsGivenUpAtTheDeadline) {
+  const TricklingService service(dir.file("cups.sock"));
+  const auto start = std::chrono::steady_clock::now();
+  const Result r =
+      tagsmith(dir, {"print", "1", "--stock", "test-2x5", "--stock-file", "stock.toml"}, {},
+               {{"CUPS_SERVER", service.path()}, {"TAGSMITH_PRINTER_TIMEOUT", "2"}});
+  const double waited =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "tagsmith: the labels were not printed: the print service did not take the labels "
+            "within 2 s\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_GE(waited, 1.8);
+  EXPECT_LE(waited, 4.0);
 }
 
 }  // namespace

@@ -1,86 +1,68 @@
 #include "tagsmith/sheets/sheet_job.hpp"
 
 #include <cups/cups.h>
-#include <dlfcn.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <memory>
+#include <utility>
+#include <variant>
+
+#include "print/cups_job.hpp"
+#include "print/cups_library.hpp"
+#include "print/job_state.hpp"
+#include "print/job_watchdog.hpp"
+#include "print/print_format.hpp"
+#include "print/printer_timeout.hpp"
 
 namespace tagsmith::sheets {
 namespace {
 
-constexpr int kTimeoutMs = 10000;
-constexpr const char* kLibrary = "libcups.so.2";
 constexpr const char* kTitle = "Tagsmith labels";
+constexpr const char* kWhat = "the labels";
 
-// Loaded when a sheet is printed, as the label programs load it.
-struct Cups {
-  void* handle = nullptr;
-  decltype(&httpConnect2) connect = nullptr;
-  decltype(&httpClose) close = nullptr;
-  decltype(&httpSetTimeout) set_timeout = nullptr;
-  decltype(&cupsServer) server = nullptr;
-  decltype(&ippPort) port = nullptr;
-  decltype(&cupsEncryption) encryption = nullptr;
-  decltype(&cupsGetNamedDest) named_dest = nullptr;
-  decltype(&cupsFreeDests) free_dests = nullptr;
-  decltype(&cupsCopyDestInfo) copy_info = nullptr;
-  decltype(&cupsFreeDestInfo) free_info = nullptr;
-  decltype(&cupsCheckDestSupported) check_supported = nullptr;
-  decltype(&cupsAddOption) add_option = nullptr;
-  decltype(&cupsGetOption) get_option = nullptr;
-  decltype(&cupsFreeOptions) free_options = nullptr;
-  decltype(&cupsCreateJob) create_job = nullptr;
-  decltype(&cupsStartDocument) start_document = nullptr;
-  decltype(&cupsWriteRequestData) write_data = nullptr;
-  decltype(&cupsFinishDocument) finish_document = nullptr;
-  decltype(&cupsCancelJob2) cancel_job = nullptr;
-  decltype(&cupsLastErrorString) last_error = nullptr;
-  decltype(&httpError) connection_error = nullptr;
-
-  Cups() {
-    handle = ::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) return;
-    const bool all =
-        bind(connect, "httpConnect2") && bind(close, "httpClose") &&
-        bind(set_timeout, "httpSetTimeout") && bind(server, "cupsServer") &&
-        bind(port, "ippPort") && bind(encryption, "cupsEncryption") &&
-        bind(named_dest, "cupsGetNamedDest") && bind(free_dests, "cupsFreeDests") &&
-        bind(copy_info, "cupsCopyDestInfo") && bind(free_info, "cupsFreeDestInfo") &&
-        bind(check_supported, "cupsCheckDestSupported") && bind(add_option, "cupsAddOption") &&
-        bind(get_option, "cupsGetOption") && bind(free_options, "cupsFreeOptions") &&
-        bind(create_job, "cupsCreateJob") && bind(start_document, "cupsStartDocument") &&
-        bind(write_data, "cupsWriteRequestData") && bind(finish_document, "cupsFinishDocument") &&
-        bind(cancel_job, "cupsCancelJob2") && bind(last_error, "cupsLastErrorString") &&
-        bind(connection_error, "httpError");
-    if (!all) {
-      ::dlclose(handle);
-      handle = nullptr;
-    }
+// tagsmith runs on a command line, with no screen to ask a password on:
+// libcups would otherwise ask at the terminal itself. The question is
+// refused and remembered, so the user is told why.
+class NoPassword {
+ public:
+  explicit NoPassword(const CupsLibrary& lib) : lib_(lib) {
+    lib_.set_password_cb(&refuse, &asked_);
   }
-  // Stays loaded: libcups keeps state of its own for the process.
-  ~Cups() = default;
-  Cups(const Cups&) = delete;
-  Cups& operator=(const Cups&) = delete;
+  ~NoPassword() { lib_.set_password_cb(&refuse, nullptr); }
+  NoPassword(const NoPassword&) = delete;
+  NoPassword& operator=(const NoPassword&) = delete;
+  bool asked() const { return asked_; }
 
-  template <typename F>
-  bool bind(F& function, const char* name) {
-    function = reinterpret_cast<F>(::dlsym(handle, name));
-    return function != nullptr;
+ private:
+  static const char* refuse(const char*, http_t*, const char*, const char*, void* data) {
+    if (data != nullptr) *static_cast<bool*>(data) = true;
+    return nullptr;
   }
+  const CupsLibrary& lib_;
+  bool asked_ = false;
 };
 
-const Cups& cups() {
-  static const Cups library;
-  return library;
-}
-
-std::string service_error(const Cups& lib, const char* what) {
-  const char* detail = lib.last_error();
-  return std::string(what) +
-         (detail != nullptr && *detail != '\0' ? std::string(": ") + detail : "");
+// A raw queue hands its jobs to the printer unread: a PDF would print as
+// garbage on a printer that reads ESC/P. A destination that takes no PDF
+// is as bad. The label programs' format setting is theirs, not the sheets'.
+std::variant<JobDocument, std::string> sheet_for(const DestinationFacts& facts, std::string& pdf,
+                                                 const stock::Stock& stock) {
+  if (format_for(PrintFormat::automatic, facts) == PrintFormat::raw) {
+    const bool raw = facts.make_and_model == kRawModel;
+    return "the printer " + facts.name +
+           (raw ? " is a raw queue, which passes printer bytes on unread" : " does not take PDF") +
+           "; a sheet of labels is a PDF page: print sheets on a queue with a driver or on a "
+           "driverless printer";
+  }
+  JobDocument doc;
+  doc.bytes = std::move(pdf);
+  doc.format = CUPS_FORMAT_PDF;
+  doc.media = media_name(stock);
+  doc.name = kTitle;
+  doc.real_size = true;  // the labels are where the stock says: the printer must not fit the page
+  doc.what = kWhat;
+  return doc;
 }
 
 bool near(double a, double b) { return std::fabs(a - b) < 0.5; }
@@ -114,71 +96,29 @@ std::string media_name(const stock::Stock& stock) {
          figure(h / stock::kPointsPerMm) + "mm";
 }
 
-std::optional<std::string> send_sheet_job(const std::string& pdf, const stock::Stock& stock) {
-  const Cups& lib = cups();
-  if (lib.handle == nullptr) {
-    return std::string("the print service's library (") + kLibrary + ") cannot be loaded";
+std::optional<SheetJobNews> send_sheet_job(std::string pdf, const stock::Stock& stock) {
+  const CupsLibrary& lib = cups_library();
+  if (!lib.loaded()) {
+    return SheetJobNews{false, std::string("the print service's library (") + CupsLibrary::kName +
+                                   ") cannot be loaded"};
   }
-  auto closer = [&lib](http_t* http) { lib.close(http); };
-  std::unique_ptr<http_t, decltype(closer)> http(
-      lib.connect(lib.server(), lib.port(), nullptr, AF_UNSPEC, lib.encryption(), 1, kTimeoutMs,
-                  nullptr),
-      closer);
-  if (!http) return std::string("the print service cannot be reached (") + lib.server() + ")";
-  lib.set_timeout(http.get(), kTimeoutMs / 1000.0, nullptr, nullptr);
-
-  auto freer = [&lib](cups_dest_t* dest) { lib.free_dests(1, dest); };
-  std::unique_ptr<cups_dest_t, decltype(freer)> dest(lib.named_dest(http.get(), nullptr, nullptr),
-                                                     freer);
-  if (!dest) {
-    if (const int error = lib.connection_error(http.get()); error != 0) {
-      return std::string("the print service did not answer: ") + std::strerror(error);
-    }
-    return service_error(lib, "the print service has no default printer");
+  const std::chrono::milliseconds timeout = printer_timeout();
+  JobWatchdog watchdog(timeout);
+  const NoPassword password(lib);
+  std::optional<LabelNews> news = send_job(
+      lib, watchdog, [&](const DestinationFacts& facts) { return sheet_for(facts, pdf, stock); });
+  if (password.asked()) {
+    return SheetJobNews{false,
+                        "the print service asks for a password, and tagsmith asks for none; print "
+                        "the sheets on a queue that takes jobs without one, or write them with "
+                        "tagsmith preview --stock NAME -o FILE.pdf and print that"};
   }
-
-  // A raw queue hands its jobs to the printer unread: a PDF would print as
-  // garbage on a printer that reads ESC/P. The scheduler names it by its
-  // model; a destination that takes no PDF is as bad.
-  const char* model = lib.get_option("printer-make-and-model", dest->num_options, dest->options);
-  auto info_freer = [&lib](cups_dinfo_t* info) { lib.free_info(info); };
-  std::unique_ptr<cups_dinfo_t, decltype(info_freer)> info(lib.copy_info(http.get(), dest.get()),
-                                                           info_freer);
-  const bool raw = model != nullptr && std::strcmp(model, "Local Raw Printer") == 0;
-  if (raw || !info ||
-      lib.check_supported(http.get(), dest.get(), info.get(), "document-format", CUPS_FORMAT_PDF) ==
-          0) {
-    return "the printer " + std::string(dest->name) +
-           (raw ? " is a raw queue, which passes printer bytes on unread" : " does not take PDF") +
-           "; a sheet of labels is a PDF page: print sheets on a queue with a driver or on a "
-           "driverless printer";
+  if (watchdog.timed_out()) {
+    return SheetJobNews{
+        false, "the print service did not take the labels within " + timeout_text(timeout)};
   }
-
-  cups_option_t* options = nullptr;
-  int count = 0;
-  const std::string media = media_name(stock);
-  count = lib.add_option(CUPS_MEDIA, media.c_str(), count, &options);
-  // The labels are where the stock says: the printer must not fit the page.
-  count = lib.add_option("print-scaling", "none", count, &options);
-  auto options_freer = [&lib, &count](cups_option_t* o) { lib.free_options(count, o); };
-  const std::unique_ptr<cups_option_t, decltype(options_freer)> held(options, options_freer);
-
-  const int id = lib.create_job(http.get(), dest->name, kTitle, count, options);
-  if (id == 0) return service_error(lib, "the print service refused the labels");
-  if (lib.start_document(http.get(), dest->name, id, kTitle, CUPS_FORMAT_PDF, 1) !=
-      HTTP_STATUS_CONTINUE) {
-    lib.cancel_job(http.get(), dest->name, id, 0);
-    return service_error(lib, "the print service refused the labels");
-  }
-  if (lib.write_data(http.get(), pdf.data(), pdf.size()) != HTTP_STATUS_CONTINUE) {
-    lib.finish_document(http.get(), dest->name);
-    lib.cancel_job(http.get(), dest->name, id, 0);
-    return service_error(lib, "the labels could not be sent to the print service");
-  }
-  if (lib.finish_document(http.get(), dest->name) > IPP_STATUS_OK_CONFLICTING) {
-    return service_error(lib, "the print service did not accept the labels");
-  }
-  return std::nullopt;
+  if (!news) return std::nullopt;
+  return SheetJobNews{news->what == kLabelWaiting, std::move(news->why)};
 }
 
 }  // namespace tagsmith::sheets

@@ -12,8 +12,14 @@ namespace tagsmith::sheets {
 // The media name of the stock's page, as the print service takes it.
 std::string media_name(const stock::Stock& stock);
 
-// Sends the PDF to the default destination; the reason when it was not
-// accepted.
-std::optional<std::string> send_sheet_job(const std::string& pdf, const stock::Stock& stock);
+// Why the sheets did not simply print.
+struct SheetJobNews {
+  bool waiting = false;  // accepted, but held or stopped: the job stays queued
+  std::string why;
+};
+
+// Sends the PDF to the default destination as one job, within the printer
+// timeout; empty when it was accepted and nothing is to be told.
+std::optional<SheetJobNews> send_sheet_job(std::string pdf, const stock::Stock& stock);
 
 }  // namespace tagsmith::sheets
