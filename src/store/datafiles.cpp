@@ -49,38 +49,6 @@ void end_line(char* line, std::size_t length) {
   }
 }
 
-AddressLoad read_addresses(const std::string& path, form* employee) {
-  for (int slot = 0; slot < kSlots; ++slot) clear_form(employee[slot]);
-  AddressLoad load;
-  LineReader reader(path.c_str(), LineReader::Mode::text);
-  int linec = 1;
-  char piece[kFieldSize];
-  for (;;) {
-    const auto [consumed, length] = reader.read_piece(piece, kPiece);
-    if (consumed == 0) break;
-    if (linec == 6) {
-      if (load.total == kMaxRecords - 1) {
-        load.cut = true;
-        break;
-      }
-      ++load.total;
-      linec = 1;
-    }
-    end_line(piece, length);
-    std::memcpy(field(employee[load.total], linec), piece, kFieldSize);
-    ++linec;
-  }
-  load.dropped = reader.dropped();
-  return load;
-}
-
-bool same_record(const form& a, const form& b) {
-  for (int k = 1; k <= 5; ++k) {
-    if (std::strcmp(field(a, k), field(b, k)) != 0) return false;
-  }
-  return true;
-}
-
 std::string address_bytes(const form* employee, int count2) {
   std::string bytes;
   for (int record = 0; record <= count2 && record < kMaxRecords; ++record) {
@@ -100,6 +68,42 @@ std::uint64_t table_hash(const form* employee, int last) {
     hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
   }
   return hash;
+}
+
+AddressLoad read_addresses(const std::string& path, form* employee) {
+  for (int slot = 0; slot < kSlots; ++slot) clear_form(employee[slot]);
+  AddressLoad load;
+  LineReader reader(path.c_str(), LineReader::Mode::text);
+  int linec = 1;
+  char piece[kFieldSize];
+  bool any = false;
+  for (;;) {
+    const auto [consumed, length] = reader.read_piece(piece, kPiece);
+    if (consumed == 0) break;
+    any = true;
+    if (linec == 6) {
+      if (load.total == kMaxRecords - 1) {
+        load.cut = true;
+        break;
+      }
+      ++load.total;
+      linec = 1;
+    }
+    end_line(piece, length);
+    std::memcpy(field(employee[load.total], linec), piece, kFieldSize);
+    ++linec;
+  }
+  load.dropped = reader.dropped();
+  // An empty file and one of five empty lines make the same table.
+  load.hash = any ? table_hash(employee, load.total) : 0;
+  return load;
+}
+
+bool same_record(const form& a, const form& b) {
+  for (int k = 1; k <= 5; ++k) {
+    if (std::strcmp(field(a, k), field(b, k)) != 0) return false;
+  }
+  return true;
 }
 
 std::string first_line(const form& record) {
@@ -184,6 +188,28 @@ Comparison compare(const form* employee, int count2, const form* disk, const Add
   return c;
 }
 
+// Replaces the locked file with records 0 to count2, first keeping the old
+// file as add.dta.bak when it holds bytes the table cannot carry. The
+// reason when either write failed.
+std::optional<std::string> write_table(const LockedFile& file, const form* employee, int count2,
+                                       const AddressLoad& load, bool& backed_up) {
+  if (load.dropped) {
+    bool read = false;
+    const std::string old_bytes = whole_file(file.target, read);
+    struct stat st {};
+    const mode_t mode = ::stat(file.target.c_str(), &st) == 0 ? (st.st_mode & 0666) : 0600;
+    std::optional<std::string> failed;
+    if (!read) {
+      failed = std::string("read: ") + std::strerror(errno != 0 ? errno : EIO);
+    } else {
+      failed = replace_file(kAddressBackup, old_bytes, mode);
+    }
+    if (failed) return std::string(kAddressBackup) + " " + *failed;
+    backed_up = true;
+  }
+  return replace_file(file.target, address_bytes(employee, count2));
+}
+
 void remember(const form* employee, int on_disk, int total) {
   g_memory.folder = current_folder();
   g_memory.on_disk = on_disk;
@@ -263,25 +289,7 @@ AddressSave writelbl(form* employee, int count2) {
     g_memory.address_failure = result.reason;
     return result;
   }
-  if (load.dropped) {
-    bool read = false;
-    const std::string old_bytes = whole_file(file.target, read);
-    struct stat st {};
-    const mode_t mode = ::stat(file.target.c_str(), &st) == 0 ? (st.st_mode & 0666) : 0600;
-    std::optional<std::string> failed;
-    if (!read) {
-      failed = std::string("read: ") + std::strerror(errno != 0 ? errno : EIO);
-    } else {
-      failed = replace_file(kAddressBackup, old_bytes, mode);
-    }
-    if (failed) {
-      result.reason = std::string(kAddressBackup) + " " + *failed;
-      unsaved_after_failure(count2);
-      return result;
-    }
-    result.backed_up = true;
-  }
-  if (auto failed = replace_file(file.target, address_bytes(employee, count2))) {
+  if (auto failed = write_table(file, employee, count2, load, result.backed_up)) {
     result.reason = *failed;
     unsaved_after_failure(count2);
     return result;
@@ -291,6 +299,37 @@ AddressSave writelbl(form* employee, int count2) {
   remember(employee, count2, count2);
   g_memory.unsaved = static_cast<int>(result.left_out.size());
   g_memory.address_failure = result.reason;
+  return result;
+}
+
+AddressSave replace_addresses_if_unchanged(const form* employee, int count2,
+                                           const AddressLoad& loaded) {
+  AddressSave result;
+  result.total = count2;
+  const LockedFile file = lock_file(kAddressFile, true);
+  if (!file.lock) {
+    result.reason = file.reason;
+    return result;
+  }
+  form disk[kSlots];
+  const AddressLoad now = read_addresses(file.target, disk);
+  if (now.hash != loaded.hash || now.total != loaded.total || now.cut != loaded.cut ||
+      now.dropped != loaded.dropped) {
+    result.changed_meanwhile = true;
+    result.reason = std::string(kAddressFile) + " changed since it was read";
+    return result;
+  }
+  if (now.cut) {
+    result.reason = "it holds more records than the table takes and is never written shorter";
+    return result;
+  }
+  if (auto failed = write_table(file, employee, count2, now, result.backed_up)) {
+    result.reason = *failed;
+    return result;
+  }
+  result.saved = true;
+  remember(employee, count2, count2);
+  g_memory.address_failure.clear();
   return result;
 }
 

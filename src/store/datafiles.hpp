@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,10 @@ namespace tagsmith {
 
 // What a load of add.dta found.
 struct AddressLoad {
-  int total = 0;         // index of the last record in use, at most 39
-  bool cut = false;      // the file holds more records than the table takes
-  bool dropped = false;  // bytes the table cannot carry (NULs, lone CRs, data after a Ctrl-Z)
+  int total = 0;           // index of the last record in use, at most 39
+  bool cut = false;        // the file holds more records than the table takes
+  bool dropped = false;    // bytes the table cannot carry (NULs, lone CRs, data after a Ctrl-Z)
+  std::uint64_t hash = 0;  // of the records read; 0 for a file without a line
 };
 
 // What a save of add.dta did.
@@ -24,6 +26,7 @@ struct AddressSave {
   bool taken_in = false;              // records another program saved meanwhile came first
   bool backed_up = false;             // the old file, holding what the table cannot, is add.dta.bak
   std::vector<std::string> left_out;  // first lines of our records that did not fit
+  bool changed_meanwhile = false;     // add.dta no longer held what was loaded: nothing written
 };
 
 // What a look at add.dta between two screens did.
@@ -61,6 +64,14 @@ AddressLoad load_addresses(form* employee);
 // table is never written shorter; one holding bytes the table cannot carry
 // is first kept as add.dta.bak.
 AddressSave writelbl(form* employee, int count2);
+
+// Makes records 0 to count2 (none for -1) the whole of add.dta, provided
+// it still holds what `loaded` found; checked under the same lock as the
+// write, so no other program's save can land in between. A file longer
+// than the table is not replaced; one holding bytes the table cannot carry
+// is first kept as add.dta.bak.
+AddressSave replace_addresses_if_unchanged(const form* employee, int count2,
+                                           const AddressLoad& loaded);
 
 // When another program changed add.dta, the table becomes the file's
 // records followed by ours that are not saved yet.

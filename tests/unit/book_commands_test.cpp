@@ -473,8 +473,7 @@ TEST_F(BookTest, DeleteRefusesWhenAnotherProgramSavedSinceTheLoad) {
   book::Entries fewer(file.entries.begin() + 1, file.entries.end());
   const auto outcome = book::replace_addresses(file, fewer);
   ASSERT_TRUE(outcome.problem);
-  EXPECT_NE(outcome.problem->find("was changed by another program since it was read"),
-            std::string::npos);
+  EXPECT_EQ(*outcome.problem, "add.dta changed since it was read; run the command again");
   EXPECT_EQ(read_file("add.dta"), dta(numbered_records(1, 4)));
 }
 

@@ -214,14 +214,99 @@ TEST(SharedSave, SaveWaitsForTheLockAndRereads) {
   EXPECT_EQ(read_file("add.dta"), on_disk({"A", "O", "X"}));
 }
 
-// --- What killed saves leave behind -------------------------------------------
-
 std::set<std::string> names_in(const std::string& directory) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(directory))
     names.insert(entry.path().filename().string());
   return names;
 }
+
+// --- A rewrite of the whole table --------------------------------------------
+
+struct RewriteCase {
+  const char* name;
+  std::string loaded;     // add.dta when this program loaded it
+  std::string meanwhile;  // add.dta when the rewrite takes the lock
+  std::vector<std::string> table;
+  bool replaced;
+};
+
+std::vector<RewriteCase> rewrite_cases() {
+  const std::string ab = on_disk({"A", "B"});
+  return {
+      {"unchanged", ab, ab, {"B"}, true},
+      {"unchanged, to nothing", ab, ab, {}, true},
+      {"an empty file, unchanged", "", "", {"X"}, true},
+      {"another added one", ab, on_disk({"A", "B", "O"}), {"B"}, false},
+      {"another removed one", ab, on_disk({"A"}), {"B"}, false},
+      {"another changed a line", ab, on_disk({"A", "Z"}), {"B"}, false},
+      {"another emptied it", ab, "", {"B"}, false},
+      {"another wrote a blank record into the empty file", "", on_disk({""}), {"X"}, false},
+      {"another wrote after the Ctrl-Z", ab, ab + "\x1A" + "NOTES\r\n", {"B"}, false},
+  };
+}
+
+TEST(SharedRewrite, ReplacesOnlyWhatWasLoaded) {
+  for (const RewriteCase& c : rewrite_cases()) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    write_file("add.dta", c.loaded);
+    form loaded[tagsmith::kSlots];
+    const tagsmith::AddressLoad load = tagsmith::load_addresses(loaded);
+    write_file("add.dta", c.meanwhile);
+    form table[tagsmith::kSlots];
+    for (std::size_t i = 0; i < c.table.size(); ++i) table[i] = named(c.table[i]);
+    const int count2 = static_cast<int>(c.table.size()) - 1;
+    const tagsmith::AddressSave result =
+        tagsmith::replace_addresses_if_unchanged(table, count2, load);
+    EXPECT_EQ(result.saved, c.replaced);
+    EXPECT_EQ(result.changed_meanwhile, !c.replaced);
+    EXPECT_EQ(result.reason, c.replaced ? "" : "add.dta changed since it was read");
+    EXPECT_FALSE(result.taken_in);
+    EXPECT_EQ(read_file("add.dta"), c.replaced ? on_disk(c.table) : c.meanwhile);
+    EXPECT_EQ(names_in("."), (std::set<std::string>{"add.dta", ".add.dta.lock"}))
+        << "no backup, no temporary file";
+  }
+}
+
+// The check and the write share the lock: a save by another program that
+// lands while ours waits for it is seen, and ours writes nothing.
+TEST(SharedRewrite, AChangeWhileWaitingForTheLockIsRefused) {
+  ScopedTempDir dir;
+  write_file("add.dta", on_disk({"A", "B"}));
+  form loaded[tagsmith::kSlots];
+  const tagsmith::AddressLoad load = tagsmith::load_addresses(loaded);
+  form table[tagsmith::kSlots];
+  table[0] = named("B");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::string reason;
+    auto lock = tagsmith::FileLock::take("add.dta", reason);
+    [[maybe_unused]] const auto n = ::write(ready[1], lock ? "y" : "n", 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    write_file("add.dta", on_disk({"A", "B", "O"}));
+    ::_exit(0);
+  }
+  char held = 0;
+  ASSERT_EQ(::read(ready[0], &held, 1), 1);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  ASSERT_EQ(held, 'y');
+  const auto start = std::chrono::steady_clock::now();
+  const tagsmith::AddressSave result = tagsmith::replace_addresses_if_unchanged(table, 0, load);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_GE(waited, std::chrono::milliseconds(200));
+  EXPECT_TRUE(result.changed_meanwhile);
+  EXPECT_FALSE(result.saved);
+  EXPECT_EQ(read_file("add.dta"), on_disk({"A", "B", "O"}));
+}
+
+// --- What killed saves leave behind -------------------------------------------
 
 TEST(SharedSave, TemporaryFilesOfKilledSavesAreRemovedOthersKept) {
   ScopedTempDir dir;

@@ -49,6 +49,7 @@ AddressFile load_addresses() {
   const AddressLoad load = tagsmith::load_addresses(file.employee.data());
   file.total = load.total;
   file.cut = load.cut;
+  file.loaded = load;
   if (address_file_has_lines()) {
     file.entries.assign(file.employee.begin(), file.employee.begin() + load.total + 1);
   }
@@ -73,17 +74,17 @@ SaveOutcome append_addresses(AddressFile& file, const Entries& records) {
 }
 
 SaveOutcome replace_addresses(AddressFile& file, const Entries& entries) {
-  std::vector<form> loaded = file.employee;
-  if (reload_addresses(loaded.data(), file.total).changed) {
-    SaveOutcome outcome;
-    outcome.problem = std::string(kAddressFile) +
-                      " was changed by another program since it was read; run the command again";
-    return outcome;
-  }
   std::vector<form> table(kSlots);
   for (auto& record : table) clear_form(record);
   std::copy(entries.begin(), entries.end(), table.begin());
-  SaveOutcome outcome = outcome_of(writelbl(table.data(), static_cast<int>(entries.size()) - 1));
+  const AddressSave save = replace_addresses_if_unchanged(
+      table.data(), static_cast<int>(entries.size()) - 1, file.loaded);
+  if (save.changed_meanwhile) {
+    SaveOutcome outcome;
+    outcome.problem = save.reason + "; run the command again";
+    return outcome;
+  }
+  SaveOutcome outcome = outcome_of(save);
   if (entries.empty()) outcome.count = 0;
   return outcome;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "store/datafiles.hpp"
 #include "store/form.hpp"
 #include "tagsmith/book/entries.hpp"
 
@@ -13,8 +14,9 @@ namespace tagsmith::book {
 struct AddressFile {
   std::vector<form> employee;  // all the slots, as loaded: the table the store knows
   int total = 0;
-  Entries entries;   // the records in use; none when add.dta holds no line
-  bool cut = false;  // add.dta holds more records than the table takes
+  Entries entries;     // the records in use; none when add.dta holds no line
+  bool cut = false;    // add.dta holds more records than the table takes
+  AddressLoad loaded;  // what add.dta held: a rewrite goes ahead only if it still does
 };
 
 AddressFile load_addresses();
@@ -31,7 +33,8 @@ struct SaveOutcome {
 SaveOutcome append_addresses(AddressFile& file, const Entries& records);
 
 // Makes `entries` the whole table, provided add.dta still holds what was
-// loaded; a change by another program meanwhile refuses the save.
+// loaded; a change by another program meanwhile refuses the save and
+// nothing is written.
 SaveOutcome replace_addresses(AddressFile& file, const Entries& entries);
 
 std::optional<std::string> save_header(const form& header);
