@@ -10,32 +10,13 @@
 
 #include "console/cp437.hpp"
 #include "render/box.hpp"
+#include "render/cairo_handles.hpp"
 #include "render/stream.hpp"
 
 namespace render {
 namespace {
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
-constexpr int kMaxPixels = 32000;  // cairo's image surfaces stop at 32767
-
-cairo_status_t append(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
-struct SurfaceDeleter {
-  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-struct ContextDeleter {
-  void operator()(cairo_t* cr) const { cairo_destroy(cr); }
-};
-using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
-using Context = std::unique_ptr<cairo_t, ContextDeleter>;
-
-void check(cairo_status_t status) {
-  if (status != CAIRO_STATUS_SUCCESS) throw RenderError(cairo_status_to_string(status));
-}
-
 void require_pages(const std::vector<Page>& pages) {
   if (pages.empty()) throw RenderError("the printer stream prints no page");
 }
@@ -97,7 +78,8 @@ std::string render_pdf(const std::vector<Page>& pages, const PdfOptions& options
   require_pages(pages);
   std::string out;
   const Size first = paper_size(options.paper, page_size(pages.front()));
-  Surface surface(cairo_pdf_surface_create_for_stream(append, &out, first.width, first.height));
+  Surface surface(
+      cairo_pdf_surface_create_for_stream(append_to_string, &out, first.width, first.height));
   check(cairo_surface_status(surface.get()));
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "tagsmith");
   Context cr(cairo_create(surface.get()));
@@ -141,7 +123,7 @@ std::string render_png(const std::vector<Page>& pages, double dpi, const DrawOpt
   check(cairo_status(cr.get()));
   cr.reset();
   std::string out;
-  check(cairo_surface_write_to_png_stream(surface.get(), append, &out));
+  check(cairo_surface_write_to_png_stream(surface.get(), append_to_string, &out));
   return out;
 }
 
@@ -149,7 +131,8 @@ std::string render_svg(const std::vector<Page>& pages, const DrawOptions& option
   require_pages(pages);
   const Size size = stack_size(pages);
   std::string out;
-  Surface surface(cairo_svg_surface_create_for_stream(append, &out, size.width, size.height));
+  Surface surface(
+      cairo_svg_surface_create_for_stream(append_to_string, &out, size.width, size.height));
   check(cairo_surface_status(surface.get()));
   Context cr(cairo_create(surface.get()));
   draw_stack(cr.get(), pages, options);

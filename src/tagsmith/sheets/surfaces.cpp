@@ -6,30 +6,17 @@
 #include <cmath>
 #include <memory>
 
+#include "render/cairo_handles.hpp"
 #include "render/output.hpp"
 
 namespace tagsmith::sheets {
 namespace {
 
-constexpr int kMaxPixels = 32000;  // cairo's image surfaces stop at 32767
-
-cairo_status_t append(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
-struct SurfaceDeleter {
-  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-struct ContextDeleter {
-  void operator()(cairo_t* cr) const { cairo_destroy(cr); }
-};
-using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
-using Context = std::unique_ptr<cairo_t, ContextDeleter>;
-
-void check(cairo_status_t status) {
-  if (status != CAIRO_STATUS_SUCCESS) throw render::RenderError(cairo_status_to_string(status));
-}
+using render::append_to_string;
+using render::check;
+using render::Context;
+using render::kMaxPixels;
+using render::Surface;
 
 void white(cairo_t* cr, const stock::Size& page) {
   cairo_save(cr);
@@ -43,7 +30,8 @@ void white(cairo_t* cr, const stock::Size& page) {
 
 std::string pdf_of(const stock::Size& page, int sheets, const DrawSheet& draw) {
   std::string out;
-  Surface surface(cairo_pdf_surface_create_for_stream(append, &out, page.width, page.height));
+  Surface surface(
+      cairo_pdf_surface_create_for_stream(append_to_string, &out, page.width, page.height));
   check(cairo_surface_status(surface.get()));
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "tagsmith");
   Context cr(cairo_create(surface.get()));
@@ -78,13 +66,14 @@ std::string png_of(const stock::Size& page, double dpi, const DrawSheet& draw) {
   check(cairo_status(cr.get()));
   cr.reset();
   std::string out;
-  check(cairo_surface_write_to_png_stream(surface.get(), append, &out));
+  check(cairo_surface_write_to_png_stream(surface.get(), append_to_string, &out));
   return out;
 }
 
 std::string svg_of(const stock::Size& page, const DrawSheet& draw) {
   std::string out;
-  Surface surface(cairo_svg_surface_create_for_stream(append, &out, page.width, page.height));
+  Surface surface(
+      cairo_svg_surface_create_for_stream(append_to_string, &out, page.width, page.height));
   check(cairo_surface_status(surface.get()));
   Context cr(cairo_create(surface.get()));
   white(cr.get(), page);

@@ -1,0 +1,30 @@
+#pragma once
+// Owning handles for cairo's surfaces and contexts, and the two helpers every
+// picture writer needs: a write function that collects the output in a
+// string, and a status check that throws RenderError.
+#include <cairo.h>
+
+#include <memory>
+#include <string>
+
+namespace render {
+
+// cairo's image surfaces stop at 32767 pixels a side.
+inline constexpr int kMaxPixels = 32000;
+
+struct SurfaceDeleter {
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct ContextDeleter {
+  void operator()(cairo_t* cr) const { cairo_destroy(cr); }
+};
+using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+using Context = std::unique_ptr<cairo_t, ContextDeleter>;
+
+// A cairo_write_func_t whose closure is a std::string to append to.
+cairo_status_t append_to_string(void* closure, const unsigned char* data, unsigned int length);
+
+// Throws RenderError with cairo's own words unless the status is success.
+void check(cairo_status_t status);
+
+}  // namespace render
