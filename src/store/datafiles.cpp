@@ -217,6 +217,27 @@ void remember(const form* employee, int on_disk, int total) {
   g_memory.unsaved = std::max(0, total - on_disk);
 }
 
+// The table becomes the file's records, then ours (slots `first` to `last`
+// of it) after them, as far as the table takes them; those that do not fit
+// are named. Returns the new index of the last record in use.
+int take_in(form* employee, int first, int last, const form* disk, const AddressLoad& load,
+            std::vector<std::string>& left_out) {
+  first = std::max(first, 0);
+  const int count = std::max(0, last - first + 1);
+  form ours[kSlots];
+  std::copy(employee + first, employee + first + count, ours);
+  std::copy(disk, disk + kSlots, employee);
+  int in_use = load.total;
+  for (int i = 0; i < count; ++i) {
+    if (!load.cut && in_use < kMaxRecords - 1) {
+      employee[++in_use] = ours[i];
+    } else {
+      left_out.push_back(first_line(ours[i]));
+    }
+  }
+  return in_use;
+}
+
 }  // namespace
 
 void loadhead(form* header) {
@@ -262,19 +283,7 @@ AddressSave writelbl(form* employee, int count2) {
   const Comparison c = compare(employee, count2, disk, load);
   if (c.changed) {
     // The file's records first, then ours that it does not hold.
-    int last = load.total;
-    form ours[kSlots];
-    const int first = std::max(c.ours_from, 0);
-    const int count = std::max(0, count2 - first + 1);
-    std::copy(employee + first, employee + first + count, ours);
-    std::copy(disk, disk + kSlots, employee);
-    for (int i = 0; i < count; ++i) {
-      if (!load.cut && last < kMaxRecords - 1) {
-        employee[++last] = ours[i];
-      } else {
-        result.left_out.push_back(first_line(ours[i]));
-      }
-    }
+    const int last = take_in(employee, c.ours_from, count2, disk, load, result.left_out);
     result.taken_in = true;
     count2 = last;
     result.total = last;
@@ -346,19 +355,7 @@ AddressReload reload_addresses(form* employee, int total) {
     return result;
   }
   // The file's records, then ours still unsaved after them.
-  int last = load.total;
-  form ours[kSlots];
-  const int first = c.ours_from;
-  const int count = std::max(0, total - first + 1);
-  std::copy(employee + first, employee + first + count, ours);
-  std::copy(disk, disk + kSlots, employee);
-  for (int i = 0; i < count; ++i) {
-    if (!load.cut && last < kMaxRecords - 1) {
-      employee[++last] = ours[i];
-    } else {
-      result.left_out.push_back(first_line(ours[i]));
-    }
-  }
+  const int last = take_in(employee, c.ours_from, total, disk, load, result.left_out);
   result.changed = true;
   result.total = last;
   remember(employee, load.total, last);
