@@ -9,31 +9,11 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "e2e/harness/child_process.hpp"
+
 namespace e2e {
-namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-  std::vector<char*> out;
-  out.reserve(strings.size() + 1);
-  for (auto& s : strings) out.push_back(s.data());
-  out.push_back(nullptr);
-  return out;
-}
-
-ExitStatus decode(int raw) {
-  ExitStatus s;
-  if (WIFEXITED(raw)) {
-    s.exited = true;
-    s.code = WEXITSTATUS(raw);
-  } else if (WIFSIGNALED(raw)) {
-    s.signal = WTERMSIG(raw);
-  }
-  return s;
-}
-
-}  // namespace
 
 CommandResult run_command(const Command& command, std::chrono::milliseconds timeout) {
   int out[2], err[2];
@@ -44,9 +24,7 @@ CommandResult run_command(const Command& command, std::chrono::milliseconds time
   args.insert(args.end(), command.args.begin(), command.args.end());
   std::vector<std::string> env = {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + command.cwd,
                                   "LANG=" + command.lang};
-  for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
-    if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
-  }
+  add_sanitizer_settings(env);
   std::vector<char*> argv = pointers(args);
   std::vector<char*> envp = pointers(env);
   const std::string input = command.stdin_path.empty() ? "/dev/null" : command.stdin_path;
@@ -92,7 +70,7 @@ CommandResult run_command(const Command& command, std::chrono::milliseconds time
   int raw = 0;
   if (open_pipes > 0) ::kill(pid, SIGKILL);
   ::waitpid(pid, &raw, 0);
-  result.status = decode(raw);
+  result.status = decode_wait_status(raw);
   if (open_pipes > 0) result.err += "\n(killed: no end within the time allowed)";
   return result;
 }

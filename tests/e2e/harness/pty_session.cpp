@@ -20,6 +20,7 @@
 #include <stdexcept>
 
 #include "console/cp437.hpp"
+#include "e2e/harness/child_process.hpp"
 
 namespace e2e {
 namespace {
@@ -33,21 +34,9 @@ std::vector<std::string> child_environment(const SessionOptions& options) {
       "TERM=" + options.term,
       "LANG=" + options.lang,
   };
-  // A sanitizer build's children must report the way the parent does.
-  for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
-    if (const char* value = std::getenv(name))
-      env.push_back(std::string(name).append("=").append(value));
-  }
+  add_sanitizer_settings(env);
   for (const auto& [name, value] : options.extra_env) env.emplace_back(name + "=").append(value);
   return env;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-  std::vector<char*> out;
-  out.reserve(strings.size() + 1);
-  for (auto& s : strings) out.push_back(s.data());
-  out.push_back(nullptr);
-  return out;
 }
 
 // In the child, between fork and exec: only async-signal-safe calls.
@@ -100,23 +89,12 @@ void set_descriptor_4(int printer) {
   ::_exit(120);
 }
 
-ExitStatus decode(int raw) {
-  ExitStatus status;
-  if (WIFEXITED(raw)) {
-    status.exited = true;
-    status.code = WEXITSTATUS(raw);
-  } else if (WIFSIGNALED(raw)) {
-    status.signal = WTERMSIG(raw);
-  }
-  return status;
-}
-
 std::optional<ExitStatus> reap(pid_t pid, Clock::time_point deadline,
                                const std::function<void()>& between) {
   for (;;) {
     int raw = 0;
     const pid_t got = ::waitpid(pid, &raw, WNOHANG);
-    if (got == pid) return decode(raw);
+    if (got == pid) return decode_wait_status(raw);
     if (got < 0 && errno != EINTR) return std::nullopt;
     if (Clock::now() >= deadline) return std::nullopt;
     between();
