@@ -13,6 +13,7 @@
 
 namespace {
 
+using e2e::add_one;
 using e2e::Lines;
 using e2e::named_record;
 using e2e::PtySession;
@@ -20,20 +21,6 @@ using e2e::SessionOptions;
 using e2e::TempDir;
 
 SessionOptions options_for(const TempDir& dir) { return e2e::in_folder(dir); }
-
-// From the menu: one record named `name` added as record number `count`
-// (what the count line shows), then back at the menu.
-::testing::AssertionResult add_one(PtySession& s, const std::string& name, int count) {
-  s.type("3");
-  auto counted = s.wait_text(10, 23, "Number of Labels in File " + std::to_string(count));
-  if (!counted) return counted;
-  auto typed = e2e::type_lines(s, named_record(name), 24, "  ");
-  if (!typed) return typed;
-  auto asked = s.wait_screen(10, 21, "Enter another Label Y/N", 33, 21);
-  if (!asked) return asked;
-  s.type("n");
-  return e2e::at_menu(s);
-}
 
 // The address list's first page shows exactly these first lines.
 ::testing::AssertionResult lists(PtySession& s, const std::vector<std::string>& names) {

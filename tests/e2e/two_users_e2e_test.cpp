@@ -21,6 +21,7 @@
 
 namespace {
 
+using e2e::add_one;
 using e2e::named_record;
 using e2e::PtySession;
 using e2e::SessionOptions;
@@ -62,18 +63,6 @@ SessionOptions as_user(const TempDir& dir, uid_t uid) {
                   "--clear-groups", TAGSMT32_PATH};
   options.cwd = dir.path();
   return options;
-}
-
-::testing::AssertionResult add_one(PtySession& s, const std::string& name, int count) {
-  s.type("3");
-  auto counted = s.wait_text(10, 23, "Number of Labels in File " + std::to_string(count));
-  if (!counted) return counted;
-  auto typed = e2e::type_lines(s, named_record(name), 24, "  ");
-  if (!typed) return typed;
-  auto asked = s.wait_screen(10, 21, "Enter another Label Y/N", 33, 21);
-  if (!asked) return asked;
-  s.type("n");
-  return e2e::at_menu(s);
 }
 
 struct Folder {

@@ -38,4 +38,16 @@ std::set<std::string> save_leftovers(const std::string& dir) {
   return names;
 }
 
+::testing::AssertionResult add_one(PtySession& s, const std::string& name, int count) {
+  s.type("3");
+  auto counted = s.wait_text(10, 23, "Number of Labels in File " + std::to_string(count));
+  if (!counted) return counted;
+  auto typed = type_lines(s, named_record(name), 24, "  ");
+  if (!typed) return typed;
+  auto asked = s.wait_screen(10, 21, "Enter another Label Y/N", 33, 21);
+  if (!asked) return asked;
+  s.type("n");
+  return at_menu(s);
+}
+
 }  // namespace e2e
