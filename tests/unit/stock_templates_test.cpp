@@ -20,9 +20,17 @@ TEST(TemplateLength, ANumberWithItsUnitAndPointsWithoutOne) {
     const char* text;
     std::optional<double> points;
   } cases[] = {
-      {"2.625in", 2.625 * kIn}, {"38.1mm", 38.1 * kMm}, {"181.4", 181.4},  {"9pt", 9},
-      {"1.5cm", 15 * kMm},      {"2pc", 24},            {"0", 0},          {"", std::nullopt},
-      {"in", std::nullopt},     {"3 furlongs", std::nullopt}, {"1e999", std::nullopt},
+      {"2.625in", 2.625 * kIn},
+      {"38.1mm", 38.1 * kMm},
+      {"181.4", 181.4},
+      {"9pt", 9},
+      {"1.5cm", 15 * kMm},
+      {"2pc", 24},
+      {"0", 0},
+      {"", std::nullopt},
+      {"in", std::nullopt},
+      {"3 furlongs", std::nullopt},
+      {"1e999", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

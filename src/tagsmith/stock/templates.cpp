@@ -23,7 +23,7 @@ namespace {
 constexpr const char* kSystemDir = "/usr/share/libglabels-3.0/templates";
 constexpr const char* kPaperFile = "paper-sizes.xml";
 // The whole database is under a megabyte; a file far larger is no template file.
-constexpr std::uintmax_t kLargestFile = 16 * 1024 * 1024;
+constexpr std::uintmax_t kLargestFile = std::uintmax_t{16} << 20;
 
 struct DocFree {
   void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
@@ -133,7 +133,8 @@ std::string read_geometry(const xmlNode* node, const PaperSizes& papers, Stock& 
     stock.page = {w.points, h.points};
   } else {
     const auto paper = papers.find(size_id);
-    if (paper == papers.end()) return "its page size \"" + size_id + "\" is not one the database names";
+    if (paper == papers.end())
+      return "its page size \"" + size_id + "\" is not one the database names";
     stock.page = paper->second;
   }
   stock.page_text = page_text(size_id, stock.page);
@@ -239,12 +240,11 @@ std::optional<double> template_length(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   double scale = 1;
-  for (const auto& [unit, points] :
-       {std::pair<std::string_view, double>{"pt", 1.0},
-        {"in", kPointsPerInch},
-        {"mm", kPointsPerMm},
-        {"cm", 10 * kPointsPerMm},
-        {"pc", 12.0}}) {
+  for (const auto& [unit, points] : {std::pair<std::string_view, double>{"pt", 1.0},
+                                     {"in", kPointsPerInch},
+                                     {"mm", kPointsPerMm},
+                                     {"cm", 10 * kPointsPerMm},
+                                     {"pc", 12.0}}) {
     if (text.size() > unit.size() && text.substr(text.size() - unit.size()) == unit) {
       scale = points;
       text.remove_suffix(unit.size());
