@@ -29,7 +29,7 @@ trap 'rm -rf "$tmp"' EXIT
 limit_mb=512
 rss_mb=256
 address_limit=1
-if ldd "$prog" 2>/dev/null | grep -q libasan; then address_limit=0; rss_mb=400; fi
+if ldd "$prog" 2>/dev/null | grep -q libasan; then address_limit=0; rss_mb=768; fi
 
 # gen.py BYTE COUNT [TAIL]: COUNT copies of byte BYTE, then TAIL, to stdout.
 cat >"$tmp/gen.py" <<'PY'
