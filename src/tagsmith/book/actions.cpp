@@ -94,6 +94,13 @@ int list_entries(bool csv, const Streams& io) {
 }
 
 int export_entries(const std::optional<std::string>& file, const Streams& io) {
+  const bool to_out = !file || *file == "-";
+  if (!to_out) {
+    if (const auto refused = refusal_of_data_file(*file)) {
+      io.err << "tagsmith: " << *refused << "; nothing was exported\n";
+      return 1;
+    }
+  }
   const AddressFile book = load_addresses();
   std::string csv = csv_row({kColumnNames.begin(), kColumnNames.end()});
   std::vector<std::string> problems;
@@ -120,7 +127,7 @@ int export_entries(const std::optional<std::string>& file, const Streams& io) {
     tell_problems(io, "nothing exported; mend these lines first (tagsmith edit):", problems);
     return 1;
   }
-  if (!file) {
+  if (to_out) {
     io.out << csv;
     return io.out.good() ? 0 : 1;
   }

@@ -39,4 +39,9 @@ SaveOutcome replace_addresses(AddressFile& file, const Entries& entries);
 
 std::optional<std::string> save_header(const form& header);
 
+// Why no file may be written at `path`, if it is add.dta or header.dta of
+// the current directory under any name: an export or a picture written
+// there would overwrite the address book itself.
+std::optional<std::string> refusal_of_data_file(const std::string& path);
+
 }  // namespace tagsmith::book
