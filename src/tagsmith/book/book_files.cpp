@@ -92,7 +92,8 @@ SaveOutcome replace_addresses(AddressFile& file, const Entries& entries) {
       table.data(), static_cast<int>(entries.size()) - 1, file.loaded);
   if (save.changed_meanwhile) {
     SaveOutcome outcome;
-    outcome.problem = save.reason + "; run the command again";
+    outcome.problem = save.reason;
+    outcome.changed_meanwhile = true;
     return outcome;
   }
   SaveOutcome outcome = outcome_of(save);
