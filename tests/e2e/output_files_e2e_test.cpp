@@ -197,10 +197,11 @@ TEST_P(Writers, NotThroughTheSymbolicLinkOfAnotherUser) {
         root ? tagsmith(data, writing_to(GetParam(), out))
              : tagsmith(data, writing_to(GetParam(), out), {}, "/usr/bin/setpriv", as_owner);
     EXPECT_EQ(r.status.code, 1) << r.err;
-    EXPECT_NE(r.err.find(out + " was not written: refused: " + out +
-                         " is a symbolic link of another user (uid 1502)"),
-              std::string::npos)
-        << r.err;
+    std::string told = out;
+    told += " was not written: refused: ";
+    told += out;
+    told += " is a symbolic link of another user (uid 1502)";
+    EXPECT_NE(r.err.find(told), std::string::npos) << r.err;
     EXPECT_EQ(shared.read("victim"), kOld);
   }
   // The user's own link is followed, and stays a link.

@@ -17,7 +17,8 @@ namespace {
 
 constexpr std::size_t kProblemsShown = 20;
 // Far beyond any address book: 40 records take 8 KB.
-constexpr std::size_t kLargestExport = std::size_t{128} * 1024 * 1024;
+constexpr std::size_t kMegabyte = std::size_t{1024} * 1024;
+constexpr std::size_t kLargestExport = 128 * kMegabyte;
 
 std::string entries_range(std::size_t first, std::size_t last) {
   if (first == last) return "entry " + std::to_string(first);
@@ -159,7 +160,7 @@ int export_entries(const std::optional<std::string>& file, const Streams& io) {
   });
   if (too_large) {
     io.err << "tagsmith: nothing exported: " << kAddressFile << " holds more than "
-           << kLargestExport / (1024 * 1024) << " MB of addresses (" << count
+           << kLargestExport / kMegabyte << " MB of addresses (" << count
            << " read so far); no address book is that large\n";
     return 1;
   }
