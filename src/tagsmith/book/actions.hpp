@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "tagsmith/book/address_rows.hpp"
-#include "tagsmith/book/text_input.hpp"
 #include "tagsmith/book/book_files.hpp"
+#include "tagsmith/book/text_input.hpp"
 
 namespace tagsmith::book {
 
