@@ -7,7 +7,7 @@
 # told as on its way, not printed; a held job is told in words; a sheet job
 # is never sent twice.
 #
-# Usage: bash print_deadline_test.sh <directory holding tagsmith> [example tool]
+# Usage: bash print_deadline_test.sh <directory holding tagsmith and tagsmt32> [example tool]
 set -u
 
 bindir=$(cd "${1:?usage: print_deadline_test.sh <directory holding tagsmith>}" && pwd)
@@ -211,6 +211,7 @@ start_proxy() {
 work=$tmp/work
 printf 'ACME SUPPLY CO\n12 MAIN ST\nSPRINGFIELD\n\n\n' >"$work/header.dta"
 printf 'JOHN SMITH\r\n45 OAK AVE\r\nRIVERTON\r\n\r\n\r\n' >"$work/add.dta"
+printf 'M\n' >"$work/tagsmt.cfg"
 
 # run SERVER ARGS...: tagsmith in the work folder, with the deadline of
 # $deadline s (2 unless set), through SERVER; standard output and error kept, the time it took in
@@ -235,8 +236,22 @@ wait_jobs() { for _ in $(seq 100); do [ -z "$(lpstat -o "$1" 2>/dev/null)" ] && 
 jobs_of() { lpstat -W all -o "$1" 2>/dev/null | wc -l; }
 # Waits for the queue's jobs to end (at most 15 s); true when none is left.
 settled() { for _ in $(seq 150); do [ -z "$(lpstat -o "$1" 2>/dev/null)" ] && return 0; sleep 0.1; done; return 1; }
+# What a run takes with no wait at all (no service there to wait for): the
+# deadline is measured on top of it.
+# (the least of three: the first run fills caches)
+base_labels=99999 base_sheets=99999
+for _ in 1 2 3; do
+  run "$tmp/nobody.sock" print 1
+  [ "$elapsed" -lt "$base_labels" ] && base_labels=$elapsed
+  run "$tmp/nobody.sock" print 1 --stock a4-2x7
+  [ "$elapsed" -lt "$base_sheets" ] && base_sheets=$elapsed
+done
+echo "without a wait: labels $base_labels ms, sheets $base_sheets ms"
 # The deadline is one figure: 2 s, and at most half a second more.
-on_time() { within 1950 2500; }
+on_time() {
+  local waited=$((elapsed - ${1:-$base_labels}))
+  [ "$waited" -ge 1950 ] && [ "$waited" -le 2500 ]
+}
 
 # --- 1. The whole label reached the service, then its answers stalled --------------
 # A printer that takes 4 s: when the deadline passes the job is printing, and
@@ -266,6 +281,66 @@ fi
 settled fast; [ "$(documents "$tmp/out/fast.prn")" = 1 ] && pass "one label on the fast printer" \
   || fail "$(documents "$tmp/out/fast.prn") labels on the fast printer"
 
+# ... and the label program says the same on its message screen, on time.
+# menu.py PROGRAM DIR: runs the program on a terminal, prints entry 1 from
+# the address list, and prints the seconds until the message screen and what
+# it showed; quits after a key.
+cat >"$tmp/menu.py" <<'PY'
+import os, re, select, struct, sys, termios, fcntl, time
+prog, workdir = sys.argv[1], sys.argv[2]
+env = {k: os.environ[k] for k in os.environ if k in ("PATH", "HOME", "CUPS_SERVER", "CUPS_SERVERROOT",
+       "TAGSMITH_PRINTER_TIMEOUT", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")}
+env.update(TERM="xterm-256color", LANG="C.UTF-8")
+pid, fd = os.forkpty()
+if pid == 0:
+    fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    os.closerange(3, 1024)
+    os.chdir(workdir)
+    os.execve(prog, [prog], env)
+raw = b""
+def wait(text, limit):
+    global raw
+    want = re.sub(rb"\s", b"", text.encode())
+    end = time.monotonic() + limit
+    while time.monotonic() < end:
+        if want in re.sub(rb"\x1b\[[0-?]*[ -/]*[@-~]|\x1b[()][0-9A-Za-z]|\x1b[@-Z\\-_=>]|[\x00-\x20\x7f]", b"", raw):
+            return True
+        r, _, _ = select.select([fd], [], [], 0.05)
+        if r:
+            try:
+                raw += os.read(fd, 65536)
+            except OSError:
+                return False
+    return False
+ok = wait("Enter your choice:", 10)
+os.write(fd, b"2"); ok = ok and wait("Number of Address.", 10)
+raw = b""
+os.write(fd, b"1\r")
+start = time.monotonic()
+ok = ok and wait("Press any key to continue.", 10)
+print("%.3f" % (time.monotonic() - start))
+print(re.sub(rb"\x1b\[[0-?]*[ -/]*[@-~]", b" ", raw).decode("utf-8", "replace"))
+os.write(fd, b"x"); wait("Enter your choice:", 5)
+os.write(fd, b"5"); wait("Are you sure", 5); os.write(fd, b"y")
+os.waitpid(pid, 0)
+sys.exit(0 if ok else 1)
+PY
+lpadmin -d slow
+(cd "$work" && exec 4>&- && CUPS_SERVER="$tmp/proxy.sock" TAGSMITH_PRINTER_TIMEOUT=2 \
+  timeout 30 python3 "$tmp/menu.py" "$bindir/tagsmt32" "$work") >"$tmp/menu.txt" 2>&1
+menu_status=$?
+took=$(head -1 "$tmp/menu.txt")
+shown=$(tail -n +2 "$tmp/menu.txt" | tr -s ' \r\n' ' ')
+if [ "$menu_status" = 0 ] && python3 -c "import sys; sys.exit(not 1.95 <= float(sys.argv[1]) <= 2.5)" "$took" \
+    && [[ "$shown" == *"The label was sent; the printer had not confirmed it within 2 s."* ]] \
+    && [[ "$shown" == *"It is job slow-"* ]] && [[ "$shown" != *"not printed"* ]]; then
+  pass "tagsmt32, stalled after the label: the message screen says sent, not confirmed (${took} s)"
+else
+  fail "tagsmt32, stalled after the label: status $menu_status after $took s: $shown"
+fi
+settled slow; [ "$(documents "$tmp/out/slow.prn")" = 2 ] && pass "tagsmt32's label printed once" \
+  || fail "$(documents "$tmp/out/slow.prn") labels in all on the slow printer (2 wanted)"
+
 # --- 2. Every connection stalls once the label is in: nobody to ask ----------------
 lpadmin -d slow
 start_proxy after-all
@@ -276,8 +351,8 @@ if [ "$status" = 1 ] && on_time \
 else
   fail "no answer after the label: $(said)"
 fi
-settled slow; [ "$(documents "$tmp/out/slow.prn")" = 2 ] && pass "that label printed once too" \
-  || fail "$(documents "$tmp/out/slow.prn") labels in all on the slow printer (2 wanted)"
+settled slow; [ "$(documents "$tmp/out/slow.prn")" = 3 ] && pass "that label printed once too" \
+  || fail "$(documents "$tmp/out/slow.prn") labels in all on the slow printer (3 wanted)"
 
 # --- 3. The connection stalls before the document reaches the service --------------
 # The job exists without its label: it is cancelled, and truly not printed.
@@ -291,8 +366,8 @@ else
 fi
 stop_proxy
 if settled slow; then pass "no job left waiting for its label"; else fail "jobs left: $(lpstat -o slow)"; fi
-[ "$(documents "$tmp/out/slow.prn")" = 2 ] && pass "nothing more printed" \
-  || fail "$(documents "$tmp/out/slow.prn") labels on the slow printer (2 wanted)"
+[ "$(documents "$tmp/out/slow.prn")" = 3 ] && pass "nothing more printed" \
+  || fail "$(documents "$tmp/out/slow.prn") labels on the slow printer (3 wanted)"
 
 # --- 4. No proxy: a job still printing when the program stops looking ----------------
 # (a deadline longer than the look at the job)
@@ -320,7 +395,7 @@ cancel -a held 2>/dev/null
 lpadmin -d sheets
 start_proxy after
 run "$tmp/proxy.sock" print 1 --stock a4-2x7
-if [ "$status" = 1 ] && on_time \
+if [ "$status" = 1 ] && on_time "$base_sheets" \
     && grep -q '^tagsmith: The labels were sent; the printer had not confirmed them within 2 s\. It is job sheets-[0-9]*, and the printer is printing it; sending them again could print them twice$' "$tmp/err.txt"; then
   pass "sheets stalled after the job: sent, not confirmed ($elapsed ms)"
 else
@@ -328,7 +403,7 @@ else
 fi
 start_proxy before
 run "$tmp/proxy.sock" print 1 --stock a4-2x7
-if [ "$status" = 1 ] && on_time \
+if [ "$status" = 1 ] && on_time "$base_sheets" \
     && [ "$(cat "$tmp/err.txt")" = 'tagsmith: the labels were not printed: the print service did not take the labels within 2 s' ]; then
   pass "sheets stalled before the document: not printed ($elapsed ms)"
 else
