@@ -19,7 +19,7 @@ constexpr std::chrono::milliseconds kConnectSlice{1000};
 constexpr std::chrono::milliseconds kLookAtJob{2000};
 constexpr std::chrono::milliseconds kLookAgain{100};
 // The question after the deadline: the deadline stays one figure.
-constexpr std::chrono::milliseconds kLastQuestion{250};
+constexpr std::chrono::milliseconds kLastQuestion{200};
 // libcups' own wait before it asks the watchdog whether to go on.
 constexpr double kWaitSlice = 0.1;
 

@@ -151,10 +151,12 @@ cat >"$tmp/proxy.py" <<'PY'
 #   after      the whole document reaches the service, then the service's
 #              answers on that connection are held back
 #   after-all  as after, and every connection made later is held too
-# Held connections stay open, unanswered, until the proxy is killed.
-import os, select, socket, sys, threading
+# Held connections stay open, unanswered, until the proxy is killed. The
+# time of each connection (seconds since the epoch) is added to ACCEPTS:
+# the program's deadline starts as it connects.
+import os, select, socket, sys, threading, time
 
-listen, upstream, mode = sys.argv[1], sys.argv[2], sys.argv[3]
+listen, upstream, mode, accepts = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
 stalled_all = threading.Event()
 
 def serve(client):
@@ -198,11 +200,13 @@ listener.bind(listen)
 listener.listen(16)
 while True:
     conn, _ = listener.accept()
+    with open(accepts, "a") as f:
+        f.write("%d\n" % int(time.time() * 1000))
     threading.Thread(target=serve, args=(conn,), daemon=True).start()
 PY
 start_proxy() {
   stop_proxy
-  python3 "$tmp/proxy.py" "$tmp/proxy.sock" "$sock" "$1" &
+  python3 "$tmp/proxy.py" "$tmp/proxy.sock" "$sock" "$1" "$tmp/accepts" &
   proxy_pid=$!
   for _ in $(seq 50); do [ -S "$tmp/proxy.sock" ] && return 0; sleep 0.1; done
   die "the proxy did not start"
@@ -214,44 +218,33 @@ printf 'JOHN SMITH\r\n45 OAK AVE\r\nRIVERTON\r\n\r\n\r\n' >"$work/add.dta"
 printf 'M\n' >"$work/tagsmt.cfg"
 
 # run SERVER ARGS...: tagsmith in the work folder, with the deadline of
-# $deadline s (2 unless set), through SERVER; standard output and error kept, the time it took in
-# $elapsed (seconds, to the millisecond).
+# $deadline s (2 unless set), through SERVER; standard output and error
+# kept, the time it took in $elapsed (ms), and the time from its first
+# connection to the proxy to its end in $waited (ms).
 run() {
-  local server=$1 start end
+  local server=$1 start end first
   shift
+  : >"$tmp/accepts"
   start=$(date +%s%N)
   (cd "$work" && exec 4>&- </dev/null && exec env -u CUPS_STATEDIR CUPS_SERVER="$server" \
     TAGSMITH_PRINTER_TIMEOUT="${deadline:-2}" timeout 20 "$prog" "$@") >"$tmp/out.txt" 2>"$tmp/err.txt"
   status=$?
   end=$(date +%s%N)
   elapsed=$(( (end - start) / 1000000 ))
+  first=$(head -1 "$tmp/accepts")
+  waited=$(( end / 1000000 - ${first:-0} ))
 }
-# within LOW HIGH: the last run took LOW to HIGH ms.
-within() { [ "$elapsed" -ge "$1" ] && [ "$elapsed" -le "$2" ]; }
-said() { echo "status $status after ${elapsed} ms; out: $(cat "$tmp/out.txt"); err: $(cat "$tmp/err.txt")"; }
+said() { echo "status $status after ${elapsed} ms (${waited} ms from its connection); out: $(cat "$tmp/out.txt"); err: $(cat "$tmp/err.txt")"; }
 # printed_once FILE: the queue's device got one document, once the job ran.
 documents() { wc -l <"$1.jobs" 2>/dev/null || echo 0; }
-wait_jobs() { for _ in $(seq 100); do [ -z "$(lpstat -o "$1" 2>/dev/null)" ] && return 0; sleep 0.1; done; return 1; }
-
-jobs_of() { lpstat -W all -o "$1" 2>/dev/null | wc -l; }
 # Waits for the queue's jobs to end (at most 15 s); true when none is left.
 settled() { for _ in $(seq 150); do [ -z "$(lpstat -o "$1" 2>/dev/null)" ] && return 0; sleep 0.1; done; return 1; }
-# What a run takes with no wait at all (no service there to wait for): the
-# deadline is measured on top of it.
-# (the least of three: the first run fills caches)
-base_labels=99999 base_sheets=99999
-for _ in 1 2 3; do
-  run "$tmp/nobody.sock" print 1
-  [ "$elapsed" -lt "$base_labels" ] && base_labels=$elapsed
-  run "$tmp/nobody.sock" print 1 --stock a4-2x7
-  [ "$elapsed" -lt "$base_sheets" ] && base_sheets=$elapsed
-done
-echo "without a wait: labels $base_labels ms, sheets $base_sheets ms"
-# The deadline is one figure: 2 s, and at most half a second more.
-on_time() {
-  local waited=$((elapsed - ${1:-$base_labels}))
-  [ "$waited" -ge 1950 ] && [ "$waited" -le 2500 ]
-}
+# The deadline is one figure: 2 s from the program's connection to its end,
+# and at most half a second more (a sanitizer's check at the end is given
+# half a second of its own).
+slack=2500
+ldd "$prog" 2>/dev/null | grep -q libasan && slack=3000
+on_time() { [ "$waited" -ge 1950 ] && [ "$waited" -le "$slack" ]; }
 
 # --- 1. The whole label reached the service, then its answers stalled --------------
 # A printer that takes 4 s: when the deadline passes the job is printing, and
@@ -262,7 +255,7 @@ run "$tmp/proxy.sock" print 1
 if [ "$status" = 1 ] && on_time \
     && grep -q '^tagsmith: the label of entry 1 (copy 1 of 1): The label was sent; the printer had not confirmed it within 2 s\. It is job slow-[0-9]*, and the printer is printing it; sending it again could print it twice$' "$tmp/err.txt" \
     && ! grep -q 'not printed' "$tmp/err.txt"; then
-  pass "stalled after the label: told as sent, not confirmed, with the job ($elapsed ms)"
+  pass "stalled after the label: told as sent, not confirmed, with the job ($waited ms)"
 else
   fail "stalled after the label: $(said)"
 fi
@@ -274,7 +267,7 @@ settled slow || fail "the slow queue's job did not end"
 lpadmin -d fast
 run "$tmp/proxy.sock" print 1
 if [ "$status" = 0 ] && on_time && [ "$(cat "$tmp/out.txt")" = 'Printed entry 1 (1 label).' ]; then
-  pass "stalled after the label, the job done when asked: printed ($elapsed ms)"
+  pass "stalled after the label, the job done when asked: printed ($waited ms)"
 else
   fail "stalled after the label, fast printer: $(said)"
 fi
@@ -347,7 +340,7 @@ start_proxy after-all
 run "$tmp/proxy.sock" print 1
 if [ "$status" = 1 ] && on_time \
     && grep -q 'The label was sent; the printer had not confirmed it within 2 s\. It is job slow-[0-9]*, and the print service did not answer;' "$tmp/err.txt"; then
-  pass "no answer after the label: told as sent, not confirmed ($elapsed ms)"
+  pass "no answer after the label: told as sent, not confirmed ($waited ms)"
 else
   fail "no answer after the label: $(said)"
 fi
@@ -360,7 +353,7 @@ start_proxy before
 run "$tmp/proxy.sock" print 1
 if [ "$status" = 1 ] && on_time \
     && [ "$(head -1 "$tmp/err.txt")" = 'tagsmith: the label of entry 1 (copy 1 of 1) was not printed: the print service did not take the label within 2 s' ]; then
-  pass "stalled before the label: not printed ($elapsed ms)"
+  pass "stalled before the label: not printed ($waited ms)"
 else
   fail "stalled before the label: $(said)"
 fi
@@ -395,17 +388,17 @@ cancel -a held 2>/dev/null
 lpadmin -d sheets
 start_proxy after
 run "$tmp/proxy.sock" print 1 --stock a4-2x7
-if [ "$status" = 1 ] && on_time "$base_sheets" \
+if [ "$status" = 1 ] && on_time \
     && grep -q '^tagsmith: The labels were sent; the printer had not confirmed them within 2 s\. It is job sheets-[0-9]*, and the printer is printing it; sending them again could print them twice$' "$tmp/err.txt"; then
-  pass "sheets stalled after the job: sent, not confirmed ($elapsed ms)"
+  pass "sheets stalled after the job: sent, not confirmed ($waited ms)"
 else
   fail "sheets stalled after the job: $(said)"
 fi
 start_proxy before
 run "$tmp/proxy.sock" print 1 --stock a4-2x7
-if [ "$status" = 1 ] && on_time "$base_sheets" \
+if [ "$status" = 1 ] && on_time \
     && [ "$(cat "$tmp/err.txt")" = 'tagsmith: the labels were not printed: the print service did not take the labels within 2 s' ]; then
-  pass "sheets stalled before the document: not printed ($elapsed ms)"
+  pass "sheets stalled before the document: not printed ($waited ms)"
 else
   fail "sheets stalled before the document: $(said)"
 fi
