@@ -12,7 +12,7 @@ std::optional<JobStatus> job_status(const CupsLibrary& lib, http_t* http, const 
   const Ipp printer =
       ask_service(lib, http, IPP_OP_GET_PRINTER_ATTRIBUTES, uri, 0,
                   {"printer-state", "printer-state-message", "printer-is-accepting-jobs"});
-  if (!job || !printer) return std::nullopt;
+  if (!printer) return std::nullopt;
   JobStatus s;
   if (ipp_attribute_t* a = lib.find_attribute(job.get(), "job-state", IPP_TAG_ENUM)) {
     s.job_state = lib.get_integer(a, 0);
