@@ -69,8 +69,7 @@ std::string picture_of(Format format, const stock::Size& page, int sheets, doubl
 
 // The run's addresses, every one checked; nothing goes on when one is bad.
 // The barcode column of the CSV file, if one is named, in `column_data`.
-sheets::LabelRun label_run(const std::vector<int>& entries, int copies,
-                           const SheetOptions& options,
+sheets::LabelRun label_run(const std::vector<int>& entries, int copies, const SheetOptions& options,
                            std::vector<std::string>* column_data = nullptr) {
   if (!options.csv.empty() && !entries.empty()) {
     refuse("give entry numbers or --csv FILE, not both");
@@ -80,8 +79,8 @@ sheets::LabelRun label_run(const std::vector<int>& entries, int copies,
   if (options.csv.empty()) {
     run = sheets::run_of_entries(entries, copies);
   } else if (!options.barcode.empty() && column_data != nullptr) {
-    sheets::BarcodeColumn split = sheets::split_barcode_column(read_input(options.csv),
-                                                               options.barcode);
+    sheets::BarcodeColumn split =
+        sheets::split_barcode_column(read_input(options.csv), options.barcode);
     if (!split.problem.empty()) refuse(options.csv + ": " + split.problem);
     run = sheets::run_of_csv(split.address_csv, copies);
     *column_data = std::move(split.data);
@@ -135,13 +134,15 @@ sheets::TextOptions text_options(const SheetOptions& options) {
     refuse("give --barcode COLUMN or --barcode-line N, not both");
   }
   if (!options.barcode.empty() && options.csv.empty()) {
-    refuse("--barcode COLUMN takes each label's barcode from that column of --csv FILE; for a "
-           "line of the address give --barcode-line N");
+    refuse(
+        "--barcode COLUMN takes each label's barcode from that column of --csv FILE; for a "
+        "line of the address give --barcode-line N");
   }
-  if (text.wants_barcode() && (text.kind == layouts::Kind::framed ||
-                               text.kind == layouts::Kind::return_address)) {
-    refuse("barcodes go on the address and shipping layouts: give --layout shipping (or "
-           "address)");
+  if (text.wants_barcode() &&
+      (text.kind == layouts::Kind::framed || text.kind == layouts::Kind::return_address)) {
+    refuse(
+        "barcodes go on the address and shipping layouts: give --layout shipping (or "
+        "address)");
   }
   return text;
 }
@@ -171,8 +172,8 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
     labels = sheets::text_run(run, text, column_data);
   }
   if (!labels.refused.empty()) refuse(labels.refused);
-  const layouts::RunFit fit = layouts::fit_run(text.kind, labels.labels, stock,
-                                               layouts::cairo_measure());
+  const layouts::RunFit fit =
+      layouts::fit_run(text.kind, labels.labels, stock, layouts::cairo_measure());
   if (!fit.refused.empty()) refuse(fit.refused);
   const sheets::TextSheets laid(labels, text.kind, stock, options.start, fit.sizes);
   Sheets out;
@@ -262,8 +263,9 @@ std::shared_ptr<SheetOptions> add_sheet_options(CLI::App* command, bool with_cop
       ->check(CLI::IsMember({"framed", "address", "shipping", "return"}));
   command->add_option("--barcode", options->barcode,
                       "Each label's barcode from this column of the --csv file");
-  command->add_option("--barcode-line", options->barcode_line,
-                      "Each label's barcode from this line (1 to 5) of its address")
+  command
+      ->add_option("--barcode-line", options->barcode_line,
+                   "Each label's barcode from this line (1 to 5) of its address")
       ->check(CLI::Range(1, 5));
   command->add_option("--symbology", options->symbology, "code128 (the default), qr or datamatrix")
       ->check(CLI::IsMember({"code128", "qr", "datamatrix"}));

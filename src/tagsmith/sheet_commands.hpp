@@ -12,11 +12,11 @@ class App;
 namespace tagsmith::cli {
 
 struct SheetOptions {
-  std::string stock;       // --stock NAME
-  std::string stock_file;  // --stock-file FILE
-  std::string csv;         // --csv FILE
-  int start = 1;           // --start K
-  int copies = 1;          // --copies C (preview; print has its own)
+  std::string stock;                  // --stock NAME
+  std::string stock_file;             // --stock-file FILE
+  std::string csv;                    // --csv FILE
+  int start = 1;                      // --start K
+  int copies = 1;                     // --copies C (preview; print has its own)
   std::string layout = "framed";      // --layout framed|address|shipping|return
   std::string barcode;                // --barcode COLUMN (of --csv)
   int barcode_line = 0;               // --barcode-line N

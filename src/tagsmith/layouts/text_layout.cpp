@@ -26,8 +26,7 @@ struct Box {
 };
 
 Box inner(const stock::Rect& cell, double padding) {
-  return {cell.x + padding, cell.y + padding, cell.width - 2 * padding,
-          cell.height - 2 * padding};
+  return {cell.x + padding, cell.y + padding, cell.width - 2 * padding, cell.height - 2 * padding};
 }
 
 double widest(const std::vector<std::string>& lines, const Measure& measure) {

@@ -90,8 +90,8 @@ TextRun return_run(const form& header, int cells, int start, int sheets) {
   return out;
 }
 
-TextSheets::TextSheets(const TextRun& run, layouts::Kind kind, const stock::Stock& stock,
-                       int start, const layouts::RunSizes& sizes)
+TextSheets::TextSheets(const TextRun& run, layouts::Kind kind, const stock::Stock& stock, int start,
+                       const layouts::RunSizes& sizes)
     : run_(run), kind_(kind), stock_(stock), start_(start), sizes_(sizes) {
   const auto slots = stock::fill_cells(static_cast<int>(run.labels.size()), start, stock.cells());
   sheets_ = slots.empty() ? 1 : slots.back().sheet + 1;
