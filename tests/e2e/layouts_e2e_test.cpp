@@ -37,7 +37,8 @@ struct Grid {
   double x0, y0, dx, dy, w, h;
   int across;
   bool holds(int cell, const PdfWord& word) const {
-    const double x = x0 + (cell % across) * dx, y = y0 + (cell / across) * dy;
+    const int column = cell % across, row = cell / across;
+    const double x = x0 + column * dx, y = y0 + row * dy;
     return word.x0 >= x - 0.01 && word.x1 <= x + w + 0.01 && word.y0 >= y - 0.01 &&
            word.y1 <= y + h + 0.01;
   }

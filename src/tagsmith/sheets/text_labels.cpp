@@ -26,6 +26,7 @@ BarcodeColumn split_barcode_column(std::string_view csv, const std::string& colu
     return out;
   }
   std::vector<std::size_t> lines;
+  lines.reserve(book::kColumnNames.size());
   for (const std::string_view name : book::kColumnNames) lines.push_back(at(name));
   for (std::size_t r = 0; r < table.rows.size(); ++r) {
     const book::CsvRow& row = table.rows[r];
