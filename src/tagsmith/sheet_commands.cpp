@@ -292,14 +292,14 @@ int preview_sheets(const std::vector<int>& entries, bool single, const SheetOpti
 }
 
 int print_sheets(const std::vector<int>& entries, int copies, bool single,
-                 const SheetOptions& options) {
+                 const SheetOptions& options, const PrintSettings& settings) {
   if (options.stock.empty()) {
     if (options.layout != "framed" || !options.barcode.empty() || options.barcode_line > 0) {
       refuse("the printer's own bytes carry the framed label only: the " + options.layout +
              " layout and barcodes go on stock (--stock NAME), as one PDF job");
     }
     // Each row as the label programs print a label: same routes, same bytes.
-    const std::unique_ptr<PrinterStream> printer = open_printer_stream();
+    const std::unique_ptr<PrinterStream> printer = open_printer_stream(settings);
     const sheets::LabelRun run = label_run(entries, copies, options);
     return sheets::print_batch(run, single ? single_line_glyphs : double_line_glyphs, *printer,
                                std::cout, std::cerr);
@@ -312,7 +312,8 @@ int print_sheets(const std::vector<int>& entries, int copies, bool single,
     return 1;
   }
   Sheets made = sheets_of(entries, copies, single, options, Format::pdf, 150);
-  if (const auto news = sheets::send_sheet_job(std::move(made.pdf_or_picture), made.stock)) {
+  if (const auto news =
+          sheets::send_sheet_job(std::move(made.pdf_or_picture), made.stock, settings.timeout)) {
     if (news->waiting) {
       // Sending again would print them twice once the queue goes on.
       std::cerr << "tagsmith: the labels are waiting to be printed: " << news->why
