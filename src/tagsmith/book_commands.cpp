@@ -17,6 +17,8 @@
 #include "print/print_settings.hpp"
 #include "tagsmith/book/actions.hpp"
 #include "tagsmith/book/print_labels.hpp"
+#include "tagsmith/csv_options.hpp"
+#include "tagsmith/numbers.hpp"
 #include "tagsmith/sheet_commands.hpp"
 
 namespace tagsmith::cli {
@@ -51,11 +53,13 @@ struct BookOptions {
   std::optional<std::string> output;
   std::string input;
   bool replace = false;
+  bool escape_formulas = false;
   std::vector<std::string> header_lines;
   int entry = 0;
   int line = 0;
   std::string text;
   std::vector<int> numbers;
+  std::vector<std::string> if_line1;
   book::PrintRequest print;
 };
 
@@ -72,14 +76,21 @@ void add_book_commands(CLI::App& app) {
   auto* exp = app.add_subcommand("export",
                                  "Writes the addresses as CSV (UTF-8, a header row line1..line5)");
   exp->add_option("-o,--output", options->output, "File to write (standard output without it)");
-  exp->callback([options] { finish(book::export_entries(options->output, streams())); });
+  exp->add_flag("--escape-formulas", options->escape_formulas,
+                "A ' before a cell a spreadsheet would take for a formula (= + - @ first)");
+  exp->callback([options] {
+    finish(book::export_entries(options->output, streams(), options->escape_formulas));
+  });
 
   auto* imp = app.add_subcommand(
       "import", "Adds the addresses of a CSV file after those in add.dta, or replace them");
   imp->add_option("FILE", options->input, "CSV file, - for standard input")->required();
   imp->add_flag("--replace", options->replace, "Replace the whole address list instead of adding");
-  imp->callback(
-      [options] { finish(book::import_entries(options->input, options->replace, streams())); });
+  const auto csv = add_csv_options(imp, true, true);
+  imp->callback([options, csv] {
+    const book::CsvInput input = csv_input(*csv, {});
+    finish(book::import_entries(options->input, options->replace, streams(), input));
+  });
 
   auto* header = app.add_subcommand("header", "Shows the FROM header, or replaces it with --set");
   header->add_option("--set", options->header_lines, "The five new lines L1 L2 L3 L4 L5")
@@ -95,20 +106,31 @@ void add_book_commands(CLI::App& app) {
   });
 
   auto* edit = app.add_subcommand("edit", "Replaces one line of an address");
-  edit->add_option("N", options->entry, "Entry number")->required();
-  edit->add_option("--line", options->line, "Line to replace, 1 to 5")->required();
+  edit->add_option("N", options->entry, "Entry number")->required()->check(whole_number());
+  edit->add_option("--line", options->line, "Line to replace, 1 to 5")
+      ->required()
+      ->check(whole_number());
   edit->add_option("TEXT", options->text, "The new line (at most 39 characters)")->required();
+  edit->add_option("--if-line1", options->if_line1,
+                   "Only if the entry's first line is this text (as the address list shows it)")
+      ->expected(1);
   edit->callback([options] {
-    finish(book::edit_line(options->entry, options->line, options->text, streams()));
+    finish(book::edit_line(options->entry, options->line, options->text, streams(),
+                           options->if_line1));
   });
 
   auto* del = app.add_subcommand("delete", "Deletes addresses; the later ones move up");
-  del->add_option("N", options->numbers, "Entry numbers")->required();
-  del->callback([options] { finish(book::delete_numbers(options->numbers, streams())); });
+  del->add_option("N", options->numbers, "Entry numbers")->required()->check(whole_number());
+  del->add_option("--if-line1", options->if_line1,
+                  "Only if the entry's first line is this text; once for each N, in order")
+      ->allow_extra_args(false);
+  del->callback(
+      [options] { finish(book::delete_numbers(options->numbers, streams(), options->if_line1)); });
 
   auto* print = app.add_subcommand("print", "Prints the labels of addresses, one job per label");
-  print->add_option("N", options->print.numbers, "Entry numbers");
+  print->add_option("N", options->print.numbers, "Entry numbers")->check(whole_number());
   print->add_option("--copies", options->print.copies, "Labels of each entry (default 1)")
+      ->check(whole_number())
       ->check(CLI::Range(1, 999));
   print->add_flag("--single", options->print.single, "Single-line frame, as tagsmt3 prints");
   const auto sheet = add_sheet_options(print, false);

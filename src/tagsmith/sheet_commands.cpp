@@ -14,6 +14,7 @@
 #include "render/stream.hpp"
 #include "tagsmith/book/book_files.hpp"
 #include "tagsmith/commands.hpp"
+#include "tagsmith/numbers.hpp"
 #include "tagsmith/output_file.hpp"
 #include "tagsmith/sheets/alignment.hpp"
 #include "tagsmith/sheets/batch_print.hpp"
@@ -79,13 +80,15 @@ sheets::LabelRun label_run(const std::vector<int>& entries, int copies, const Sh
   if (options.csv.empty()) {
     run = sheets::run_of_entries(entries, copies);
   } else if (!options.barcode.empty() && column_data != nullptr) {
+    // The barcode column set apart; the address columns read as ever.
     sheets::BarcodeColumn split =
         sheets::split_barcode_column(read_input(options.csv), options.barcode);
     if (!split.problem.empty()) refuse(options.csv + ": " + split.problem);
     run = sheets::run_of_csv(split.address_csv, copies);
     *column_data = std::move(split.data);
   } else {
-    run = sheets::run_of_csv(read_input(options.csv), copies);
+    run = sheets::run_of_csv(options.csv, csv_input(*options.csv_format, options.stock_file),
+                             copies);
   }
   if (!run.problems.empty()) {
     const std::string where = options.csv.empty() ? "" : options.csv + ": ";
@@ -248,11 +251,15 @@ std::shared_ptr<SheetOptions> add_sheet_options(CLI::App* command, bool with_cop
   command
       ->add_option("--start", options->start,
                    "Cell of the first sheet to start at, 1 for its top left (with --stock)")
+      ->check(whole_number())
       ->check(CLI::Range(1, 100000));
   command->add_option("--csv", options->csv,
-                      "One label for each row of this CSV file (columns line1 to line5)");
+                      "One label for each row of this CSV file (columns line1 to line5, or "
+                      "as --line1..--line5 or --map say)");
+  options->csv_format = add_csv_options(command, false, true);
   if (with_copies) {
     command->add_option("--copies", options->copies, "Labels of each entry, one after another")
+        ->check(whole_number())
         ->check(CLI::Range(1, 999));
   }
   command
@@ -341,6 +348,7 @@ void add_stock_commands(CLI::App& app) {
   command->add_option("-f,--format", args->format, "pdf, png or svg");
   command->add_option("--dpi", args->dpi, "Resolution of a PNG")
       ->default_val(150)
+      ->check(decimal_number())
       ->check(CLI::Range(10.0, 1200.0));
   command->add_option("--stock-file", args->stock_file,
                       "Stock definitions to use instead of ~/.config/tagsmith/stock.toml");
