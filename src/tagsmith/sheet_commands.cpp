@@ -87,8 +87,8 @@ sheets::LabelRun label_run(const std::vector<int>& entries, int copies, const Sh
     run = sheets::run_of_csv(split.address_csv, copies);
     *column_data = std::move(split.data);
   } else {
-    run = sheets::run_of_csv(options.csv, csv_input(*options.csv_format, options.stock_file),
-                             copies);
+    run =
+        sheets::run_of_csv(options.csv, csv_input(*options.csv_format, options.stock_file), copies);
   }
   if (!run.problems.empty()) {
     const std::string where = options.csv.empty() ? "" : options.csv + ": ";
