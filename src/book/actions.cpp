@@ -1,16 +1,16 @@
-#include "tagsmith/book/actions.hpp"
+#include "book/actions.hpp"
 
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <sstream>
 
+#include "book/book_files.hpp"
+#include "book/cp437_text.hpp"
+#include "book/csv.hpp"
+#include "book/import_rows.hpp"
 #include "store/datafiles.hpp"
 #include "store/replace_file.hpp"
-#include "tagsmith/book/book_files.hpp"
-#include "tagsmith/book/cp437_text.hpp"
-#include "tagsmith/book/csv.hpp"
-#include "tagsmith/book/import_rows.hpp"
 
 namespace tagsmith::book {
 namespace {

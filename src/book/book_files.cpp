@@ -1,4 +1,4 @@
-#include "tagsmith/book/book_files.hpp"
+#include "book/book_files.hpp"
 
 #include <algorithm>
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "book/entries.hpp"
 #include "store/datafiles.hpp"
 #include "store/form.hpp"
-#include "tagsmith/book/entries.hpp"
 
 namespace tagsmith::book {
 

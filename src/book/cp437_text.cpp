@@ -1,8 +1,8 @@
-#include "tagsmith/book/cp437_text.hpp"
+#include "book/cp437_text.hpp"
 
 #include <cstdio>
 
-#include "console/cp437.hpp"
+#include "text/cp437.hpp"
 
 namespace tagsmith::book {
 namespace {

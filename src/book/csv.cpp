@@ -1,4 +1,4 @@
-#include "tagsmith/book/csv.hpp"
+#include "book/csv.hpp"
 
 namespace tagsmith::book {
 namespace {

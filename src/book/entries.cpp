@@ -1,11 +1,11 @@
-#include "tagsmith/book/entries.hpp"
+#include "book/entries.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <set>
 
-#include "tagsmith/book/cp437_text.hpp"
+#include "book/cp437_text.hpp"
 
 namespace tagsmith::book {
 namespace {

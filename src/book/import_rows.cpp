@@ -1,11 +1,11 @@
-#include "tagsmith/book/import_rows.hpp"
+#include "book/import_rows.hpp"
 
 #include <algorithm>
 #include <cctype>
 
+#include "book/cp437_text.hpp"
+#include "book/csv.hpp"
 #include "store/form.hpp"
-#include "tagsmith/book/cp437_text.hpp"
-#include "tagsmith/book/csv.hpp"
 
 namespace tagsmith::book {
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tagsmith/book/entries.hpp"
+#include "book/entries.hpp"
 
 namespace tagsmith::book {
 

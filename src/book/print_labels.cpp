@@ -1,13 +1,13 @@
-#include "tagsmith/book/print_labels.hpp"
+#include "book/print_labels.hpp"
 
 #include <cstdint>
 #include <exception>
 #include <optional>
 
+#include "book/book_files.hpp"
+#include "label/glyphs.hpp"
+#include "label/label.hpp"
 #include "platform/platform.hpp"
-#include "print/glyphs.hpp"
-#include "print/label.hpp"
-#include "tagsmith/book/book_files.hpp"
 
 namespace tagsmith::book {
 namespace {

@@ -2,8 +2,8 @@
 // Labels of chosen entries, through the printer the label programs use.
 #include <vector>
 
+#include "book/actions.hpp"
 #include "print/printer.hpp"
-#include "tagsmith/book/actions.hpp"
 
 namespace tagsmith::book {
 

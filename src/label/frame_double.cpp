@@ -1,4 +1,4 @@
-#include "print/glyphs.hpp"
+#include "label/glyphs.hpp"
 
 namespace tagsmith {
 const GlyphSet& frame_glyphs() { return double_line_glyphs; }

@@ -1,4 +1,4 @@
-#include "print/glyphs.hpp"
+#include "label/glyphs.hpp"
 
 namespace tagsmith {
 

@@ -1,8 +1,8 @@
-#include "print/label.hpp"
+#include "label/label.hpp"
 
 #include <cstring>
 
-#include "print/glyphs.hpp"
+#include "label/glyphs.hpp"
 #include "print/printer.hpp"
 
 namespace tagsmith {

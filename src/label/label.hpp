@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "print/glyphs.hpp"
+#include "label/glyphs.hpp"
 #include "store/form.hpp"
 
 namespace tagsmith {

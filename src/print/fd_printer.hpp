@@ -1,5 +1,4 @@
 #pragma once
-#include <memory>
 #include <string>
 
 #include "print/printer.hpp"
@@ -22,11 +21,10 @@ class FdPrinter final : public PrinterStream {
   std::string label_;
 };
 
+// The printer stream's descriptor, as handle 4 was on the original system.
+inline constexpr int kPrinterFd = 4;
+
 // True when descriptor fd is open for writing.
 bool open_for_writing(int fd);
-
-// The program's printer: descriptor 4 when it is open for writing,
-// otherwise the print service's default destination.
-std::unique_ptr<PrinterStream> open_printer_stream();
 
 }  // namespace tagsmith

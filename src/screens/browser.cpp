@@ -1,12 +1,12 @@
-#include "print/browser.hpp"
+#include "screens/browser.hpp"
 
 #include <algorithm>
 #include <string>
 
 #include "console/conio.hpp"
-#include "console/message.hpp"
-#include "print/label.hpp"
+#include "label/label.hpp"
 #include "print/printer.hpp"
+#include "screens/message.hpp"
 
 namespace tagsmith {
 namespace {

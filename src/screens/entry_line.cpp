@@ -1,4 +1,4 @@
-#include "store/entry_line.hpp"
+#include "screens/entry_line.hpp"
 
 #include <cstring>
 

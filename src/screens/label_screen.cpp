@@ -1,8 +1,8 @@
 #include "console/conio.hpp"
+#include "screens/entry_line.hpp"
+#include "screens/entry_screens.hpp"
+#include "screens/save_messages.hpp"
 #include "store/datafiles.hpp"
-#include "store/entry_line.hpp"
-#include "store/entry_screens.hpp"
-#include "store/save_messages.hpp"
 
 namespace tagsmith {
 

@@ -1,9 +1,10 @@
+#include "screens/menu.hpp"
+
 #include "console/conio.hpp"
-#include "print/browser.hpp"
-#include "shell/shell.hpp"
+#include "screens/browser.hpp"
+#include "screens/entry_screens.hpp"
+#include "screens/save_messages.hpp"
 #include "store/datafiles.hpp"
-#include "store/entry_screens.hpp"
-#include "store/save_messages.hpp"
 
 namespace tagsmith {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/message.hpp"
+#include "screens/message.hpp"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "print/password_screen.hpp"
+#include "screens/password_screen.hpp"
 
 #include <cstdint>
 
@@ -56,6 +56,16 @@ std::optional<std::string> ask_password(std::string_view user, std::string_view 
     // One star per character, up to the edge of the screen.
     if (password.size() <= 50) conio::cputs("*");
   }
+}
+
+std::optional<std::string> ask_password_while_sending(std::string_view user,
+                                                      std::string_view server) {
+  std::optional<std::string> answer = ask_password(user, server);
+  conio::clrscr();
+  conio::gotoxy(1, 25);
+  conio::cputs("Sending the label to the printer...");
+  conio::show();
+  return answer;
 }
 
 }  // namespace tagsmith

@@ -11,4 +11,9 @@ namespace tagsmith {
 // gives up with Esc. Throws conio::InputEnded.
 std::optional<std::string> ask_password(std::string_view user, std::string_view server);
 
+// The same question while a label is on its way from the address list:
+// the list screen's line comes back after it, for the rest of the wait.
+std::optional<std::string> ask_password_while_sending(std::string_view user,
+                                                      std::string_view server);
+
 }  // namespace tagsmith

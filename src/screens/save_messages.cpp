@@ -1,9 +1,9 @@
-#include "store/save_messages.hpp"
+#include "screens/save_messages.hpp"
 
 #include <string>
 #include <vector>
 
-#include "console/message.hpp"
+#include "screens/message.hpp"
 
 namespace tagsmith {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/platform.hpp"
+#include "shell/run_program.hpp"
 
 #include <clocale>
 #include <cstdio>
@@ -10,7 +10,8 @@
 #include "console/signals.hpp"
 #include "console/terminal.hpp"
 #include "platform/platform.hpp"
-#include "print/fd_printer.hpp"
+#include "print/cups/open_printer.hpp"
+#include "screens/password_screen.hpp"
 #include "shell/program_exit.hpp"
 #include "shell/shell.hpp"
 #include "store/datafiles.hpp"
@@ -41,7 +42,7 @@ int report_unsaved(const char* name, int status) {
 int run_program(const char* name) {
   std::setlocale(LC_ALL, "");
   // Descriptor 4 is looked at before anything else can be opened onto it.
-  const std::unique_ptr<PrinterStream> printer = open_printer_stream();
+  const std::unique_ptr<PrinterStream> printer = open_printer_stream(&ask_password_while_sending);
   conio::signals::install();
 
   int status = 0;

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "print/fd_printer.hpp"
-#include "tagsmith/book/actions.hpp"
-#include "tagsmith/book/print_labels.hpp"
+#include "book/actions.hpp"
+#include "book/print_labels.hpp"
+#include "print/cups/open_printer.hpp"
 #include "tagsmith/sheet_commands.hpp"
 
 namespace tagsmith::cli {

@@ -9,9 +9,10 @@
 #include <sstream>
 #include <utility>
 
+#include "label/glyphs.hpp"
+#include "label/label.hpp"
+#include "print/cups/open_printer.hpp"
 #include "print/fd_printer.hpp"
-#include "print/glyphs.hpp"
-#include "print/label.hpp"
 #include "print/printer.hpp"
 #include "render/stream.hpp"
 #include "tagsmith/commands.hpp"
@@ -26,8 +27,6 @@
 
 namespace tagsmith::cli {
 namespace {
-
-constexpr int kPrinterFd = 4;
 
 // A fault in what was asked for: told, and status 2.
 [[noreturn]] void refuse(const std::string& why) {

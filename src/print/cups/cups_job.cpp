@@ -1,4 +1,4 @@
-#include "print/cups_job.hpp"
+#include "print/cups/cups_job.hpp"
 
 #include <chrono>
 #include <cstring>
@@ -6,9 +6,9 @@
 #include <thread>
 #include <utility>
 
-#include "print/cups_job_status.hpp"
-#include "print/cups_request.hpp"
-#include "print/job_state.hpp"
+#include "print/cups/cups_job_status.hpp"
+#include "print/cups/cups_request.hpp"
+#include "print/cups/job_state.hpp"
 
 namespace tagsmith {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <variant>
 
-#include "print/cups_library.hpp"
-#include "print/job_watchdog.hpp"
-#include "print/print_format.hpp"
+#include "print/cups/cups_library.hpp"
+#include "print/cups/job_watchdog.hpp"
+#include "print/cups/print_format.hpp"
 #include "print/printer.hpp"
 
 namespace tagsmith {

@@ -1,6 +1,6 @@
-#include "print/cups_job_status.hpp"
+#include "print/cups/cups_job_status.hpp"
 
-#include "print/cups_request.hpp"
+#include "print/cups/cups_request.hpp"
 
 namespace tagsmith {
 

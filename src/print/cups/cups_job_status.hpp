@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "print/cups_library.hpp"
-#include "print/job_state.hpp"
+#include "print/cups/cups_library.hpp"
+#include "print/cups/job_state.hpp"
 
 namespace tagsmith {
 

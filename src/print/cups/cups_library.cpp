@@ -1,4 +1,4 @@
-#include "print/cups_library.hpp"
+#include "print/cups/cups_library.hpp"
 
 #include <dlfcn.h>
 

@@ -1,9 +1,8 @@
-#include "print/cups_password.hpp"
+#include "print/cups/cups_password.hpp"
 
 #include <algorithm>
 
 #include "console/conio.hpp"
-#include "print/password_screen.hpp"
 
 namespace tagsmith {
 namespace {
@@ -13,8 +12,9 @@ const char* never(const char*, http_t*, const char*, const char*, void*) { retur
 
 }  // namespace
 
-PasswordAsk::PasswordAsk(const CupsLibrary& lib, JobWatchdog& watchdog)
-    : lib_(lib), watchdog_(watchdog) {
+PasswordAsk::PasswordAsk(const CupsLibrary& lib, JobWatchdog& watchdog,
+                         const PasswordPrompt& prompt)
+    : lib_(lib), watchdog_(watchdog), prompt_(prompt) {
   lib_.set_password_cb(&PasswordAsk::callback, this);
 }
 
@@ -42,12 +42,7 @@ const char* PasswordAsk::ask() noexcept {
   try {
     const char* user = lib_.user();
     const char* server = lib_.server();
-    answer = ask_password(user != nullptr ? user : "", server != nullptr ? server : "");
-    // The list screen's line again, for the rest of the wait.
-    conio::clrscr();
-    conio::gotoxy(1, 25);
-    conio::cputs("Sending the label to the printer...");
-    conio::show();
+    if (prompt_) answer = prompt_(user != nullptr ? user : "", server != nullptr ? server : "");
   } catch (const conio::InputEnded& ended) {
     ended_ = ended.reason();
   } catch (...) {

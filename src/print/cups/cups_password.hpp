@@ -1,18 +1,25 @@
 #pragma once
 // The print service's password question for one label, on our own screen:
 // one answer only, and asked again the service has refused it.
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/keys.hpp"
-#include "print/cups_library.hpp"
-#include "print/job_watchdog.hpp"
+#include "print/cups/cups_library.hpp"
+#include "print/cups/job_watchdog.hpp"
 
 namespace tagsmith {
 
+// Asks for the password of a user on a server; empty or nullopt when the
+// user gives up. May throw conio::InputEnded.
+using PasswordPrompt =
+    std::function<std::optional<std::string>(std::string_view user, std::string_view server)>;
+
 class PasswordAsk {
  public:
-  PasswordAsk(const CupsLibrary& lib, JobWatchdog& watchdog);
+  PasswordAsk(const CupsLibrary& lib, JobWatchdog& watchdog, const PasswordPrompt& prompt);
   ~PasswordAsk();  // libcups is left with a callback that never asks
   PasswordAsk(const PasswordAsk&) = delete;
   PasswordAsk& operator=(const PasswordAsk&) = delete;
@@ -29,6 +36,7 @@ class PasswordAsk {
 
   const CupsLibrary& lib_;
   JobWatchdog& watchdog_;
+  const PasswordPrompt& prompt_;
   std::string answer_;
   bool asked_ = false;
   bool refused_ = false;

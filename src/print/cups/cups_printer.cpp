@@ -1,4 +1,4 @@
-#include "print/cups_printer.hpp"
+#include "print/cups/cups_printer.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,12 +6,12 @@
 #include <utility>
 #include <variant>
 
-#include "print/cups_job.hpp"
-#include "print/cups_library.hpp"
-#include "print/cups_password.hpp"
-#include "print/print_format.hpp"
+#include "print/cups/cups_job.hpp"
+#include "print/cups/cups_library.hpp"
+#include "print/cups/cups_password.hpp"
+#include "print/cups/print_format.hpp"
+#include "print/cups/render_module.hpp"
 #include "print/printer_timeout.hpp"
-#include "print/render_module.hpp"
 
 namespace tagsmith {
 namespace {
@@ -84,7 +84,7 @@ std::optional<LabelNews> CupsPrinter::deliver_label() {
   {
     JobWatchdog watchdog(timeout);
     const QuietStderr quiet;
-    const PasswordAsk password(lib, watchdog);
+    const PasswordAsk password(lib, watchdog, ask_);
     news = send_job(lib, watchdog,
                     [&label](const DestinationFacts& facts) { return label_for(facts, label); });
     password.rethrow();

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
+#include <utility>
 
+#include "print/cups/cups_password.hpp"
 #include "print/printer.hpp"
 
 namespace tagsmith {
@@ -12,11 +14,13 @@ namespace tagsmith {
 // failed is told.
 class CupsPrinter final : public PrinterStream {
  public:
+  explicit CupsPrinter(PasswordPrompt ask = {}) : ask_(std::move(ask)) {}
   void put(std::uint8_t byte) override { job_.push_back(static_cast<char>(byte)); }
   std::optional<std::string> end_label() override;
   std::optional<LabelNews> deliver_label() override;
 
  private:
+  PasswordPrompt ask_;
   std::string job_;
 };
 

@@ -1,4 +1,4 @@
-#include "print/cups_request.hpp"
+#include "print/cups/cups_request.hpp"
 
 #include <cstring>
 

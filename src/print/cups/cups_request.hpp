@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "print/cups_library.hpp"
+#include "print/cups/cups_library.hpp"
 
 namespace tagsmith {
 

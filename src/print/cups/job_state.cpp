@@ -1,4 +1,4 @@
-#include "print/job_state.hpp"
+#include "print/cups/job_state.hpp"
 
 namespace tagsmith {
 namespace {

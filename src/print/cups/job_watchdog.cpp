@@ -1,4 +1,4 @@
-#include "print/job_watchdog.hpp"
+#include "print/cups/job_watchdog.hpp"
 
 #include <sys/socket.h>
 

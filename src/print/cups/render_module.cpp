@@ -1,4 +1,4 @@
-#include "print/render_module.hpp"
+#include "print/cups/render_module.hpp"
 
 #include <dlfcn.h>
 

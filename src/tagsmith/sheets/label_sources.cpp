@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <limits>
 
+#include "book/book_files.hpp"
+#include "book/entries.hpp"
+#include "book/import_rows.hpp"
 #include "store/datafiles.hpp"
-#include "tagsmith/book/book_files.hpp"
-#include "tagsmith/book/entries.hpp"
-#include "tagsmith/book/import_rows.hpp"
 #include "tagsmith/sheets/label_stream.hpp"
 #include "tagsmith/stock/placement.hpp"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "print/glyphs.hpp"
+#include "label/glyphs.hpp"
 #include "store/form.hpp"
 
 namespace tagsmith::sheets {
