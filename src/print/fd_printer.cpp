@@ -59,7 +59,7 @@ bool wait_writable(int fd, Clock::time_point deadline) {
 std::optional<LabelNews> FdPrinter::deliver_label() {
   std::string label;
   label.swap(label_);
-  const std::chrono::milliseconds timeout = printer_timeout();
+  const std::chrono::milliseconds timeout = timeout_;
   const NonBlocking non_blocking(fd_);
   std::size_t done = 0;
   Clock::time_point deadline = Clock::now() + timeout;

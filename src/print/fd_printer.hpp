@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <string>
 
 #include "print/printer.hpp"
@@ -11,13 +12,14 @@ namespace tagsmith {
 // gets the rest of that label dropped, and the next label starts afresh.
 class FdPrinter final : public PrinterStream {
  public:
-  explicit FdPrinter(int fd) : fd_(fd) {}
+  FdPrinter(int fd, std::chrono::milliseconds timeout) : fd_(fd), timeout_(timeout) {}
   void put(std::uint8_t byte) override { label_.push_back(static_cast<char>(byte)); }
   std::optional<std::string> end_label() override;
   std::optional<LabelNews> deliver_label() override;
 
  private:
   int fd_;
+  std::chrono::milliseconds timeout_;
   std::string label_;
 };
 

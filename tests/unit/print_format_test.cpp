@@ -1,6 +1,6 @@
 // Which destinations get the printer's bytes and which a PDF page, and the
 // setting that forces either.
-#include "print/cups/print_format.hpp"
+#include "print/print_format.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>  // NOLINT(modernize-deprecated-headers): setenv

@@ -10,7 +10,7 @@
 
 #include "print/cups/cups_library.hpp"
 #include "print/cups/job_watchdog.hpp"
-#include "print/cups/print_format.hpp"
+#include "print/print_format.hpp"
 #include "print/printer.hpp"
 
 namespace tagsmith {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "print/cups/cups_password.hpp"
+#include "print/print_settings.hpp"
 #include "print/printer.hpp"
 
 namespace tagsmith {
@@ -14,12 +15,14 @@ namespace tagsmith {
 // failed is told.
 class CupsPrinter final : public PrinterStream {
  public:
-  explicit CupsPrinter(PasswordPrompt ask = {}) : ask_(std::move(ask)) {}
+  CupsPrinter(const PrintSettings& settings, PasswordPrompt ask)
+      : settings_(settings), ask_(std::move(ask)) {}
   void put(std::uint8_t byte) override { job_.push_back(static_cast<char>(byte)); }
   std::optional<std::string> end_label() override;
   std::optional<LabelNews> deliver_label() override;
 
  private:
+  PrintSettings settings_;
   PasswordPrompt ask_;
   std::string job_;
 };

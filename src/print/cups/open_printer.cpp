@@ -9,12 +9,13 @@
 
 namespace tagsmith {
 
-std::unique_ptr<PrinterStream> open_printer_stream(PasswordPrompt ask) {
+std::unique_ptr<PrinterStream> open_printer_stream(const PrintSettings& settings,
+                                                   PasswordPrompt ask) {
   if (open_for_writing(kPrinterFd)) {
     ::fcntl(kPrinterFd, F_SETFD, FD_CLOEXEC);
-    return std::make_unique<FdPrinter>(kPrinterFd);
+    return std::make_unique<FdPrinter>(kPrinterFd, settings.timeout);
   }
-  return std::make_unique<CupsPrinter>(std::move(ask));
+  return std::make_unique<CupsPrinter>(settings, std::move(ask));
 }
 
 }  // namespace tagsmith

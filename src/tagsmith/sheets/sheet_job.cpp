@@ -12,7 +12,7 @@
 #include "print/cups/cups_library.hpp"
 #include "print/cups/job_state.hpp"
 #include "print/cups/job_watchdog.hpp"
-#include "print/cups/print_format.hpp"
+#include "print/print_format.hpp"
 #include "print/printer_timeout.hpp"
 
 namespace tagsmith::sheets {
@@ -96,13 +96,13 @@ std::string media_name(const stock::Stock& stock) {
          figure(h / stock::kPointsPerMm) + "mm";
 }
 
-std::optional<SheetJobNews> send_sheet_job(std::string pdf, const stock::Stock& stock) {
+std::optional<SheetJobNews> send_sheet_job(std::string pdf, const stock::Stock& stock,
+                                           std::chrono::milliseconds timeout) {
   const CupsLibrary& lib = cups_library();
   if (!lib.loaded()) {
     return SheetJobNews{false, std::string("the print service's library (") + CupsLibrary::kName +
                                    ") cannot be loaded"};
   }
-  const std::chrono::milliseconds timeout = printer_timeout();
   JobWatchdog watchdog(timeout);
   const NoPassword password(lib);
   std::optional<LabelNews> news = send_job(

@@ -1,4 +1,4 @@
-#include "print/cups/print_format.hpp"
+#include "print/print_format.hpp"
 
 #include <algorithm>
 #include <cctype>
