@@ -7,13 +7,13 @@
 #include <iostream>
 #include <utility>
 
+#include "book/book_files.hpp"
 #include "label/glyphs.hpp"
 #include "label/label.hpp"
 #include "print/cups/open_printer.hpp"
 #include "print/fd_printer.hpp"
 #include "print/printer.hpp"
 #include "render/stream.hpp"
-#include "book/book_files.hpp"
 #include "tagsmith/commands.hpp"
 #include "tagsmith/numbers.hpp"
 #include "tagsmith/output_file.hpp"
