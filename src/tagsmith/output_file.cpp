@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include "book/book_files.hpp"
 #include "store/datafiles.hpp"
 #include "store/replace_file.hpp"
-#include "tagsmith/book/book_files.hpp"
 #include "tagsmith/commands.hpp"
 
 namespace tagsmith::cli {
