@@ -29,11 +29,11 @@ double median_us(std::vector<double> samples) {
   return samples[samples.size() / 2];
 }
 
-std::vector<double> time_saves(tagsmith::form* employee, int runs) {
+std::vector<double> time_saves(tagsmith::AddressBook& book, int runs) {
   std::vector<double> samples;
   for (int i = 0; i < runs; ++i) {
     const auto start = std::chrono::steady_clock::now();
-    const tagsmith::AddressSave result = tagsmith::writelbl(employee, 39);
+    const tagsmith::AddressSave result = book.save(39);
     const auto end = std::chrono::steady_clock::now();
     if (!result.saved) {
       std::fprintf(stderr, "save failed: %s\n", result.reason.c_str());
@@ -52,7 +52,8 @@ int main() {
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(dir);
 
-  tagsmith::form employee[tagsmith::kSlots];
+  tagsmith::AddressBook book;
+  tagsmith::form* employee = book.records();
   for (int r = 0; r < tagsmith::kSlots; ++r) {
     tagsmith::clear_form(employee[r]);
     for (int k = 1; k <= 5; ++k) {
@@ -60,8 +61,8 @@ int main() {
                     "Record %02d line %d of an address, long\n", r, k);
     }
   }
-  tagsmith::writelbl(employee, 39);
-  tagsmith::loademp(employee);  // a table the store knows, as in the program
+  book.save(39);
+  book.load();  // a table the store knows, as in the program
 
   tagsmith::FileOps no_fsync = tagsmith::system_file_ops();
   no_fsync.fsync = counted_fsync;
@@ -70,16 +71,16 @@ int main() {
     tagsmith::Platform with_no_fsync = tagsmith::platform();
     with_no_fsync.files = &no_fsync;
     const tagsmith::ScopedPlatform ops(with_no_fsync);
-    time_saves(employee, 50);  // warm up
+    time_saves(book, 50);  // warm up
     g_fsyncs = 0;
     const int runs = 1000;
-    beyond = median_us(time_saves(employee, runs));
+    beyond = median_us(time_saves(book, runs));
     std::printf(
         "save of 40 records with lock and re-read, fsync left out: %.0f us median"
         " (%d fsyncs a save; limit 1000 us)\n",
         beyond, g_fsyncs / runs);
   }
-  const double with_fsync = median_us(time_saves(employee, 50));
+  const double with_fsync = median_us(time_saves(book, 50));
   std::printf("the same save with its fsyncs on this disk: %.0f us median\n", with_fsync);
 
   std::filesystem::current_path(previous);

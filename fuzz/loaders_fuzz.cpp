@@ -65,14 +65,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   write_bytes(tagsmith::kAddressFile, rest + split, rest_size - split);
 
   form header{};
-  static form employee[tagsmith::kSlots];
+  tagsmith::AddressBook book;
+  const form* employee = book.records();
   tagsmith::loadhead(&header);
-  const int total = tagsmith::loademp(employee);
+  const int total = book.load().total;
   FUZZ_CHECK(total >= 0 && total <= tagsmith::kMaxRecords - 1);
   check_fields(header);
-  for (const form& record : employee) check_fields(record);
+  for (int slot = 0; slot < tagsmith::kSlots; ++slot) check_fields(employee[slot]);
 
-  FUZZ_CHECK(tagsmith::writelbl(employee, total).saved);
+  FUZZ_CHECK(book.save(total).saved);
   FUZZ_CHECK(tagsmith::writehead(&header).saved);
   form header_again{};
   static form employee_again[tagsmith::kSlots];

@@ -66,7 +66,7 @@ std::size_t most_bytes(std::size_t room) { return (room + 2) * kMaxRowBytes; }
 // What a number meant when add.dta was read, and what it means now that
 // another program has changed the file: running the same command again
 // would act on whoever holds the number now.
-std::string changed_since(const AddressFile& read, const std::vector<int>& numbers, bool utf8) {
+std::string changed_since(const Entries& read, const std::vector<int>& numbers, bool utf8) {
   const AddressFile now = load_addresses();
   std::string was;
   std::string holds;
@@ -74,7 +74,7 @@ std::string changed_since(const AddressFile& read, const std::vector<int>& numbe
     const auto i = static_cast<std::size_t>(n) - 1;
     const std::string number = std::to_string(n);
     was += (was.empty() ? "entry " : ", entry ") + number + " was " +
-           display_text(line_text(read.entries[i].line1), utf8);
+           display_text(line_text(read[i].line1), utf8);
     holds += holds.empty() ? "" : " and ";
     holds += i < now.entries.size()
                  ? display_text(line_text(now.entries[i].line1), utf8) + " at " + number
@@ -253,7 +253,7 @@ int edit_line(int n, int k, const std::string& text, const Streams& io,
 int edit_read(AddressFile& book, int n, int k, const std::string& text, const Streams& io,
               const std::vector<std::string>& if_line1) {
   if (refuse_cut(book, io)) return 1;
-  const AddressFile read = book;
+  const Entries read = book.entries;
   auto problem = check_first_lines(book.entries, {n}, if_line1, io.utf8);
   if (!problem) problem = edit_entry(book.entries, n, k, text);
   if (problem) {
@@ -282,7 +282,7 @@ int delete_numbers(const std::vector<int>& numbers, const Streams& io,
 int delete_read(AddressFile& book, const std::vector<int>& numbers, const Streams& io,
                 const std::vector<std::string>& if_line1) {
   if (refuse_cut(book, io)) return 1;
-  const AddressFile read = book;
+  const Entries read = book.entries;
   Deletion deletion;
   if (const auto problem = check_first_lines(book.entries, numbers, if_line1, io.utf8)) {
     deletion.told = *problem;

@@ -56,13 +56,12 @@ SaveOutcome outcome_of(const AddressSave& save) {
 
 AddressFile load_addresses() {
   AddressFile file;
-  file.employee.resize(kSlots);
-  const AddressLoad load = tagsmith::load_addresses(file.employee.data());
+  const AddressLoad load = file.book.load();
   file.total = load.total;
   file.cut = load.cut;
   file.loaded = load;
   if (address_file_has_lines()) {
-    file.entries.assign(file.employee.begin(), file.employee.begin() + load.total + 1);
+    file.entries.assign(file.book.records(), file.book.records() + load.total + 1);
   }
   return file;
 }
@@ -78,17 +77,16 @@ SaveOutcome append_addresses(AddressFile& file, const Entries& records) {
   // a new one rather than the loaded one grown.
   if (file.entries.empty()) return replace_addresses(file, records);
   const auto first = static_cast<std::size_t>(file.total) + 1;
-  std::copy(records.begin(), records.end(),
-            file.employee.begin() + static_cast<std::ptrdiff_t>(first));
+  std::copy(records.begin(), records.end(), file.book.records() + first);
   const int count2 = file.total + static_cast<int>(records.size());
-  return outcome_of(writelbl(file.employee.data(), count2));
+  return outcome_of(file.book.save(count2));
 }
 
 SaveOutcome replace_addresses(AddressFile& file, const Entries& entries) {
   std::vector<form> table(kSlots);
   for (auto& record : table) clear_form(record);
   std::copy(entries.begin(), entries.end(), table.begin());
-  const AddressSave save = replace_addresses_if_unchanged(
+  const AddressSave save = file.book.replace_if_unchanged(
       table.data(), static_cast<int>(entries.size()) - 1, file.loaded);
   if (save.changed_meanwhile) {
     SaveOutcome outcome;

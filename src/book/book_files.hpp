@@ -12,7 +12,7 @@
 namespace tagsmith::book {
 
 struct AddressFile {
-  std::vector<form> employee;  // all the slots, as loaded: the table the store knows
+  AddressBook book;  // the table as loaded, and what the store knows of the file
   int total = 0;
   Entries entries;     // the records in use; none when add.dta holds no line
   bool cut = false;    // add.dta holds more records than the table takes

@@ -6,7 +6,7 @@
 
 namespace tagsmith {
 
-void chngheader(form* header) {
+void chngheader(AddressBook& book, form* header) {
   conio::clrscr();
   conio::gotoxy(10, 22);
   conio::cputs("Note Line Length Cannot Exceed 40 Charaters");
@@ -19,7 +19,7 @@ void chngheader(form* header) {
     if (!read_entry_line(field(entered, k))) return;  // Esc: nothing changes
   }
   *header = entered;
-  tell_header_save(writehead(header));
+  tell_header_save(book.save_header(*header));
 }
 
 }  // namespace tagsmith

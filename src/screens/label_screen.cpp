@@ -6,7 +6,9 @@
 
 namespace tagsmith {
 
-int addlbl(form* employee, int total) {
+int addlbl(AddressBook& book) {
+  form* employee = book.records();
+  const int total = book.last();
   int cont = 'Y';
   conio::clrscr();
   int count2 = total + 1;
@@ -32,7 +34,7 @@ int addlbl(form* employee, int total) {
       employee[count2] = entered;
       // Saved as soon as it is complete: a kill or a crash loses at most
       // the record being typed. Another program's records may come first.
-      const AddressSave result = writelbl(employee, count2);
+      const AddressSave result = book.save(count2);
       count2 = result.total;
       last_complete = count2;
       completed_any = true;
@@ -45,17 +47,18 @@ int addlbl(form* employee, int total) {
     }
   } catch (const conio::InputEnded&) {
     // A last try for the completed records; a half-typed one is dropped.
-    if (!completed_any || !saved) writelbl(employee, last_complete);
+    if (!completed_any || !saved) book.save(last_complete);
     throw;
   }
   --count2;
   if (!completed_any) {
     // Nothing added: the file is still rewritten, as each end of this screen
     // does, and may meanwhile hold records of another program.
-    const AddressSave result = writelbl(employee, count2);
+    const AddressSave result = book.save(count2);
     count2 = result.total;
     tell_address_save(result);
   }
+  book.set_last(count2);
   return count2;
 }
 

@@ -45,11 +45,7 @@ void invalid_choice() {
 
 // Another program on the same folder may have saved meanwhile: the list
 // and the entry screen start from the file, so both number alike.
-void reload(form* employee, std::int16_t* total) {
-  const AddressReload result = reload_addresses(employee, *total);
-  *total = static_cast<std::int16_t>(result.total);
-  tell_address_reload(result);
-}
+void reload(AddressBook& book) { tell_address_reload(book.reload()); }
 
 }  // namespace
 
@@ -71,16 +67,16 @@ int menu() {
   return conio::toupper(key);
 }
 
-int sele(form* employee, form* header, std::int16_t* total) {
+int sele(AddressBook& book, form* header) {
   switch (menu()) {
-    case 'C': chngheader(header); break;
+    case 'C': chngheader(book, header); break;
     case 'S':
-      reload(employee, total);
-      seleprn(employee, *total, header);
+      reload(book);
+      seleprn(book.records(), book.last(), header);
       break;
     case 'A':
-      reload(employee, total);
-      *total = static_cast<std::int16_t>(addlbl(employee, *total));
+      reload(book);
+      addlbl(book);
       break;
     case 'F': break;
     case 'Q': return quit_question();

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "store/datafiles.hpp"
 #include "store/form.hpp"
 
 namespace tagsmith {
@@ -10,6 +11,6 @@ int menu();
 
 // One pass of the main loop: menu, then the command. Returns 'Y' only after
 // a confirmed Quit.
-int sele(form* employee, form* header, std::int16_t* total);
+int sele(AddressBook& book, form* header);
 
 }  // namespace tagsmith

@@ -5,10 +5,8 @@
 
 namespace tagsmith {
 
-int main() {
+int main(AddressBook& book) {
   form header{};
-  form employee[kSlots]{};
-  std::int16_t total = 0;
   int con = 'n';
 
   const int color = ldcfg();
@@ -16,11 +14,11 @@ int main() {
   conio::textcolor(15);
   conio::clrscr();
   loadhead(&header);
-  total = static_cast<std::int16_t>(loademp(employee));
+  book.load();
 
   int status = 0;
   try {
-    while (con != 'Y') con = sele(employee, &header, &total);
+    while (con != 'Y') con = sele(book, &header);
   } catch (const conio::InputEnded&) {
     // No more keys will come: end as a confirmed Quit would.
     status = 1;

@@ -23,8 +23,7 @@ namespace {
 // A save that failed and was not made good later is said once more where
 // it stays readable, after the terminal is given back, and the exit
 // status is 3 (it outranks 0 and 1: something the user typed is gone).
-int report_unsaved(const char* name, int status) {
-  const std::vector<Unsaved> work = unsaved_work();
+int report_unsaved(const char* name, int status, const std::vector<Unsaved>& work) {
   for (const Unsaved& lost : work) {
     if (lost.records > 0) {
       std::fprintf(stderr, "%s: %s was not saved (%s): %d completed record%s lost\n", name,
@@ -54,6 +53,8 @@ int run_program(const char* name) {
       open_printer_stream(settings.settings, &ask_password_while_sending);
   conio::signals::install();
 
+  // The folder the program started in, and what it knows of its add.dta.
+  AddressBook book;
   int status = 0;
   {
     std::string error;
@@ -69,7 +70,7 @@ int run_program(const char* name) {
 
     bool hung_up = false;
     try {
-      status = main();
+      status = main(book);
     } catch (const ProgramExit& exit) {
       status = exit.status;
       if (exit.keep_screen_text) terminal->keep_text_on_exit(console.screen);
@@ -81,7 +82,7 @@ int run_program(const char* name) {
     // an alternate screen keeps it; a hung-up terminal takes nothing.
     if (!hung_up) terminal->display().present(console.screen);
   }  // the terminal is given back here
-  return report_unsaved(name, status);
+  return report_unsaved(name, status, book.unsaved_work());
 }
 
 }  // namespace tagsmith

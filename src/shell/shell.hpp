@@ -1,4 +1,5 @@
 #pragma once
+#include "store/datafiles.hpp"
 
 namespace tagsmith {
 
@@ -6,8 +7,8 @@ namespace tagsmith {
 // file it tells the user to run config and ends the program (ProgramExit).
 int ldcfg();
 
-// The program: start-up, the main loop until Quit, the final clear.
-// Returns the exit status.
-int main();
+// The program on the address book of its folder: start-up, the main loop
+// until Quit, the final clear. Returns the exit status.
+int main(AddressBook& book);
 
 }  // namespace tagsmith

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "store/file_lock.hpp"
 #include "store/line_reader.hpp"
@@ -19,25 +20,6 @@ namespace tagsmith {
 namespace {
 
 constexpr std::size_t kPiece = kFieldSize - 1;  // 40 characters a piece
-
-// What this program last knew of add.dta: the table's records 0 to on_disk
-// are the file's. It is how a save tells the records of another program
-// from its own, and what is still only in memory at the end.
-struct DiskMemory {
-  std::string folder;  // where it was learnt: a table from elsewhere knows nothing
-  int on_disk = -1;
-  std::uint64_t known_hash = 0;  // of records 0 to on_disk: is it the same table?
-  int unsaved = 0;               // completed records not on disk
-  std::string address_failure;
-  std::string header_failure;
-};
-
-DiskMemory g_memory;
-
-std::string current_folder() {
-  char buf[4096];
-  return ::getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string();
-}
 
 // A piece that ends short of its 40 without a newline (the last line of a
 // file, or one shortened by dropped NULs) gets one, so it prints whole and
@@ -160,32 +142,26 @@ struct Comparison {
   int ours_from = 0;
 };
 
-// The table is the one this program read or wrote here, perhaps with
-// records added after those.
-bool known_table(const form* employee, int count2) {
-  return !g_memory.folder.empty() && g_memory.folder == current_folder() &&
-         g_memory.on_disk <= count2 &&
-         table_hash(employee, g_memory.on_disk) == g_memory.known_hash;
-}
-
-Comparison compare(const form* employee, int count2, const form* disk, const AddressLoad& load) {
+// `known`: records 0 to it of the table are the file's as we last saw it;
+// nullopt for a table not read or written here.
+Comparison compare(const form* employee, int count2, const form* disk, const AddressLoad& load,
+                   std::optional<int> known) {
   Comparison c;
-  if (!known_table(employee, count2)) {
+  if (!known) {
     // Not a table read here: it is what is to be written.
     c.ours_from = 0;
     return c;
   }
   // The file holds our table's first records, at least those we knew of
   // (more when a save whose outcome we did not see went through).
-  const int known = g_memory.on_disk;
-  bool prefix = load.total >= known && load.total <= count2;
+  bool prefix = load.total >= *known && load.total <= count2;
   for (int r = 0; prefix && r <= load.total; ++r) prefix = same_record(employee[r], disk[r]);
   if (prefix) {
     c.ours_from = load.total + 1;
     return c;
   }
   c.changed = true;
-  c.ours_from = known + 1;
+  c.ours_from = *known + 1;
   return c;
 }
 
@@ -209,13 +185,6 @@ std::optional<std::string> write_table(const LockedFile& file, const form* emplo
     backed_up = true;
   }
   return replace_file(file.target, address_bytes(employee, count2));
-}
-
-void remember(const form* employee, int on_disk, int total) {
-  g_memory.folder = current_folder();
-  g_memory.on_disk = on_disk;
-  g_memory.known_hash = table_hash(employee, on_disk);
-  g_memory.unsaved = std::max(0, total - on_disk);
 }
 
 // The table becomes the file's records, then ours (slots `first` to `last`
@@ -256,10 +225,7 @@ void loadhead(form* header) {
 
 AddressLoad load_addresses(form* employee) {
   const LockedFile file = lock_file(kAddressFile, false);
-  const AddressLoad load = read_addresses(kAddressFile, employee);
-  g_memory.address_failure.clear();
-  remember(employee, load.total, load.total);
-  return load;
+  return read_addresses(kAddressFile, employee);
 }
 
 int loademp(form* employee) { return load_addresses(employee).total; }
@@ -292,14 +258,87 @@ std::size_t each_address(const std::function<bool(const form&)>& each) {
   return count;
 }
 
-AddressSave writelbl(form* employee, int count2) {
+AddressBook::AddressBook() : folder_(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)) {
+  for (form& record : table_) clear_form(record);
+}
+
+AddressBook::~AddressBook() {
+  if (folder_ >= 0) ::close(folder_);
+}
+
+AddressBook::AddressBook(AddressBook&& other) noexcept
+    : folder_(std::exchange(other.folder_, -1)),
+      table_(other.table_),
+      last_(other.last_),
+      learnt_(other.learnt_),
+      on_disk_(other.on_disk_),
+      known_hash_(other.known_hash_),
+      unsaved_(other.unsaved_),
+      address_failure_(std::move(other.address_failure_)),
+      header_failure_(std::move(other.header_failure_)) {}
+
+AddressBook& AddressBook::operator=(AddressBook&& other) noexcept {
+  if (this != &other) {
+    if (folder_ >= 0) ::close(folder_);
+    folder_ = std::exchange(other.folder_, -1);
+    table_ = other.table_;
+    last_ = other.last_;
+    learnt_ = other.learnt_;
+    on_disk_ = other.on_disk_;
+    known_hash_ = other.known_hash_;
+    unsaved_ = other.unsaved_;
+    address_failure_ = std::move(other.address_failure_);
+    header_failure_ = std::move(other.header_failure_);
+  }
+  return *this;
+}
+
+// The files are opened by name in the working directory: what was learnt
+// holds while that is still the book's folder, whatever its path now.
+bool AddressBook::in_its_folder() const {
+  struct stat ours {};
+  struct stat here {};
+  return folder_ >= 0 && ::fstat(folder_, &ours) == 0 && ::stat(".", &here) == 0 &&
+         ours.st_dev == here.st_dev && ours.st_ino == here.st_ino;
+}
+
+// The table is the one this book read or wrote here, perhaps with records
+// added after those.
+bool AddressBook::knows(int count2) const {
+  return learnt_ && in_its_folder() && on_disk_ <= count2 &&
+         table_hash(table_.data(), on_disk_) == known_hash_;
+}
+
+void AddressBook::remember(int on_disk, int total) {
+  learnt_ = true;
+  on_disk_ = on_disk;
+  known_hash_ = table_hash(table_.data(), on_disk);
+  unsaved_ = std::max(0, total - on_disk);
+}
+
+AddressLoad AddressBook::load() {
+  const AddressLoad load = load_addresses(table_.data());
+  address_failure_.clear();
+  remember(load.total, load.total);
+  last_ = load.total;
+  return load;
+}
+
+AddressSave AddressBook::save(int count2) {
+  AddressSave result = write(count2);
+  last_ = result.total;
+  return result;
+}
+
+AddressSave AddressBook::write(int count2) {
+  form* employee = table_.data();
   AddressSave result;
   result.total = count2;
   // Records of the table not on disk, should this save fail.
   auto unsaved_after_failure = [&](int last) {
-    const int on_disk = known_table(employee, last) ? g_memory.on_disk : -1;
-    g_memory.unsaved = std::max(0, last - on_disk);
-    g_memory.address_failure = result.reason;
+    const int on_disk = knows(last) ? on_disk_ : -1;
+    unsaved_ = std::max(0, last - on_disk);
+    address_failure_ = result.reason;
   };
   const LockedFile file = lock_file(kAddressFile, true);
   if (!file.lock) {
@@ -309,22 +348,23 @@ AddressSave writelbl(form* employee, int count2) {
   }
   form disk[kSlots];
   const AddressLoad load = read_addresses(file.target, disk);
-  const Comparison c = compare(employee, count2, disk, load);
+  const Comparison c = compare(employee, count2, disk, load,
+                               knows(count2) ? std::optional<int>(on_disk_) : std::nullopt);
   if (c.changed) {
     // The file's records first, then ours that it does not hold.
     const int last = take_in(employee, c.ours_from, count2, disk, load, result.left_out);
     result.taken_in = true;
     count2 = last;
     result.total = last;
-    remember(employee, load.total, count2);
+    remember(load.total, count2);
   }
   if (load.cut && count2 <= load.total) {
     // Nothing of ours to add, and the file must not be written shorter.
     result.saved = result.left_out.empty();
     if (!result.saved) result.reason = "the address table is full";
-    remember(employee, load.total, count2);
-    g_memory.unsaved += static_cast<int>(result.left_out.size());
-    g_memory.address_failure = result.reason;
+    remember(load.total, count2);
+    unsaved_ += static_cast<int>(result.left_out.size());
+    address_failure_ = result.reason;
     return result;
   }
   if (auto failed = write_table(file, employee, count2, load, result.backed_up)) {
@@ -334,14 +374,14 @@ AddressSave writelbl(form* employee, int count2) {
   }
   result.saved = result.left_out.empty();
   if (!result.saved) result.reason = "the address table is full";
-  remember(employee, count2, count2);
-  g_memory.unsaved = static_cast<int>(result.left_out.size());
-  g_memory.address_failure = result.reason;
+  remember(count2, count2);
+  unsaved_ = static_cast<int>(result.left_out.size());
+  address_failure_ = result.reason;
   return result;
 }
 
-AddressSave replace_addresses_if_unchanged(const form* employee, int count2,
-                                           const AddressLoad& loaded) {
+AddressSave AddressBook::replace_if_unchanged(const form* employee, int count2,
+                                              const AddressLoad& loaded) {
   AddressSave result;
   result.total = count2;
   const LockedFile file = lock_file(kAddressFile, true);
@@ -366,29 +406,34 @@ AddressSave replace_addresses_if_unchanged(const form* employee, int count2,
     return result;
   }
   result.saved = true;
-  remember(employee, count2, count2);
-  g_memory.address_failure.clear();
+  if (employee != table_.data()) std::copy(employee, employee + kSlots, table_.begin());
+  last_ = count2;
+  remember(count2, count2);
+  address_failure_.clear();
   return result;
 }
 
-AddressReload reload_addresses(form* employee, int total) {
+AddressReload AddressBook::reload() {
+  form* employee = table_.data();
+  const int total = last_;
   AddressReload result;
   result.total = total;
-  if (!known_table(employee, total)) return result;
+  if (!knows(total)) return result;
   const LockedFile file = lock_file(kAddressFile, false);
   form disk[kSlots];
   const AddressLoad load = read_addresses(file.target.empty() ? kAddressFile : file.target, disk);
-  const Comparison c = compare(employee, total, disk, load);
+  const Comparison c = compare(employee, total, disk, load, on_disk_);
   if (!c.changed) {
-    if (c.ours_from - 1 > g_memory.on_disk) remember(employee, c.ours_from - 1, total);
+    if (c.ours_from - 1 > on_disk_) remember(c.ours_from - 1, total);
     return result;
   }
   // The file's records, then ours still unsaved after them.
   const int last = take_in(employee, c.ours_from, total, disk, load, result.left_out);
   result.changed = true;
   result.total = last;
-  remember(employee, load.total, last);
-  g_memory.unsaved += static_cast<int>(result.left_out.size());
+  last_ = last;
+  remember(load.total, last);
+  unsaved_ += static_cast<int>(result.left_out.size());
   return result;
 }
 
@@ -404,16 +449,21 @@ HeaderSave writehead(const form* header) {
   } else {
     result.saved = true;
   }
-  g_memory.header_failure = result.reason;
   return result;
 }
 
-std::vector<Unsaved> unsaved_work() {
+HeaderSave AddressBook::save_header(const form& header) {
+  HeaderSave result = writehead(&header);
+  header_failure_ = result.reason;
+  return result;
+}
+
+std::vector<Unsaved> AddressBook::unsaved_work() const {
   std::vector<Unsaved> work;
-  if (!g_memory.address_failure.empty() && g_memory.unsaved > 0) {
-    work.push_back({kAddressFile, g_memory.address_failure, g_memory.unsaved});
+  if (!address_failure_.empty() && unsaved_ > 0) {
+    work.push_back({kAddressFile, address_failure_, unsaved_});
   }
-  if (!g_memory.header_failure.empty()) work.push_back({kHeaderFile, g_memory.header_failure, 0});
+  if (!header_failure_.empty()) work.push_back({kHeaderFile, header_failure_, 0});
   return work;
 }
 

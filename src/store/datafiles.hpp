@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -54,8 +55,9 @@ struct Unsaved {
 // no line fills hold the empty line; lines after the fifth are not used.
 void loadhead(form* header);
 
-// Fills the address table from add.dta (text: CR dropped, Ctrl-Z ends the
-// data) and returns the index of the last record in use, at most 39.
+// Fills a table of kSlots records from add.dta (text: CR dropped, Ctrl-Z
+// ends the data) and returns the index of the last record in use, at most
+// 39. Remembers nothing: for a program that only reads.
 int loademp(form* employee);
 AddressLoad load_addresses(form* employee);
 
@@ -64,31 +66,75 @@ AddressLoad load_addresses(form* employee);
 // returns false. Returns the records handed over.
 std::size_t each_address(const std::function<bool(const form&)>& each);
 
-// Saves records 0 to count2, each stored newline as CR LF, under the file's
-// lock. When another program changed add.dta since this one last read or
-// wrote it, our records that are not on disk yet go after the file's
-// records, and the table becomes what was written. A file longer than the
-// table is never written shorter; one holding bytes the table cannot carry
-// is first kept as add.dta.bak.
-AddressSave writelbl(form* employee, int count2);
-
-// Makes records 0 to count2 (none for -1) the whole of add.dta, provided
-// it still holds what `loaded` found; checked under the same lock as the
-// write, so no other program's save can land in between. A file longer
-// than the table is not replaced; one holding bytes the table cannot carry
-// is first kept as add.dta.bak.
-AddressSave replace_addresses_if_unchanged(const form* employee, int count2,
-                                           const AddressLoad& loaded);
-
-// When another program changed add.dta, the table becomes the file's
-// records followed by ours that are not saved yet.
-AddressReload reload_addresses(form* employee, int total);
-
 // Replaces header.dta with the five header lines, LF-terminated.
 HeaderSave writehead(const form* header);
 
-// Saves that failed and were not followed by one that succeeded.
-std::vector<Unsaved> unsaved_work();
+// One program's address table, the index of its last record in use, and
+// what its last load and save saw of add.dta: how a save tells the records
+// of another program from its own, and what is still only in memory at
+// the end. Tied to the folder that was the working directory when it was
+// made, held open, so that a folder renamed meanwhile, or deeper than a
+// path can name, is still the same folder.
+class AddressBook {
+ public:
+  AddressBook();
+  ~AddressBook();
+  AddressBook(AddressBook&& other) noexcept;
+  AddressBook& operator=(AddressBook&& other) noexcept;
+  AddressBook(const AddressBook&) = delete;
+  AddressBook& operator=(const AddressBook&) = delete;
+
+  form* records() { return table_.data(); }  // kSlots records
+  const form* records() const { return table_.data(); }
+  int last() const { return last_; }
+  void set_last(int last) { last_ = last; }
+
+  // Fills the table from add.dta, as load_addresses does, and remembers it.
+  AddressLoad load();
+
+  // Saves records 0 to `last`, each stored newline as CR LF, under the
+  // file's lock. When another program changed add.dta since this book last
+  // read or wrote it, our records that are not on disk yet go after the
+  // file's records, and the table becomes what was written. A file longer
+  // than the table is never written shorter; one holding bytes the table
+  // cannot carry is first kept as add.dta.bak. last() is the result's total
+  // afterwards.
+  AddressSave save(int last);
+
+  // Makes `records` 0 to `last` (none for -1) the whole of add.dta, and the
+  // table, provided the file still holds what `loaded` found; checked under
+  // the same lock as the write, so no other program's save can land in
+  // between. A file longer than the table is not replaced; one holding
+  // bytes the table cannot carry is first kept as add.dta.bak.
+  AddressSave replace_if_unchanged(const form* records, int last, const AddressLoad& loaded);
+
+  // When another program changed add.dta, the table becomes the file's
+  // records followed by ours that are not saved yet.
+  AddressReload reload();
+
+  // writehead, remembered for unsaved_work.
+  HeaderSave save_header(const form& header);
+
+  // Saves that failed and were not followed by one that succeeded.
+  std::vector<Unsaved> unsaved_work() const;
+
+ private:
+  bool in_its_folder() const;
+  bool knows(int last) const;
+  void remember(int on_disk, int total);
+  AddressSave write(int last);
+
+  int folder_ = -1;  // the folder's descriptor
+  std::array<form, kSlots> table_{};
+  int last_ = 0;
+  // Records 0 to on_disk_ of the table are the file's, when learnt_.
+  bool learnt_ = false;
+  int on_disk_ = -1;
+  std::uint64_t known_hash_ = 0;  // of records 0 to on_disk_: is it the same table?
+  int unsaved_ = 0;               // completed records not on disk
+  std::string address_failure_;
+  std::string header_failure_;
+};
 
 // File names, in the current directory.
 inline constexpr const char* kAddressFile = "add.dta";

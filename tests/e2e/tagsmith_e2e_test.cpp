@@ -276,7 +276,7 @@ struct Program {
 };
 
 class StandardOptions : public ::testing::TestWithParam<Program> {};
-class NoOtherArguments : public ::testing::TestWithParam<Program> {};
+class OtherArguments : public ::testing::TestWithParam<Program> {};
 
 CommandResult run_program(const Program& p, std::vector<std::string> args) {
   TempDir dir;
@@ -300,15 +300,63 @@ TEST_P(StandardOptions, VersionAndHelp) {
   EXPECT_EQ(help.err, "");
 }
 
-TEST_P(NoOtherArguments, AnythingElseGetsAUsageLine) {
+// Arguments other than --help and --version are ignored, wherever they
+// stand; the first of those two that comes is answered.
+const std::vector<std::vector<std::string>> kIgnoredArguments = {
+    {"foo"}, {"-x", "add.dta"}, {"1"}, {"--versio"}, {"-h"}};
+
+TEST_P(OtherArguments, LabelProgramStartsAtItsMenu) {
   const Program& p = GetParam();
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"-x"}, {"file"}, {"--help", "--version"}, {"--versio"}}) {
-    const CommandResult r = run_program(p, args);
+  for (const std::vector<std::string>& args : kIgnoredArguments) {
+    SCOPED_TRACE(args[0]);
+    const TempDir dir;
+    dir.write("tagsmt.cfg", "C\n");
+    SessionOptions options;
+    options.program = p.path;
+    options.args = args;
+    options.cwd = dir.path();
+    PtySession s(options);
+    ASSERT_TRUE(at_menu(s));
+    ASSERT_TRUE(quits_cleanly(s));
+  }
+}
+
+TEST_P(OtherArguments, FirstOfHelpAndVersionIsAnswered) {
+  const Program& p = GetParam();
+  const CommandResult version = run_program(p, {"foo", "--version", "--help"});
+  EXPECT_EQ(version.status.code, 0);
+  EXPECT_EQ(version.out, std::string(p.name) + " (Tagsmith) " TAGSMITH_VERSION_TEXT "\n");
+  const CommandResult help = run_program(p, {"-x", "--help", "--version"});
+  EXPECT_EQ(help.status.code, 0);
+  EXPECT_EQ(help.out.rfind("Usage: " + std::string(p.name) + " [--help | --version]\n", 0), 0U)
+      << help.out;
+}
+
+TEST(ConfigArguments, OtherArgumentsAreIgnored) {
+  const TempDir answers;
+  answers.write("m", "m\n");
+  auto run_config = [&](const std::vector<std::string>& args) {
+    const TempDir dir;
+    Command c;
+    c.program = CONFIG_PATH;
+    c.args = args;
+    c.cwd = dir.path();
+    c.stdin_path = answers.file("m");
+    const CommandResult r = run_command(c);
+    return std::make_pair(r, dir.exists("tagsmt.cfg") ? dir.read("tagsmt.cfg") : "(none)");
+  };
+  const auto [plain, plain_file] = run_config({});
+  ASSERT_TRUE(plain.status.exited);
+  ASSERT_EQ(plain.status.code, 0) << plain.err;
+  ASSERT_EQ(plain_file.substr(0, 1), "M");
+  for (const std::vector<std::string>& args : kIgnoredArguments) {
+    SCOPED_TRACE(args[0]);
+    const auto [r, file] = run_config(args);
     EXPECT_TRUE(r.status.exited);
-    EXPECT_EQ(r.status.code, 2) << args[0];
-    EXPECT_EQ(r.err, "Usage: " + std::string(p.name) + " [--help | --version]\n");
-    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status.code, plain.status.code);
+    EXPECT_EQ(r.out, plain.out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(file, plain_file);
   }
 }
 
@@ -319,10 +367,9 @@ INSTANTIATE_TEST_SUITE_P(Programs, StandardOptions,
                                            Program{"tagsmith", TAGSMITH_PATH}),
                          [](const auto& info) { return std::string(info.param.name); });
 // The companion's own arguments are the BadInputs above.
-INSTANTIATE_TEST_SUITE_P(LabelProgramsAndConfig, NoOtherArguments,
+INSTANTIATE_TEST_SUITE_P(LabelPrograms, OtherArguments,
                          ::testing::Values(Program{"tagsmt32", TAGSMT32_PATH},
-                                           Program{"tagsmt3", TAGSMT3_PATH},
-                                           Program{"config", CONFIG_PATH}),
+                                           Program{"tagsmt3", TAGSMT3_PATH}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -307,11 +307,12 @@ class WriteTest : public ::testing::Test {
 };
 
 TEST_F(WriteTest, WritelblWritesCrLfPerStoredNewlineAndNoCtrlZ) {
-  form employee[tagsmith::kSlots];
+  tagsmith::AddressBook book;
+  form* employee = book.records();
   employee[0] = make_form({"Ann Smith\n", "12 High St\n", "\n", "Leeds\n", "LS1 4AB\n"});
   employee[1] = make_form({"Bob\n", "\n", "\n", "\n", "\xE1\x81\n"});
   employee[2] = make_form({"not written\n", "\n", "\n", "\n", "\n"});
-  EXPECT_TRUE(tagsmith::writelbl(employee, 1).saved);
+  EXPECT_TRUE(book.save(1).saved);
   EXPECT_EQ(read_file("add.dta"),
             "Ann Smith\r\n12 High St\r\n\r\nLeeds\r\nLS1 4AB\r\n"
             "Bob\r\n\r\n\r\n\r\n\xE1\x81\r\n");
@@ -320,9 +321,10 @@ TEST_F(WriteTest, WritelblWritesCrLfPerStoredNewlineAndNoCtrlZ) {
 
 TEST_F(WriteTest, WritelblReplacesALongerFile) {
   write_file("add.dta", numbered_lines(30, "\r\n"));
-  form employee[tagsmith::kSlots];
+  tagsmith::AddressBook book;
+  form* employee = book.records();
   employee[0] = make_form({"a\n", "b\n", "c\n", "d\n", "e\n"});
-  EXPECT_TRUE(tagsmith::writelbl(employee, 0).saved);
+  EXPECT_TRUE(book.save(0).saved);
   EXPECT_EQ(read_file("add.dta"), "a\r\nb\r\nc\r\nd\r\ne\r\n");
 }
 
@@ -347,10 +349,11 @@ TEST_F(WriteTest, AddressRecordsLoadBackAsWritten) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    form employee[tagsmith::kSlots];
+    tagsmith::AddressBook book;
+    form* employee = book.records();
     for (std::size_t r = 0; r < c.records.size(); ++r) employee[r] = make_form(c.records[r]);
     const int total = static_cast<int>(c.records.size()) - 1;
-    ASSERT_TRUE(tagsmith::writelbl(employee, total).saved);
+    ASSERT_TRUE(book.save(total).saved);
     form loaded[tagsmith::kSlots];
     fill_with_junk(loaded, tagsmith::kSlots);
     EXPECT_EQ(tagsmith::loademp(loaded), total);
@@ -383,10 +386,10 @@ TEST_F(WriteTest, FileInTheOriginalFormatIsRewrittenByteIdentical) {
       "\r\n\r\n\r\n\r\n\r\n"
       "M\x81ller\r\n\r\n\r\n\r\nEnd\r\n";
   write_file("add.dta", addresses);
-  form employee[tagsmith::kSlots];
-  const int total = tagsmith::loademp(employee);
+  tagsmith::AddressBook book;
+  const int total = book.load().total;
   EXPECT_EQ(total, 3);
-  ASSERT_TRUE(tagsmith::writelbl(employee, total).saved);
+  ASSERT_TRUE(book.save(total).saved);
   EXPECT_EQ(read_file("add.dta"), addresses);
 
   const std::string header_bytes = "From\nAcme Ltd\n\n1 Dock Rd\nHull\n";
@@ -417,9 +420,9 @@ TEST_F(WriteTest, RewriteAfterLoadingNormalisesTheFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     write_file("add.dta", c.on_disk);
-    form employee[tagsmith::kSlots];
-    const int total = tagsmith::loademp(employee);
-    ASSERT_TRUE(tagsmith::writelbl(employee, total).saved);
+    tagsmith::AddressBook book;
+    const int total = book.load().total;
+    ASSERT_TRUE(book.save(total).saved);
     EXPECT_EQ(read_file("add.dta"), c.rewritten);
   }
 }

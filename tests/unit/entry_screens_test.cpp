@@ -71,12 +71,17 @@ class EntryScreen : public ::testing::Test {
  protected:
   ScopedTempDir dir_;
   conio::ScopedConsole console_;
-  form employee_[tagsmith::kSlots]{};
+  // An empty table, as after loading no address file, in dir_.
+  tagsmith::AddressBook book_;
+  form* employee_ = book_.records();
 
-  // An empty table, as after loading no address file.
-  EntryScreen() {
-    for (form& record : employee_) tagsmith::clear_form(record);
+  // The label screen on the book, from record `total` on.
+  int addlbl(int total) {
+    book_.set_last(total);
+    return tagsmith::addlbl(book_);
   }
+  // A fresh book of the working directory now (a test's own folder).
+  void reopen_book() { book_ = tagsmith::AddressBook(); }
 
   conio::Screen& screen() { return console_.screen(); }
   conio::MemoryKeys& keys() { return console_.keys(); }
@@ -123,7 +128,7 @@ TEST_F(EntryScreen, HeaderScreenCellByCell) {
   set_colours();
   keys().type("From\rAcme Ltd\r\r1 Dock Rd\rHull HU1 2AB\r");
   form header = make_form(numbered(9));
-  tagsmith::chngheader(&header);
+  tagsmith::chngheader(book_, &header);
   expect_screen({
       {5, at(10, "Enter Line 1   From")},
       {6, at(10, "Enter Line 2   Acme Ltd")},
@@ -170,7 +175,7 @@ TEST_F(EntryScreen, HeaderPromptsAppearOnlyWhenDue) {
     conio::textbackground(1);
     console.keys().type(c.keys);
     form header = make_form(numbered(9));
-    EXPECT_THROW(tagsmith::chngheader(&header), conio::InputEnded);
+    EXPECT_THROW(tagsmith::chngheader(book_, &header), conio::InputEnded);
     expect_rows(console.screen(), c.rows);
     EXPECT_EQ(console.screen().column(), c.column);
     EXPECT_EQ(console.screen().row(), c.row);
@@ -180,7 +185,7 @@ TEST_F(EntryScreen, HeaderPromptsAppearOnlyWhenDue) {
 TEST_F(EntryScreen, HeaderEnterAtEveryPromptStoresEmptyLines) {
   keys().type("\r\r\r\r\r");
   form header = make_form(numbered(9));
-  tagsmith::chngheader(&header);
+  tagsmith::chngheader(book_, &header);
   EXPECT_EQ(lines_of(header), kEmpty);
   EXPECT_EQ(read_file("header.dta"), "\n\n\n\n\n");
 }
@@ -198,7 +203,7 @@ TEST_F(EntryScreen, HeaderUnchangedWhenInputEndsBeforeTheFifthLine) {
       console.keys().type(script);
       form header = make_form(numbered(9));
       try {
-        tagsmith::chngheader(&header);
+        tagsmith::chngheader(book_, &header);
         ADD_FAILURE() << "the screen ended without input";
       } catch (const conio::InputEnded& ended) {
         EXPECT_EQ(ended.reason(), conio::EndReason::hangup);
@@ -262,9 +267,10 @@ TEST_F(EntryScreen, LineEditingOnTheHeaderScreen) {
     SCOPED_TRACE(c.name);
     ScopedTempDir dir;
     conio::ScopedConsole console;
+    reopen_book();
     console.keys().type(c.keys + "\r\r\r\r");
     form header{};
-    tagsmith::chngheader(&header);
+    tagsmith::chngheader(book_, &header);
     EXPECT_EQ(std::string(header.line1), c.stored);
     EXPECT_EQ(text_at(console.screen(), 25, 5, 50),
               c.shown + std::string(50 - c.shown.size(), ' '));
@@ -279,9 +285,10 @@ TEST_F(EntryScreen, LineEditingOnTheLabelScreen) {
     SCOPED_TRACE(c.name);
     ScopedTempDir dir;
     conio::ScopedConsole console;
+    reopen_book();
     console.keys().type(c.keys + "\r\r\r\rN");
     fill_table(0);
-    EXPECT_EQ(tagsmith::addlbl(employee_, 0), 1);
+    EXPECT_EQ(addlbl(0), 1);
     EXPECT_EQ(std::string(employee_[1].line1), c.stored);
     EXPECT_EQ(text_at(console.screen(), 24, 5, 50),
               c.shown + std::string(50 - c.shown.size(), ' '));
@@ -299,7 +306,7 @@ TEST_F(EntryScreen, LabelScreenCellByCellWithTotalFive) {
   set_colours();
   fill_table(5);
   keys().type("Ann Smith\r12 High St\r\rLeeds\rLS1 4AB\rN");
-  EXPECT_EQ(tagsmith::addlbl(employee_, 5), 6);
+  EXPECT_EQ(addlbl(5), 6);
   expect_screen({
       {5, at(10, "Enter Line 1  Ann Smith")},
       {6, at(10, "Enter Line 2  12 High St")},
@@ -350,9 +357,10 @@ TEST_F(EntryScreen, LabelPromptsAppearOnlyWhenDue) {
     SCOPED_TRACE(std::string("keys: ") + c.keys);
     ScopedTempDir dir;
     conio::ScopedConsole console;
+    reopen_book();
     console.keys().type(c.keys);
     fill_table(2);
-    EXPECT_THROW(tagsmith::addlbl(employee_, 2), conio::InputEnded);
+    EXPECT_THROW(addlbl(2), conio::InputEnded);
     std::map<int, std::string> rows = c.rows;
     rows.insert(always.begin(), always.end());
     expect_rows(console.screen(), rows);
@@ -364,7 +372,7 @@ TEST_F(EntryScreen, LabelPromptsAppearOnlyWhenDue) {
 TEST_F(EntryScreen, EnterAtAllFivePromptsAddsEmptyLines) {
   fill_table(0);
   keys().type("\r\r\r\r\rN");
-  EXPECT_EQ(tagsmith::addlbl(employee_, 0), 1);
+  EXPECT_EQ(addlbl(0), 1);
   EXPECT_EQ(lines_of(employee_[1]), kEmpty);
   EXPECT_EQ(read_file("add.dta"), table_bytes(0) + "\r\n\r\n\r\n\r\n\r\n");
 }
@@ -381,11 +389,12 @@ TEST_F(EntryScreen, OnlyYesGoesOnToAnotherRecord) {
     SCOPED_TRACE("answer " + std::to_string(static_cast<unsigned char>(c.answer[0])));
     ScopedTempDir dir;
     conio::ScopedConsole console;
+    reopen_book();
     fill_table(3);
     // A second record and its answer follow; they stay unread if the first
     // answer ended the screen.
     console.keys().type("first record\r\r\r\r\r" + c.answer + "second\r\r\r\r\rN");
-    const int total = tagsmith::addlbl(employee_, 3);
+    const int total = addlbl(3);
     if (c.goes_on) {
       EXPECT_EQ(total, 5);
       EXPECT_EQ(console.keys().pending(), 0u);
@@ -411,9 +420,10 @@ TEST_F(EntryScreen, TotalThirtyEightAllowsOneRecordWhateverTheAnswer) {
     SCOPED_TRACE(answer);
     ScopedTempDir dir;
     conio::ScopedConsole console;
+    reopen_book();
     fill_table(38);
     console.keys().type(std::string("last\r\r\r\r\r") + answer + "more");
-    EXPECT_EQ(tagsmith::addlbl(employee_, 38), 39);
+    EXPECT_EQ(addlbl(38), 39);
     EXPECT_EQ(trimmed_row(console.screen(), 23), at(10, "Number of Labels in File 39"));
     EXPECT_EQ(trimmed_row(console.screen(), 21),
               at(10, std::string("Enter another Label Y/N") + answer));
@@ -432,10 +442,10 @@ TEST_F(EntryScreen, FullTableAsksNothingAndRewritesTheSameRecords) {
   }
   write_file("add.dta", lf_only);
   set_colours();
-  const int total = tagsmith::loademp(employee_);
+  const int total = book_.load().total;
   ASSERT_EQ(total, 39);
   keys().type("x");
-  EXPECT_EQ(tagsmith::addlbl(employee_, total), 39);
+  EXPECT_EQ(addlbl(total), 39);
   EXPECT_EQ(keys().waits(), 0u);
   expect_screen({});
   EXPECT_EQ(read_file("add.dta"), table_bytes(39));
@@ -443,10 +453,10 @@ TEST_F(EntryScreen, FullTableAsksNothingAndRewritesTheSameRecords) {
 
 TEST_F(EntryScreen, EmptyFileGivesSlotOne) {
   write_file("add.dta", "");
-  const int total = tagsmith::loademp(employee_);
+  const int total = book_.load().total;
   ASSERT_EQ(total, 0);
   keys().type("Bob\r\r\r\r\rN");
-  EXPECT_EQ(tagsmith::addlbl(employee_, total), 1);
+  EXPECT_EQ(addlbl(total), 1);
   EXPECT_EQ(trimmed_row(screen(), 23), at(10, "Number of Labels in File 1"));
   EXPECT_STREQ(employee_[1].line1, "Bob\n");
   EXPECT_EQ(lines_of(employee_[0]), kEmpty);
@@ -457,7 +467,7 @@ TEST_F(EntryScreen, TwoByteKeyAtTheQuestionLeavesItsSecondByte) {
   fill_table(1);
   keys().type("a\r\r\r\r\r");
   keys().press(conio::scan::kUp);
-  EXPECT_EQ(tagsmith::addlbl(employee_, 1), 2);
+  EXPECT_EQ(addlbl(1), 2);
   ASSERT_EQ(keys().pending(), 1u);
   EXPECT_EQ(conio::getch(), conio::scan::kUp);
   EXPECT_EQ(read_file("add.dta"), table_bytes(1) + "a\r\n\r\n\r\n\r\n\r\n");
@@ -474,14 +484,15 @@ TEST_F(EntryScreen, AddressFileLongerThanTheTableIsLeftAsItIs) {
     SCOPED_TRACE(c.name);
     ScopedTempDir dir;
     conio::ScopedConsole console;
+    reopen_book();
     std::string bytes;
     for (int i = 1; i <= c.lines; ++i) bytes += "address line " + std::to_string(i) + c.eol;
     write_file("add.dta", bytes);
-    const tagsmith::AddressLoad load = tagsmith::load_addresses(employee_);
+    const tagsmith::AddressLoad load = book_.load();
     const int total = load.total;
     ASSERT_EQ(total, 39);
     ASSERT_TRUE(load.cut);
-    EXPECT_EQ(tagsmith::addlbl(employee_, total), 39);
+    EXPECT_EQ(addlbl(total), 39);
     EXPECT_EQ(console.keys().waits(), 0u);
     EXPECT_EQ(read_file("add.dta"), bytes);
   }
@@ -508,12 +519,13 @@ TEST_F(EntryScreen, EndOfInputSavesTheCompletedRecordsOnly) {
       SCOPED_TRACE(c.name);
       ScopedTempDir dir;
       conio::ScopedConsole console;
+      reopen_book();
       console.keys().ending = reason;
       console.keys().type(c.keys);
       fill_table(2);
       write_file("add.dta", "old file\r\n");
       try {
-        tagsmith::addlbl(employee_, 2);
+        addlbl(2);
         ADD_FAILURE() << "the screen ended without input";
       } catch (const conio::InputEnded& ended) {
         EXPECT_EQ(ended.reason(), reason);

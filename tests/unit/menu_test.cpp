@@ -27,6 +27,12 @@
 
 namespace {
 
+// The program's main loop on the book of the working directory.
+int run_main() {
+  tagsmith::AddressBook book;
+  return tagsmith::main(book);
+}
+
 using conio::Screen;
 using tagsmith::form;
 using testing_support::expect_all_attributes;
@@ -126,20 +132,27 @@ INSTANTIATE_TEST_SUITE_P(
 class MenuDispatch : public ::testing::Test {
  public:
   MenuDispatch() {
-    for (form& f : employee) tagsmith::clear_form(f);
     tagsmith::clear_form(header);
     set_line(header.line1, "Sender Ltd\n");
     set_line(employee[0].line1, "Alpha\n");
     set_line(employee[1].line1, "Beta\n");
   }
 
-  int sele() { return tagsmith::sele(employee, &header, &total); }
+  // One pass on the book, from record `total` on; `total` is the book's
+  // last record afterwards.
+  int sele() {
+    book.set_last(total);
+    const int command = tagsmith::sele(book, &header);
+    total = static_cast<std::int16_t>(book.last());
+    return command;
+  }
 
   ScopedTempDir dir;
   tagsmith::ScopedPrinter printer;
   RecordingConsole con;
   form header{};
-  form employee[tagsmith::kSlots]{};
+  tagsmith::AddressBook book;
+  form* employee = book.records();
   std::int16_t total = 1;
 };
 
@@ -437,7 +450,7 @@ TEST_P(StartUpColours, FirstCharacterOfTheConfigurationPicksTheColours) {
       "x"
       "k"
       "5y");
-  EXPECT_EQ(tagsmith::main(), 0);
+  EXPECT_EQ(run_main(), 0);
   EXPECT_EQ(con.keys.pending(), 0u);
   ASSERT_EQ(con.keys.waits.size(), 4u);
   // Every screen of the run: menu, invalid choice, menu, Quit.
@@ -485,7 +498,7 @@ TEST_F(StartUp, MissingConfigurationTellsTheUserAndEndsWithStatusZero) {
       "x"
       "5y");
   try {
-    tagsmith::main();
+    run_main();
     ADD_FAILURE() << "main returned instead of ending the program";
   } catch (const tagsmith::ProgramExit& e) {
     EXPECT_EQ(e.status, 0);
@@ -514,7 +527,7 @@ TEST_F(StartUp, MissingConfigurationTellsTheUserAndEndsWithStatusZero) {
 
 TEST_F(StartUp, MissingConfigurationAndNoKeyEndsWithStatusOne) {
   try {
-    tagsmith::main();
+    run_main();
     ADD_FAILURE() << "main returned instead of ending the program";
   } catch (const tagsmith::ProgramExit& e) {
     EXPECT_EQ(e.status, 1);
@@ -534,7 +547,7 @@ TEST_F(StartUp, QuitWritesNothingAndEndsOnAClearedScreen) {
       "2"
       "q\r"
       "5y");
-  EXPECT_EQ(tagsmith::main(), 0);
+  EXPECT_EQ(run_main(), 0);
   EXPECT_EQ(con.keys.pending(), 0u);
   // The address list shows what start-up loaded.
   ASSERT_GE(con.keys.waits.size(), 2u);
@@ -566,7 +579,7 @@ TEST_F(StartUp, OnlyAConfirmedQuitEndsTheLoop) {
       "4"
       "5\r"
       "5Y");
-  EXPECT_EQ(tagsmith::main(), 0);
+  EXPECT_EQ(run_main(), 0);
   EXPECT_EQ(con.keys.pending(), 0u);
   ASSERT_EQ(con.keys.waits.size(), 9u);
   expect_menu_waiting(con.keys.waits[0]);
@@ -595,7 +608,7 @@ TEST_P(StartUpEndOfInput, EndsWithStatusOneOnAClearedScreen) {
   DirectoryWatch watch(dir.path());
   ASSERT_TRUE(watch.ok());
   con.keys.type(GetParam().keys);
-  EXPECT_EQ(tagsmith::main(), 1);
+  EXPECT_EQ(run_main(), 1);
   EXPECT_EQ(con.keys.waits.size(), GetParam().waits);
   expect_screen(con.screen(), {});
   expect_all_attributes(con.screen(), 0x0F);

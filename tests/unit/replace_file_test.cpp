@@ -59,8 +59,9 @@ struct Writer {
 const Writer kWriters[] = {
     {"add.dta",
      [](const Data& d) {
-       Data table = d;
-       const tagsmith::AddressSave result = tagsmith::writelbl(table.employee, 1);
+       tagsmith::AddressBook book;
+       std::copy(std::begin(d.employee), std::end(d.employee), book.records());
+       const tagsmith::AddressSave result = book.save(1);
        tagsmith::tell_address_save(result);
        return result.saved;
      },
@@ -206,12 +207,13 @@ TEST(FailedSave, EntryScreensKeepWhatWasEntered) {
     console.keys().type(
         "New\r\r\r\r\rN"
         "k");
-    form employee[tagsmith::kSlots];
+    tagsmith::AddressBook book;
+    form* employee = book.records();
     employee[0] = make_form({"old\n", "file\n", "\n", "\n", "\n"});
     int total = -1;
     {
       tagsmith::ScopedFileOps ops(fault.ops);
-      total = tagsmith::addlbl(employee, 0);
+      total = tagsmith::addlbl(book);
     }
     EXPECT_EQ(total, 1);
     EXPECT_STREQ(employee[1].line1, "New\n");
@@ -227,9 +229,10 @@ TEST(FailedSave, EntryScreensKeepWhatWasEntered) {
         "a\rb\rc\rd\re\r"
         "k");
     form header = make_form({"x\n", "x\n", "x\n", "x\n", "x\n"});
+    tagsmith::AddressBook book;
     {
       tagsmith::ScopedFileOps ops(fault.ops);
-      tagsmith::chngheader(&header);
+      tagsmith::chngheader(book, &header);
     }
     EXPECT_STREQ(header.line1, "a\n");
     EXPECT_STREQ(header.line5, "e\n");

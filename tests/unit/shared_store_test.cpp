@@ -106,11 +106,12 @@ TEST(SharedSave, OurRecordsGoAfterThoseSavedMeanwhile) {
     SCOPED_TRACE(c.name);
     ScopedTempDir dir;
     write_file("add.dta", on_disk(c.loaded));
-    form employee[tagsmith::kSlots];
-    int total = tagsmith::loademp(employee);
+    tagsmith::AddressBook book;
+    form* employee = book.records();
+    int total = book.load().total;
     write_file("add.dta", on_disk(c.meanwhile));
     for (const std::string& name : c.ours) employee[++total] = named(name);
-    const tagsmith::AddressSave result = tagsmith::writelbl(employee, total);
+    const tagsmith::AddressSave result = book.save(total);
     EXPECT_EQ(result.taken_in, c.taken_in);
     EXPECT_EQ(result.left_out, c.left_out);
     EXPECT_EQ(result.saved, c.left_out.empty());
@@ -129,8 +130,9 @@ TEST(SharedSave, OurRecordsGoAfterThoseSavedMeanwhile) {
 TEST(SharedSave, RecordsOfAFailedSaveGoOutWithTheNext) {
   ScopedTempDir dir;
   write_file("add.dta", on_disk({"A"}));
-  form employee[tagsmith::kSlots];
-  int total = tagsmith::loademp(employee);
+  tagsmith::AddressBook book;
+  form* employee = book.records();
+  int total = book.load().total;
   employee[++total] = named("X");
   {
     tagsmith::FileOps failing = tagsmith::system_file_ops();
@@ -139,22 +141,22 @@ TEST(SharedSave, RecordsOfAFailedSaveGoOutWithTheNext) {
       return -1;
     };
     const tagsmith::ScopedFileOps ops(failing);
-    const tagsmith::AddressSave result = tagsmith::writelbl(employee, total);
+    const tagsmith::AddressSave result = book.save(total);
     EXPECT_FALSE(result.saved);
     EXPECT_EQ(result.reason, std::string("fsync: ") + std::strerror(EIO));
   }
-  const std::vector<tagsmith::Unsaved> after_failure = tagsmith::unsaved_work();
+  const std::vector<tagsmith::Unsaved> after_failure = book.unsaved_work();
   ASSERT_EQ(after_failure.size(), 1u);
   EXPECT_EQ(after_failure[0].file, "add.dta");
   EXPECT_EQ(after_failure[0].records, 1);
 
   write_file("add.dta", on_disk({"A", "O"}));
   employee[++total] = named("Y");
-  const tagsmith::AddressSave result = tagsmith::writelbl(employee, total);
+  const tagsmith::AddressSave result = book.save(total);
   EXPECT_TRUE(result.saved);
   EXPECT_EQ(read_file("add.dta"), on_disk({"A", "O", "X", "Y"}));
   EXPECT_EQ(result.total, 3);
-  EXPECT_TRUE(tagsmith::unsaved_work().empty());
+  EXPECT_TRUE(book.unsaved_work().empty());
 }
 
 // Between screens the table becomes the file's records, with ours that are
@@ -162,16 +164,18 @@ TEST(SharedSave, RecordsOfAFailedSaveGoOutWithTheNext) {
 TEST(SharedSave, ReloadTakesTheFileInAndKeepsOursUnsaved) {
   ScopedTempDir dir;
   write_file("add.dta", on_disk({"A"}));
-  form employee[tagsmith::kSlots];
-  int total = tagsmith::loademp(employee);
+  tagsmith::AddressBook book;
+  form* employee = book.records();
+  int total = book.load().total;
 
-  tagsmith::AddressReload same = tagsmith::reload_addresses(employee, total);
+  tagsmith::AddressReload same = book.reload();
   EXPECT_FALSE(same.changed);
   EXPECT_EQ(same.total, 0);
 
   employee[++total] = named("UNSAVED");  // as after a failed save
   write_file("add.dta", on_disk({"A", "O1", "O2"}));
-  const tagsmith::AddressReload changed = tagsmith::reload_addresses(employee, total);
+  book.set_last(total);
+  const tagsmith::AddressReload changed = book.reload();
   EXPECT_TRUE(changed.changed);
   EXPECT_EQ(changed.total, 3);
   EXPECT_EQ(first_lines(employee, changed.total),
@@ -184,8 +188,9 @@ TEST(SharedSave, ReloadTakesTheFileInAndKeepsOursUnsaved) {
 TEST(SharedSave, SaveWaitsForTheLockAndRereads) {
   ScopedTempDir dir;
   write_file("add.dta", on_disk({"A"}));
-  form employee[tagsmith::kSlots];
-  int total = tagsmith::loademp(employee);
+  tagsmith::AddressBook book;
+  form* employee = book.records();
+  int total = book.load().total;
   employee[++total] = named("X");
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
@@ -205,7 +210,7 @@ TEST(SharedSave, SaveWaitsForTheLockAndRereads) {
   ::close(ready[1]);
   ASSERT_EQ(held, 'y');
   const auto start = std::chrono::steady_clock::now();
-  const tagsmith::AddressSave result = tagsmith::writelbl(employee, total);
+  const tagsmith::AddressSave result = book.save(total);
   const auto waited = std::chrono::steady_clock::now() - start;
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -251,14 +256,13 @@ TEST(SharedRewrite, ReplacesOnlyWhatWasLoaded) {
     SCOPED_TRACE(c.name);
     ScopedTempDir dir;
     write_file("add.dta", c.loaded);
-    form loaded[tagsmith::kSlots];
-    const tagsmith::AddressLoad load = tagsmith::load_addresses(loaded);
+    tagsmith::AddressBook book;
+    const tagsmith::AddressLoad load = book.load();
     write_file("add.dta", c.meanwhile);
     form table[tagsmith::kSlots];
     for (std::size_t i = 0; i < c.table.size(); ++i) table[i] = named(c.table[i]);
     const int count2 = static_cast<int>(c.table.size()) - 1;
-    const tagsmith::AddressSave result =
-        tagsmith::replace_addresses_if_unchanged(table, count2, load);
+    const tagsmith::AddressSave result = book.replace_if_unchanged(table, count2, load);
     EXPECT_EQ(result.saved, c.replaced);
     EXPECT_EQ(result.changed_meanwhile, !c.replaced);
     EXPECT_EQ(result.reason, c.replaced ? "" : "add.dta changed since it was read");
@@ -274,8 +278,8 @@ TEST(SharedRewrite, ReplacesOnlyWhatWasLoaded) {
 TEST(SharedRewrite, AChangeWhileWaitingForTheLockIsRefused) {
   ScopedTempDir dir;
   write_file("add.dta", on_disk({"A", "B"}));
-  form loaded[tagsmith::kSlots];
-  const tagsmith::AddressLoad load = tagsmith::load_addresses(loaded);
+  tagsmith::AddressBook book;
+  const tagsmith::AddressLoad load = book.load();
   form table[tagsmith::kSlots];
   table[0] = named("B");
   int ready[2];
@@ -296,7 +300,7 @@ TEST(SharedRewrite, AChangeWhileWaitingForTheLockIsRefused) {
   ::close(ready[1]);
   ASSERT_EQ(held, 'y');
   const auto start = std::chrono::steady_clock::now();
-  const tagsmith::AddressSave result = tagsmith::replace_addresses_if_unchanged(table, 0, load);
+  const tagsmith::AddressSave result = book.replace_if_unchanged(table, 0, load);
   const auto waited = std::chrono::steady_clock::now() - start;
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -319,10 +323,10 @@ TEST(SharedSave, TemporaryFilesOfKilledSavesAreRemovedOthersKept) {
   };
   write_file(ours, "half a save");
   for (const std::string& name : not_ours) write_file(name, "keep");
-  form employee[tagsmith::kSlots];
-  for (form& record : employee) tagsmith::clear_form(record);
+  tagsmith::AddressBook book;
+  form* employee = book.records();
   employee[0] = named("A");
-  ASSERT_TRUE(tagsmith::writelbl(employee, 0).saved);
+  ASSERT_TRUE(book.save(0).saved);
   std::set<std::string> expected(not_ours.begin(), not_ours.end());
   expected.insert({"add.dta", ".add.dta.lock"});
   EXPECT_EQ(names_in("."), expected);
@@ -360,10 +364,11 @@ TEST(SharedSave, ExtendedAttributesAndAclSurviveTheRename) {
       << std::strerror(errno);
   struct stat before {};
   ASSERT_EQ(::stat("add.dta", &before), 0);
-  form employee[tagsmith::kSlots];
-  int total = tagsmith::loademp(employee);
+  tagsmith::AddressBook book;
+  form* employee = book.records();
+  int total = book.load().total;
   employee[++total] = named("X");
-  ASSERT_TRUE(tagsmith::writelbl(employee, total).saved);
+  ASSERT_TRUE(book.save(total).saved);
   struct stat after {};
   ASSERT_EQ(::stat("add.dta", &after), 0);
   EXPECT_NE(after.st_ino, before.st_ino) << "replaced by a rename";
