@@ -1,6 +1,7 @@
 #include "console/conio.hpp"
 #include "shell/shell.hpp"
 #include "store/datafiles.hpp"
+#include "store/save_messages.hpp"
 
 namespace tagsmith {
 
@@ -14,8 +15,11 @@ int main() {
   conio::textbackground(color == 'C' ? 1 : 0);
   conio::textcolor(15);
   conio::clrscr();
-  loadhead(&header);
-  total = static_cast<std::int16_t>(loademp(employee));
+  const HeaderLoad header_load = load_header(&header);
+  const AddressLoad address_load = load_addresses(employee);
+  total = static_cast<std::int16_t>(address_load.total);
+  tell_found_beside(kHeaderFile, header_load.notes);
+  tell_found_beside(kAddressFile, address_load.notes);
 
   int status = 0;
   try {

@@ -11,12 +11,17 @@
 
 #include "store/file_attrs.hpp"
 #include "store/file_ops.hpp"
+#include "store/maker.hpp"
 #include "store/paths.hpp"
+#include "store/recovery_copy.hpp"
+#include "store/write_right.hpp"
 
 namespace tagsmith {
 namespace {
 
 constexpr std::size_t kRandomDigits = 32;
+// Larger than any file of the tables, with room for a backup of a long one.
+constexpr std::size_t kCopyLimit = std::size_t{16} << 20;
 
 std::string failure(const char* step) { return std::string(step) + ": " + std::strerror(errno); }
 
@@ -50,6 +55,8 @@ std::optional<std::string> write_new(const FileOps& ops, const std::string& path
                                      const std::string& like_path, bool& attributes_kept) {
   const int fd = ops.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
   if (fd < 0) return failure("open");
+  mark_alive(fd);
+  if (like == nullptr) share_with_folder_group(fd, directory_of(path), mode);
   attributes_kept = like == nullptr || keep_attributes(like_path, *like, fd);
   if (!attributes_kept) {
     ops.close(fd);
@@ -92,6 +99,16 @@ std::optional<std::string> overwrite(const FileOps& ops, const std::string& targ
   return reason;
 }
 
+// The file as it stands, to name the state a recovery copy starts from.
+std::string current_bytes(const std::string& target) {
+  std::string bytes;
+  const int fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return bytes;
+  if (!read_whole(fd, bytes, kCopyLimit)) bytes.clear();
+  ::close(fd);
+  return bytes;
+}
+
 // The file stays the same inode, so it keeps its owner, group, mode and
 // ACL. A complete copy is in place first: a crash half-way through the
 // rewrite is completed from it by the next program that takes the lock.
@@ -99,13 +116,19 @@ std::optional<std::string> rewrite_in_place(const FileOps& ops, const std::strin
                                             const struct stat& old, std::string_view bytes) {
   const std::string directory = directory_of(target);
   const std::string copy = in_place_copy_name(target);
-  const std::string temp = temporary_prefix(target) + random_name_part();
+  const std::string temp = temporary_name(target);
+  const std::string copy_bytes =
+      recovery_copy_bytes(base_name(target), old, current_bytes(target), bytes);
   bool unused = true;
-  if (auto reason = write_new(ops, temp, old.st_mode & 0666, bytes, nullptr, "", unused)) {
+  if (auto reason = write_new(ops, temp, 0600, copy_bytes, nullptr, "", unused)) {
     return reason;
   }
   if (ops.rename(temp.c_str(), copy.c_str()) != 0) {
-    std::string reason = failure("rename");
+    // In a sticky folder another user's copy cannot be replaced; without
+    // ours the rewrite could not be completed after a crash.
+    std::string reason = errno == EPERM || errno == EACCES
+                             ? "rename: a file of another user is in the way: " + base_name(copy)
+                             : failure("rename");
     ::unlink(temp.c_str());
     return reason;
   }
@@ -122,15 +145,47 @@ std::optional<std::string> rewrite_in_place(const FileOps& ops, const std::strin
   return std::nullopt;
 }
 
-bool is_our_temporary(const std::string& entry, const std::string& prefix) {
-  if (entry.size() != prefix.size() + kRandomDigits || entry.compare(0, prefix.size(), prefix) != 0)
-    return false;
-  for (std::size_t i = prefix.size(); i < entry.size(); ++i) {
-    const char c = entry[i];
+bool hex_digits(const std::string& text, std::size_t from) {
+  for (std::size_t i = from; i < text.size(); ++i) {
+    const char c = text[i];
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   }
   return true;
 }
+
+// A temporary file of a save, "<prefix><maker>-<32 hex>", whose maker is
+// gone. Anything else may belong to a save still running, here or on
+// another machine.
+bool is_abandoned_temporary(int dir, const std::string& entry, const std::string& prefix) {
+  if (entry.size() <= prefix.size() + kRandomDigits + 1 ||
+      entry.compare(0, prefix.size(), prefix) != 0)
+    return false;
+  const std::size_t random_at = entry.size() - kRandomDigits;
+  if (entry[random_at - 1] != '-' || !hex_digits(entry, random_at)) return false;
+  const auto maker = parse_maker(entry.substr(prefix.size(), random_at - 1 - prefix.size()));
+  if (!maker || maker->host != host_name()) return false;
+  const int fd = ::openat(dir, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const bool gone = maker_gone(*maker, fd);
+  if (fd >= 0) ::close(fd);
+  return gone;
+}
+
+// Whether the copy's owner may write the file itself. A new file takes its
+// creator's group unless the folder hands out its own, so the copy's group
+// is one its owner belongs to.
+bool owner_may_write(const struct stat& copy, const std::string& target,
+                     const struct stat& target_st) {
+  std::vector<gid_t> groups = groups_of(copy.st_uid);
+  struct stat folder {};
+  if (::stat(directory_of(target).c_str(), &folder) == 0 && (folder.st_mode & S_ISGID) == 0) {
+    groups.push_back(copy.st_gid);
+  }
+  return may_write(copy.st_uid, groups, target_st, access_acl(target));
+}
+
+// Removes a copy that completes nothing (any more); one we may not remove
+// stays, and is recognised as such again next time.
+void discard(const std::string& copy) { ::unlink(copy.c_str()); }
 
 }  // namespace
 
@@ -140,6 +195,10 @@ std::string temporary_prefix(const std::string& target) {
 
 std::string in_place_copy_name(const std::string& target) {
   return temporary_prefix(target) + "copy";
+}
+
+std::string temporary_name(const std::string& target) {
+  return temporary_prefix(target) + maker_text(this_process()) + "-" + random_name_part();
 }
 
 std::optional<std::string> save_target(const std::string& name, std::string& reason) {
@@ -187,7 +246,7 @@ std::optional<std::string> replace_file(const std::string& name, std::string_vie
   const bool existed = ::stat(target.c_str(), &old) == 0;
   if (existed && ::access(target.c_str(), W_OK) != 0) return failure("open");
 
-  const std::string temp = temporary_prefix(target) + random_name_part();
+  const std::string temp = temporary_name(target);
   bool attributes_kept = true;
   if (auto failed = write_new(ops, temp, existed ? (old.st_mode & 0666) : create_mode, bytes,
                               existed ? &old : nullptr, target, attributes_kept)) {
@@ -204,29 +263,49 @@ std::optional<std::string> replace_file(const std::string& name, std::string_vie
   return std::nullopt;
 }
 
-void finish_interrupted_rewrite(const std::string& target) {
+std::optional<std::string> finish_interrupted_rewrite(const std::string& target) {
   const std::string copy = in_place_copy_name(target);
-  const int fd = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return;
+  const std::string told = "a file that is not a save of " + base_name(target) +
+                           " was left beside it: " + base_name(copy);
   struct stat st {};
-  std::string bytes;
-  bool whole = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  char buf[8192];
-  while (whole) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) whole = false;
-    if (n <= 0) break;
-    bytes.append(buf, static_cast<std::size_t>(n));
+  if (::lstat(copy.c_str(), &st) != 0) return std::nullopt;
+  struct stat target_st {};
+  if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || ::stat(target.c_str(), &target_st) != 0 ||
+      !S_ISREG(target_st.st_mode) || !owner_may_write(st, target, target_st)) {
+    return told;
   }
+  const int fd = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return told;
+  std::string bytes;
+  struct stat opened {};
+  const bool read = ::fstat(fd, &opened) == 0 && opened.st_ino == st.st_ino &&
+                    opened.st_dev == st.st_dev && read_whole(fd, bytes, kCopyLimit);
   ::close(fd);
-  if (!whole) return;
+  const auto parsed = read ? parse_recovery_copy(bytes) : std::nullopt;
+  if (!parsed || parsed->file != base_name(target)) return told;
+  if (parsed->device != static_cast<std::uint64_t>(target_st.st_dev) ||
+      parsed->inode != static_cast<std::uint64_t>(target_st.st_ino)) {
+    discard(copy);  // the file was replaced since: it completes nothing
+    return std::nullopt;
+  }
+  // The interrupted rewrite left the file as it was, or emptied and partly
+  // written; anything else is a later save, which the copy must not undo.
+  const std::string now = current_bytes(target);
+  const bool as_before =
+      now.size() == parsed->from_size && content_hash(now) == parsed->from_hash;
+  const bool cut_short =
+      now.size() < parsed->bytes.size() && parsed->bytes.compare(0, now.size(), now) == 0;
+  if (!as_before && !cut_short) {
+    discard(copy);
+    return std::nullopt;
+  }
   const FileOps& ops = file_ops();
   bool touched = false;
-  if (!overwrite(ops, target, bytes, touched)) {
-    ::unlink(copy.c_str());
+  if (!overwrite(ops, target, parsed->bytes, touched)) {
+    discard(copy);
     sync_directory(ops, directory_of(target));
   }
+  return std::nullopt;
 }
 
 void remove_stale_temporaries(const std::string& target) {
@@ -234,7 +313,9 @@ void remove_stale_temporaries(const std::string& target) {
   DIR* dir = ::opendir(directory_of(target).c_str());
   if (dir == nullptr) return;
   while (const dirent* entry = ::readdir(dir)) {
-    if (is_our_temporary(entry->d_name, prefix)) ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    if (is_abandoned_temporary(::dirfd(dir), entry->d_name, prefix)) {
+      ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
   }
   ::closedir(dir);
 }

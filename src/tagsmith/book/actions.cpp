@@ -37,6 +37,17 @@ void tell_problems(const Streams& io, const std::string& what,
   }
 }
 
+void tell_notes(const std::vector<std::string>& notes, const Streams& io) {
+  for (const auto& note : notes) io.err << "tagsmith: note: " << note << "\n";
+}
+
+// add.dta loaded, and what was found beside it told.
+AddressFile load_book(const Streams& io) {
+  AddressFile file = load_addresses();
+  tell_notes(file.notes, io);
+  return file;
+}
+
 // A table we cannot hold whole is never rewritten shorter.
 bool refuse_cut(const AddressFile& file, const Streams& io) {
   if (!file.cut) return false;
@@ -68,7 +79,7 @@ std::optional<std::string> read_input(const std::string& file, std::string& byte
 }  // namespace
 
 int list_entries(bool csv, const Streams& io) {
-  const AddressFile file = load_addresses();
+  const AddressFile file = load_book(io);
   if (csv) io.out << csv_row({"entry", "line1", "line2", "line3", "line4", "line5"});
   if (file.entries.empty() && !csv) io.out << kAddressFile << " holds no addresses.\n";
   for (std::size_t i = 0; i < file.entries.size(); ++i) {
@@ -94,7 +105,7 @@ int list_entries(bool csv, const Streams& io) {
 }
 
 int export_entries(const std::optional<std::string>& file, const Streams& io) {
-  const AddressFile book = load_addresses();
+  const AddressFile book = load_book(io);
   std::string csv = csv_row({kColumnNames.begin(), kColumnNames.end()});
   std::vector<std::string> problems;
   for (std::size_t i = 0; i < book.entries.size(); ++i) {
@@ -138,7 +149,7 @@ int import_entries(const std::string& file, bool replace, const Streams& io) {
     io.err << "tagsmith: " << *problem << "\n";
     return 1;
   }
-  AddressFile book = load_addresses();
+  AddressFile book = load_book(io);
   // The store never writes such a file shorter, a replacement included.
   if (refuse_cut(book, io)) return 1;
   const std::size_t room = replace ? kMaxRecords : kMaxRecords - book.entries.size();
@@ -163,7 +174,9 @@ int import_entries(const std::string& file, bool replace, const Streams& io) {
 }
 
 int show_header(const Streams& io) {
-  const form header = load_header();
+  std::vector<std::string> notes;
+  const form header = load_header(notes);
+  tell_notes(notes, io);
   for (int k = 1; k <= 5; ++k) {
     io.out << "line " << k << ": " << display_text(line_text(field(header, k)), io.utf8) << "\n";
   }
@@ -185,7 +198,7 @@ int set_header(const std::array<std::string, 5>& lines, const Streams& io) {
 }
 
 int edit_line(int n, int k, const std::string& text, const Streams& io) {
-  AddressFile book = load_addresses();
+  AddressFile book = load_book(io);
   if (refuse_cut(book, io)) return 1;
   if (const auto problem = edit_entry(book.entries, n, k, text)) {
     io.err << "tagsmith: " << *problem << "; nothing was changed\n";
@@ -200,7 +213,7 @@ int edit_line(int n, int k, const std::string& text, const Streams& io) {
 }
 
 int delete_numbers(const std::vector<int>& numbers, const Streams& io) {
-  AddressFile book = load_addresses();
+  AddressFile book = load_book(io);
   if (refuse_cut(book, io)) return 1;
   const Deletion deletion = delete_entries(book.entries, numbers, io.utf8);
   if (!deletion.done) {

@@ -15,8 +15,13 @@ bool address_file_has_lines() {
   return reader.read_piece(piece, kFieldSize - 1).consumed > 0;
 }
 
-SaveOutcome outcome_of(const AddressSave& save) {
+SaveOutcome outcome_of(const AddressSave& save, const AddressFile& file) {
   SaveOutcome outcome;
+  for (const auto& note : save.notes) {
+    if (std::find(file.notes.begin(), file.notes.end(), note) == file.notes.end()) {
+      outcome.notes.push_back(note);
+    }
+  }
   outcome.count = static_cast<std::size_t>(save.total) + 1;
   if (save.taken_in) {
     outcome.notes.push_back(std::string(kAddressFile) +
@@ -47,6 +52,10 @@ AddressFile load_addresses() {
   AddressFile file;
   file.employee.resize(kSlots);
   const AddressLoad load = tagsmith::load_addresses(file.employee.data());
+  if (!load.refused.empty()) {
+    throw Unreadable(std::string(kAddressFile) + " was not read: " + load.refused);
+  }
+  file.notes = load.notes;
   file.total = load.total;
   file.cut = load.cut;
   file.loaded = load;
@@ -56,10 +65,19 @@ AddressFile load_addresses() {
   return file;
 }
 
-form load_header() {
+form load_header(std::vector<std::string>& notes) {
   form header;
-  loadhead(&header);
+  const HeaderLoad load = tagsmith::load_header(&header);
+  if (!load.refused.empty()) {
+    throw Unreadable(std::string(kHeaderFile) + " was not read: " + load.refused);
+  }
+  notes = load.notes;
   return header;
+}
+
+form load_header() {
+  std::vector<std::string> notes;
+  return load_header(notes);
 }
 
 SaveOutcome append_addresses(AddressFile& file, const Entries& records) {
@@ -70,7 +88,7 @@ SaveOutcome append_addresses(AddressFile& file, const Entries& records) {
   std::copy(records.begin(), records.end(),
             file.employee.begin() + static_cast<std::ptrdiff_t>(first));
   const int count2 = file.total + static_cast<int>(records.size());
-  return outcome_of(writelbl(file.employee.data(), count2));
+  return outcome_of(writelbl(file.employee.data(), count2), file);
 }
 
 SaveOutcome replace_addresses(AddressFile& file, const Entries& entries) {
@@ -84,7 +102,7 @@ SaveOutcome replace_addresses(AddressFile& file, const Entries& entries) {
     outcome.problem = save.reason + "; run the command again";
     return outcome;
   }
-  SaveOutcome outcome = outcome_of(save);
+  SaveOutcome outcome = outcome_of(save, file);
   if (entries.empty()) outcome.count = 0;
   return outcome;
 }

@@ -45,6 +45,7 @@ std::string printed_so_far(const std::vector<std::pair<int, int>>& printed) {
 
 int print_labels(const PrintRequest& request, PrinterStream& printer, const Streams& io) {
   const AddressFile book = load_addresses();
+  for (const auto& note : book.notes) io.err << "tagsmith: note: " << note << "\n";
   for (int n : request.numbers) {
     if (const auto problem = check_entry(n, book.entries.size())) {
       io.err << "tagsmith: " << *problem << "; nothing was printed\n";
