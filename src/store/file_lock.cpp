@@ -22,6 +22,8 @@ namespace {
 
 constexpr auto kLockWait = std::chrono::seconds(10);
 constexpr long long kUnwrittenLockSeconds = 2;
+// What a lock file we could not remove says when we are done with it.
+constexpr std::string_view kFreeNote = "free\n";
 
 // Whoever may write in the data file's folder may take its lock: the lock
 // file gets the folder's group, read and write bits and ACL, whatever the
@@ -116,7 +118,8 @@ bool stale(const std::string& name, std::string& seen) {
   seen = read_note(fd);
   const LockNote note = parse_note(seen);
   bool result = false;
-  if (note.maker ? maker_gone(*note.maker, fd) : maker_gone({host_name(), 0, 0}, fd)) {
+  if (seen == kFreeNote ||
+      (note.maker ? maker_gone(*note.maker, fd) : maker_gone({host_name(), 0, 0}, fd))) {
     result = true;
   } else if (::fstat(fd, &st) == 0) {
     // Without a note (made by exclusive create, and its maker died before
@@ -130,14 +133,35 @@ bool stale(const std::string& name, std::string& seen) {
 }
 
 // Moves the stale lock file aside and removes it, unless another program
-// broke it and made its own meanwhile: that one is put back.
-void break_lock(const std::string& name, const std::string& seen) {
+// broke it and made its own meanwhile: that one is put back. False when it
+// may not be moved (another user's, in a sticky folder).
+bool break_lock(const std::string& name, const std::string& seen) {
   const std::string aside = name + "-broken-" + random_name_part();
-  if (::rename(name.c_str(), aside.c_str()) != 0) return;
+  if (::rename(name.c_str(), aside.c_str()) != 0) return errno != EPERM && errno != EACCES;
   if (note_at(aside) != seen) {
     [[maybe_unused]] const int back = ::link(aside.c_str(), name.c_str());
   }
   ::unlink(aside.c_str());
+  return true;
+}
+
+bool write_note(int fd, const std::string& note);
+
+// A stale lock file we may not remove but may write (the folder's rights
+// are the lock file's): we take it over, still as the one that was judged.
+int take_over(const std::string& name, const std::string& seen, const std::string& note) {
+  const int fd = ::open(name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  std::string now;
+  if (::fcntl(fd, F_OFD_SETLK, &lock) != 0 || !read_whole(fd, now, 512) || now != seen ||
+      ::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0 || !write_note(fd, note)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 enum class Exclusive { held, busy, failed };
@@ -216,7 +240,10 @@ Exclusive try_exclusive(const std::string& name, const std::string& data, const 
     return Exclusive::failed;
   }
   std::string seen;
-  if (stale(name, seen)) break_lock(name, seen);
+  if (stale(name, seen) && !break_lock(name, seen)) {
+    held = take_over(name, seen, note);
+    if (held >= 0) return Exclusive::held;
+  }
   errno = EAGAIN;
   return Exclusive::busy;
 }
@@ -291,7 +318,9 @@ void FileLock::release() {
                            ::lstat(held_name_.c_str(), &named) == 0 &&
                            held.st_ino == named.st_ino && held.st_dev == named.st_dev;
     if (parse_note(note).token == token_ || (note.empty() && same_file)) {
-      ::unlink(held_name_.c_str());
+      if (::unlink(held_name_.c_str()) != 0 && same_file && ::ftruncate(held_fd_, 0) == 0) {
+        [[maybe_unused]] const ssize_t n = ::pwrite(held_fd_, kFreeNote.data(), kFreeNote.size(), 0);
+      }
     }
     ::close(held_fd_);
     held_fd_ = -1;

@@ -52,10 +52,12 @@ void sync_directory(const FileOps& ops, const std::string& directory) {
 // A new file with `bytes`, flushed; removed again on failure.
 std::optional<std::string> write_new(const FileOps& ops, const std::string& path, mode_t mode,
                                      std::string_view bytes, const struct stat* like,
-                                     const std::string& like_path, bool& attributes_kept) {
+                                     const std::string& like_path, bool& attributes_kept,
+                                     bool exact_mode = false) {
   const int fd = ops.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
   if (fd < 0) return failure("open");
   mark_alive(fd);
+  if (exact_mode) ::fchmod(fd, mode);
   if (like == nullptr) share_with_folder_group(fd, directory_of(path), mode);
   attributes_kept = like == nullptr || keep_attributes(like_path, *like, fd);
   if (!attributes_kept) {
@@ -120,7 +122,10 @@ std::optional<std::string> rewrite_in_place(const FileOps& ops, const std::strin
   const std::string copy_bytes =
       recovery_copy_bytes(base_name(target), old, current_bytes(target), bytes);
   bool unused = true;
-  if (auto reason = write_new(ops, temp, 0600, copy_bytes, nullptr, "", unused)) {
+  // Readable as the file is, whatever the umask: whoever comes next and
+  // may read the file completes the rewrite from it.
+  if (auto reason = write_new(ops, temp, old.st_mode & 0666, copy_bytes, nullptr, "", unused,
+                              true)) {
     return reason;
   }
   if (ops.rename(temp.c_str(), copy.c_str()) != 0) {
@@ -183,9 +188,43 @@ bool owner_may_write(const struct stat& copy, const std::string& target,
   return may_write(copy.st_uid, groups, target_st, access_acl(target));
 }
 
-// Removes a copy that completes nothing (any more); one we may not remove
-// stays, and is recognised as such again next time.
-void discard(const std::string& copy) { ::unlink(copy.c_str()); }
+// A copy is judged once: when it cannot be removed afterwards (a sticky
+// folder, another user's copy), a note of ours beside it says so, and the
+// copy is not judged, nor applied, again.
+std::string judged_name(const std::string& copy) { return copy + "-judged"; }
+
+std::string judged_note(const std::string& copy_bytes) {
+  return "judged " + std::to_string(content_hash(copy_bytes)) + "\n";
+}
+
+bool already_judged(const std::string& copy, const std::string& copy_bytes,
+                    const std::string& target, const struct stat& target_st) {
+  const std::string name = judged_name(copy);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat st {};
+  std::string note;
+  const bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+                    owner_may_write(st, target, target_st) && read_whole(fd, note, 256);
+  ::close(fd);
+  return ours && note == judged_note(copy_bytes);
+}
+
+void done_with(const std::string& copy, const std::string& copy_bytes) {
+  if (::unlink(copy.c_str()) == 0 || errno == ENOENT) {
+    ::unlink(judged_name(copy).c_str());
+    return;
+  }
+  const std::string name = judged_name(copy);
+  ::unlink(name.c_str());
+  const int fd =
+      ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
+  if (fd < 0) return;
+  const std::string note = judged_note(copy_bytes);
+  [[maybe_unused]] const ssize_t n = ::write(fd, note.data(), note.size());
+  ::fsync(fd);
+  ::close(fd);
+}
 
 }  // namespace
 
@@ -268,7 +307,10 @@ std::optional<std::string> finish_interrupted_rewrite(const std::string& target)
   const std::string told = "a file that is not a save of " + base_name(target) +
                            " was left beside it: " + base_name(copy);
   struct stat st {};
-  if (::lstat(copy.c_str(), &st) != 0) return std::nullopt;
+  if (::lstat(copy.c_str(), &st) != 0) {
+    ::unlink(judged_name(copy).c_str());  // its copy is gone
+    return std::nullopt;
+  }
   struct stat target_st {};
   if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || ::stat(target.c_str(), &target_st) != 0 ||
       !S_ISREG(target_st.st_mode) || !owner_may_write(st, target, target_st)) {
@@ -283,28 +325,28 @@ std::optional<std::string> finish_interrupted_rewrite(const std::string& target)
   ::close(fd);
   const auto parsed = read ? parse_recovery_copy(bytes) : std::nullopt;
   if (!parsed || parsed->file != base_name(target)) return told;
-  if (parsed->device != static_cast<std::uint64_t>(target_st.st_dev) ||
-      parsed->inode != static_cast<std::uint64_t>(target_st.st_ino)) {
-    discard(copy);  // the file was replaced since: it completes nothing
+  if (already_judged(copy, bytes, target, target_st)) {
+    if (::unlink(copy.c_str()) == 0) ::unlink(judged_name(copy).c_str());  // by its owner, say
     return std::nullopt;
   }
-  // The interrupted rewrite left the file as it was, or emptied and partly
-  // written; anything else is a later save, which the copy must not undo.
+  // The file was replaced since (another inode): the copy completes
+  // nothing. Otherwise the interrupted rewrite left the file as it was, or
+  // emptied and partly written; anything else is a later save, which the
+  // copy must not undo.
   const std::string now = current_bytes(target);
+  const bool same_file = parsed->device == static_cast<std::uint64_t>(target_st.st_dev) &&
+                         parsed->inode == static_cast<std::uint64_t>(target_st.st_ino);
   const bool as_before =
       now.size() == parsed->from_size && content_hash(now) == parsed->from_hash;
   const bool cut_short =
       now.size() < parsed->bytes.size() && parsed->bytes.compare(0, now.size(), now) == 0;
-  if (!as_before && !cut_short) {
-    discard(copy);
-    return std::nullopt;
-  }
-  const FileOps& ops = file_ops();
-  bool touched = false;
-  if (!overwrite(ops, target, parsed->bytes, touched)) {
-    discard(copy);
+  if (same_file && (as_before || cut_short)) {
+    const FileOps& ops = file_ops();
+    bool touched = false;
+    if (overwrite(ops, target, parsed->bytes, touched)) return std::nullopt;  // next time
     sync_directory(ops, directory_of(target));
   }
+  done_with(copy, bytes);
   return std::nullopt;
 }
 
