@@ -76,8 +76,7 @@ bool keep_attributes(const std::string& old_path, const struct stat& old, int fd
 void share_with_folder_group(int fd, const std::string& folder, mode_t mode) {
   struct stat dir {};
   if (::stat(folder.c_str(), &dir) != 0) return;
-  const bool default_acl =
-      ::getxattr(folder.c_str(), "system.posix_acl_default", nullptr, 0) > 0;
+  const bool default_acl = ::getxattr(folder.c_str(), "system.posix_acl_default", nullptr, 0) > 0;
   if ((dir.st_mode & S_ISGID) == 0 && !default_acl) return;
   // Not a member of the folder's group: the file keeps ours.
   [[maybe_unused]] const int group = ::fchown(fd, static_cast<uid_t>(-1), dir.st_gid);

@@ -75,7 +75,6 @@ bool try_lock(int fd, bool& ofd) {
   return ::fcntl(fd, F_SETLK, &lock) == 0;
 }
 
-
 // What an exclusive lock file says: "maker time token".
 struct LockNote {
   std::optional<Maker> maker;
@@ -215,10 +214,17 @@ Exclusive try_exclusive(const std::string& name, const std::string& data, const 
   // A reply lost on NFS: the link count tells.
   if (linked != 0 && error != EEXIST && ::fstat(fd, &st) == 0 && st.st_nlink == 2) linked = 0;
   ::unlink(temp.c_str());
+  // sshfs reports a name taken between its look-up and the server's
+  // answer as EPERM: the name, there now, says it was taken.
+  auto taken = [&name](int e) {
+    struct stat there {};
+    return e != EEXIST && ::lstat(name.c_str(), &there) == 0 ? EEXIST : e;
+  };
+  if (linked != 0) error = taken(error);
   if (linked != 0 && no_hard_links(error)) {
     ::close(fd);
     fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    error = errno;
+    error = fd < 0 ? taken(errno) : 0;
     if (fd >= 0) {
       mark_alive(fd);
       share_like_folder(fd, data);
@@ -265,7 +271,8 @@ std::optional<FileLock> FileLock::take(const std::string& path, std::string& rea
     return std::nullopt;
   }
   FileLock lock(fd);
-  const std::string busy = std::string("lock: another program keeps ") + base_name(path) + " locked";
+  const std::string busy =
+      std::string("lock: another program keeps ") + base_name(path) + " locked";
   const auto deadline = std::chrono::steady_clock::now() + kLockWait;
   bool ofd = true;
   auto pause = std::chrono::microseconds(200);
@@ -319,7 +326,8 @@ void FileLock::release() {
                            held.st_ino == named.st_ino && held.st_dev == named.st_dev;
     if (parse_note(note).token == token_ || (note.empty() && same_file)) {
       if (::unlink(held_name_.c_str()) != 0 && same_file && ::ftruncate(held_fd_, 0) == 0) {
-        [[maybe_unused]] const ssize_t n = ::pwrite(held_fd_, kFreeNote.data(), kFreeNote.size(), 0);
+        [[maybe_unused]] const ssize_t n =
+            ::pwrite(held_fd_, kFreeNote.data(), kFreeNote.size(), 0);
       }
     }
     ::close(held_fd_);

@@ -33,8 +33,7 @@ bool locks_reach_everyone(int fd) {
   struct statfs fs {};
   if (::fstatfs(fd, &fs) != 0) return false;
   const auto type = static_cast<unsigned long>(fs.f_type);
-  return type != 0x65735546UL && type != 0xFE534D42UL && type != 0xFF534D42UL &&
-         type != 0x517BUL;
+  return type != 0x65735546UL && type != 0xFE534D42UL && type != 0xFF534D42UL && type != 0x517BUL;
 }
 
 // A process that ended but was not yet waited for holds nothing.

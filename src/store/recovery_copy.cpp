@@ -79,13 +79,12 @@ std::optional<RecoveryCopy> parse_recovery_copy(std::string_view bytes) {
   std::uint64_t to_hash = 0;
   std::uint64_t end_hash = 0;
   std::string rest;
-  const bool head = in.literal(kTitle) && in.literal("file ") && in.line(copy.file) &&
-                    in.literal("inode ") && in.number(copy.device, 10) && in.literal(" ") &&
-                    in.number(copy.inode, 10) && in.literal("\nfrom ") &&
-                    in.number(copy.from_size, 10) && in.literal(" ") &&
-                    in.number(copy.from_hash, 16) && in.literal("\nto ") &&
-                    in.number(to_size, 10) && in.literal(" ") && in.number(to_hash, 16) &&
-                    in.literal("\n");
+  const bool head =
+      in.literal(kTitle) && in.literal("file ") && in.line(copy.file) && in.literal("inode ") &&
+      in.number(copy.device, 10) && in.literal(" ") && in.number(copy.inode, 10) &&
+      in.literal("\nfrom ") && in.number(copy.from_size, 10) && in.literal(" ") &&
+      in.number(copy.from_hash, 16) && in.literal("\nto ") && in.number(to_size, 10) &&
+      in.literal(" ") && in.number(to_hash, 16) && in.literal("\n");
   if (!head || to_size > in.left() || !in.take(static_cast<std::size_t>(to_size), copy.bytes)) {
     return std::nullopt;
   }

@@ -124,8 +124,8 @@ std::optional<std::string> rewrite_in_place(const FileOps& ops, const std::strin
   bool unused = true;
   // Readable as the file is, whatever the umask: whoever comes next and
   // may read the file completes the rewrite from it.
-  if (auto reason = write_new(ops, temp, old.st_mode & 0666, copy_bytes, nullptr, "", unused,
-                              true)) {
+  if (auto reason =
+          write_new(ops, temp, old.st_mode & 0666, copy_bytes, nullptr, "", unused, true)) {
     return reason;
   }
   if (ops.rename(temp.c_str(), copy.c_str()) != 0) {
@@ -336,8 +336,7 @@ std::optional<std::string> finish_interrupted_rewrite(const std::string& target)
   const std::string now = current_bytes(target);
   const bool same_file = parsed->device == static_cast<std::uint64_t>(target_st.st_dev) &&
                          parsed->inode == static_cast<std::uint64_t>(target_st.st_ino);
-  const bool as_before =
-      now.size() == parsed->from_size && content_hash(now) == parsed->from_hash;
+  const bool as_before = now.size() == parsed->from_size && content_hash(now) == parsed->from_hash;
   const bool cut_short =
       now.size() < parsed->bytes.size() && parsed->bytes.compare(0, now.size(), now) == 0;
   if (same_file && (as_before || cut_short)) {

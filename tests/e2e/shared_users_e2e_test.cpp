@@ -27,8 +27,9 @@ constexpr gid_t kGroup = 1500;
 constexpr uid_t kOwner = 1501;  // owns add.dta
 constexpr uid_t kOther = 1502;  // another clerk
 constexpr const char* kCopy = ".add.dta.tagsmith-copy";
-const std::string kTold = "tagsmith: note: a file that is not a save of add.dta was left beside it: "
-                          ".add.dta.tagsmith-copy\n";
+const std::string kTold =
+    "tagsmith: note: a file that is not a save of add.dta was left beside it: "
+    ".add.dta.tagsmith-copy\n";
 
 // `tagsmith args...` as `uid` (primary group `gid`, also in kGroup), under
 // `umask`; with `prefix` (strace) in front of it all.
@@ -57,7 +58,9 @@ std::string records_of(const std::vector<std::string>& names) {
   return bytes;
 }
 
-std::string csv_of(const std::string& name) { return "line1,line2,line3,line4,line5\n" + name + ",,,,\n"; }
+std::string csv_of(const std::string& name) {
+  return "line1,line2,line3,line4,line5\n" + name + ",,,,\n";
+}
 
 // A folder anyone may write, sticky: nobody removes another's files.
 void sticky_folder(const TempDir& dir) {
@@ -92,8 +95,8 @@ TEST_F(SharedUsers, APlantedCopyInAStickyFolderIsNeverApplied) {
   // What the other user could write: a copy naming add.dta as it stands.
   struct stat st {};
   ASSERT_EQ(::stat(dir.file("add.dta").c_str(), &st), 0);
-  const std::string planted = tagsmith::recovery_copy_bytes(
-      "add.dta", st, records_of({"OWNER'S"}), records_of({"PLANTED"}));
+  const std::string planted = tagsmith::recovery_copy_bytes("add.dta", st, records_of({"OWNER'S"}),
+                                                            records_of({"PLANTED"}));
   const CommandResult plant =
       as_user(dir, kOther, {"import", "b.csv"});  // may not write it: refused
   EXPECT_EQ(plant.status.code, 1) << plant.err;
@@ -129,9 +132,9 @@ TEST_F(SharedUsers, AKilledSaveInPlaceIsCompletedOnceAndLaterSavesStand) {
   ASSERT_EQ(::stat(dir.file("add.dta").c_str(), &before), 0);
 
   // Killed as it begins rewriting add.dta, its copy complete beside it.
-  const CommandResult killed =
-      as_user(dir, kOther, {"import", "b.csv"},
-              {"/usr/bin/strace", "-f", "-o", "/dev/null", "-e", "inject=ftruncate:signal=SIGKILL"});
+  const CommandResult killed = as_user(
+      dir, kOther, {"import", "b.csv"},
+      {"/usr/bin/strace", "-f", "-o", "/dev/null", "-e", "inject=ftruncate:signal=SIGKILL"});
   EXPECT_EQ(killed.out, "") << killed.err;
   ASSERT_TRUE(dir.exists(kCopy)) << killed.err;
   struct stat copy {};

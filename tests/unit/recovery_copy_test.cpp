@@ -2,6 +2,8 @@
 // interrupted save of this file in its present state, by a user who may
 // write the file; anything else is left alone, never applied, and told.
 
+#include "store/recovery_copy.hpp"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,7 +15,6 @@
 #include <vector>
 
 #include "store/datafiles.hpp"
-#include "store/recovery_copy.hpp"
 #include "store/write_right.hpp"
 #include "support/temp_dir.hpp"
 
@@ -27,8 +28,8 @@ constexpr const char* kCopy = ".add.dta.tagsmith-copy";
 const std::string kOld = "A\r\n\r\n\r\n\r\n\r\n";
 const std::string kNew = "A\r\n\r\n\r\n\r\n\r\nB\r\n\r\n\r\n\r\n\r\n";
 const std::string kLater = "C\r\n\r\n\r\n\r\n\r\n";
-const std::string kTold = "a file that is not a save of add.dta was left beside it: " +
-                          std::string(kCopy);
+const std::string kTold =
+    "a file that is not a save of add.dta was left beside it: " + std::string(kCopy);
 
 std::string copy_for(const std::string& name, const std::string& from, const std::string& to) {
   struct stat st {};
@@ -148,8 +149,8 @@ TEST_P(RecoveryCopy, AppliedOnlyWhenItCompletesThisFile) {
   const tagsmith::AddressLoad load = tagsmith::load_addresses(employee);
   EXPECT_EQ(read_file("add.dta"), GetParam().after);
   EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(kCopy)), GetParam().copy_left);
-  EXPECT_EQ(load.notes, GetParam().told ? std::vector<std::string>{kTold}
-                                        : std::vector<std::string>{});
+  EXPECT_EQ(load.notes,
+            GetParam().told ? std::vector<std::string>{kTold} : std::vector<std::string>{});
   // Told, never applied, and a save goes on beside it.
   employee[load.total + 1] = employee[0];
   EXPECT_TRUE(tagsmith::writelbl(employee, load.total + 1).saved);
@@ -228,17 +229,30 @@ INSTANTIATE_TEST_SUITE_P(
         RightCase{"GroupNotWritable", 1502, {1500}, 0646, {}, false},
         RightCase{"Other", 1502, {7}, 0646, {}, true},
         RightCase{"OtherNotWritable", 1502, {7}, 0664, {}, false},
-        RightCase{"AclUser", 1502, {7}, 0660,
+        RightCase{"AclUser",
+                  1502,
+                  {7},
+                  0660,
                   {{1, 6, kAny}, {2, 6, 1502}, {4, 4, kAny}, {0x10, 6, kAny}, {0x20, 0, kAny}},
                   true},
-        RightCase{"AclUserMasked", 1502, {7}, 0640,
+        RightCase{"AclUserMasked",
+                  1502,
+                  {7},
+                  0640,
                   {{1, 6, kAny}, {2, 6, 1502}, {4, 4, kAny}, {0x10, 4, kAny}, {0x20, 0, kAny}},
                   false},
-        RightCase{"AclNamedGroup", 1503, {1600}, 0660,
+        RightCase{"AclNamedGroup",
+                  1503,
+                  {1600},
+                  0660,
                   {{1, 6, kAny}, {4, 4, kAny}, {8, 6, 1600}, {0x10, 6, kAny}, {0x20, 0, kAny}},
                   true},
-        RightCase{"AclOther", 1503, {7}, 0666,
-                  {{1, 6, kAny}, {4, 4, kAny}, {0x10, 4, kAny}, {0x20, 6, kAny}}, true}),
+        RightCase{"AclOther",
+                  1503,
+                  {7},
+                  0666,
+                  {{1, 6, kAny}, {4, 4, kAny}, {0x10, 4, kAny}, {0x20, 6, kAny}},
+                  true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

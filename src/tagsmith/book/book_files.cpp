@@ -46,6 +46,14 @@ SaveOutcome outcome_of(const AddressSave& save, const AddressFile& file) {
   return outcome;
 }
 
+// The whole table holding `entries` from slot 0, the other slots empty.
+std::vector<form> table_of(const Entries& entries) {
+  std::vector<form> table(kSlots);
+  for (auto& record : table) clear_form(record);
+  std::copy(entries.begin(), entries.end(), table.begin());
+  return table;
+}
+
 }  // namespace
 
 AddressFile load_addresses() {
@@ -83,7 +91,14 @@ form load_header() {
 SaveOutcome append_addresses(AddressFile& file, const Entries& records) {
   // The empty file's slot 0 is taken by the first record, so the table is
   // a new one rather than the loaded one grown.
-  if (file.entries.empty()) return replace_addresses(file, records);
+  if (file.entries.empty()) {
+    // Another program's first save came first: ours go after its records.
+    const AddressSave save = replace_addresses_if_unchanged(
+        table_of(records).data(), static_cast<int>(records.size()) - 1, file.loaded);
+    if (!save.changed_meanwhile) return outcome_of(save, file);
+    file = load_addresses();
+    if (file.entries.empty()) return replace_addresses(file, records);
+  }
   const auto first = static_cast<std::size_t>(file.total) + 1;
   std::copy(records.begin(), records.end(),
             file.employee.begin() + static_cast<std::ptrdiff_t>(first));
@@ -92,9 +107,7 @@ SaveOutcome append_addresses(AddressFile& file, const Entries& records) {
 }
 
 SaveOutcome replace_addresses(AddressFile& file, const Entries& entries) {
-  std::vector<form> table(kSlots);
-  for (auto& record : table) clear_form(record);
-  std::copy(entries.begin(), entries.end(), table.begin());
+  const std::vector<form> table = table_of(entries);
   const AddressSave save = replace_addresses_if_unchanged(
       table.data(), static_cast<int>(entries.size()) - 1, file.loaded);
   if (save.changed_meanwhile) {

@@ -15,9 +15,9 @@ namespace tagsmith::book {
 struct AddressFile {
   std::vector<form> employee;  // all the slots, as loaded: the table the store knows
   int total = 0;
-  Entries entries;     // the records in use; none when add.dta holds no line
-  bool cut = false;    // add.dta holds more records than the table takes
-  AddressLoad loaded;  // what add.dta held: a rewrite goes ahead only if it still does
+  Entries entries;                 // the records in use; none when add.dta holds no line
+  bool cut = false;                // add.dta holds more records than the table takes
+  AddressLoad loaded;              // what add.dta held: a rewrite goes ahead only if it still does
   std::vector<std::string> notes;  // found beside it, to be told
 };
 
