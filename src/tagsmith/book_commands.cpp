@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "print/fd_printer.hpp"
+#include "print/print_settings.hpp"
 #include "tagsmith/book/actions.hpp"
 #include "tagsmith/book/print_labels.hpp"
+#include "tagsmith/numbers.hpp"
 #include "tagsmith/sheet_commands.hpp"
 
 namespace tagsmith::cli {
@@ -33,6 +35,18 @@ void finish(int status) {
   if (status != 0) throw CLI::RuntimeError(status);
 }
 
+// The print settings, or the command refused (status 2) when one holds a
+// value that is not taken: a label printed by another setting than asked
+// could waste a roll.
+PrintSettings print_settings() {
+  const PrintSettingsRead read = read_print_settings();
+  for (const BadSetting& bad : read.bad) {
+    std::cerr << "tagsmith: " << bad_setting_text(bad) << "; nothing was printed\n";
+  }
+  if (!read.bad.empty()) throw CLI::RuntimeError(2);
+  return read.settings;
+}
+
 struct BookOptions {
   bool csv = false;
   std::optional<std::string> output;
@@ -43,6 +57,7 @@ struct BookOptions {
   int line = 0;
   std::string text;
   std::vector<int> numbers;
+  std::vector<std::string> if_line1;
   book::PrintRequest print;
 };
 
@@ -82,32 +97,44 @@ void add_book_commands(CLI::App& app) {
   });
 
   auto* edit = app.add_subcommand("edit", "Replaces one line of an address");
-  edit->add_option("N", options->entry, "Entry number")->required();
-  edit->add_option("--line", options->line, "Line to replace, 1 to 5")->required();
+  edit->add_option("N", options->entry, "Entry number")->required()->check(whole_number());
+  edit->add_option("--line", options->line, "Line to replace, 1 to 5")
+      ->required()
+      ->check(whole_number());
   edit->add_option("TEXT", options->text, "The new line (at most 39 characters)")->required();
+  edit->add_option("--if-line1", options->if_line1,
+                   "Only if the entry's first line is this text (as the address list shows it)")
+      ->expected(1);
   edit->callback([options] {
-    finish(book::edit_line(options->entry, options->line, options->text, streams()));
+    finish(book::edit_line(options->entry, options->line, options->text, streams(),
+                           options->if_line1));
   });
 
   auto* del = app.add_subcommand("delete", "Deletes addresses; the later ones move up");
-  del->add_option("N", options->numbers, "Entry numbers")->required();
-  del->callback([options] { finish(book::delete_numbers(options->numbers, streams())); });
+  del->add_option("N", options->numbers, "Entry numbers")->required()->check(whole_number());
+  del->add_option("--if-line1", options->if_line1,
+                  "Only if the entry's first line is this text; once for each N, in order")
+      ->allow_extra_args(false);
+  del->callback(
+      [options] { finish(book::delete_numbers(options->numbers, streams(), options->if_line1)); });
 
   auto* print = app.add_subcommand("print", "Prints the labels of addresses, one job per label");
-  print->add_option("N", options->print.numbers, "Entry numbers");
+  print->add_option("N", options->print.numbers, "Entry numbers")->check(whole_number());
   print->add_option("--copies", options->print.copies, "Labels of each entry (default 1)")
+      ->check(whole_number())
       ->check(CLI::Range(1, 999));
   print->add_flag("--single", options->print.single, "Single-line frame, as tagsmt3 prints");
   const auto sheet = add_sheet_options(print, false);
   print->callback([options, sheet] {
+    const PrintSettings settings = print_settings();
     if (sheet->wants_sheets()) {
       finish(print_sheets(options->print.numbers, options->print.copies, options->print.single,
-                          *sheet));
+                          *sheet, settings));
       return;
     }
     if (options->print.numbers.empty()) throw CLI::RequiredError("N");
     // Descriptor 4 is looked at before any file of ours can take its number.
-    const std::unique_ptr<PrinterStream> printer = open_printer_stream();
+    const std::unique_ptr<PrinterStream> printer = open_printer_stream(settings);
     // A closed pipe or a full file on descriptor 4 is a failed label to
     // tell, not a reason to die in silence.
     std::signal(SIGPIPE, SIG_IGN);
