@@ -44,10 +44,11 @@ void invalid_choice() {
 
 // Another program on the same folder may have saved meanwhile: the list
 // and the entry screen start from the file, so both number alike.
-void reload(form* employee, std::int16_t* total) {
+bool reload(form* employee, std::int16_t* total) {
   const AddressReload result = reload_addresses(employee, *total);
   *total = static_cast<std::int16_t>(result.total);
   tell_address_reload(result);
+  return result.changed;
 }
 
 }  // namespace
@@ -75,7 +76,12 @@ int sele(form* employee, form* header, std::int16_t* total) {
     case 'C': chngheader(header); break;
     case 'S':
       reload(employee, total);
-      seleprn(employee, *total, header);
+      // The label is printed from the record as the file holds it then.
+      seleprn(employee, *total, header, [employee, total](int& now) {
+        const bool changed = reload(employee, total);
+        now = *total;
+        return changed;
+      });
       break;
     case 'A':
       reload(employee, total);

@@ -8,6 +8,8 @@
 #include "print/glyphs.hpp"
 #include "print/label.hpp"
 #include "tagsmith/book/book_files.hpp"
+#include "tagsmith/book/cp437_text.hpp"
+#include "tagsmith/book/entries.hpp"
 
 namespace tagsmith::book {
 namespace {
@@ -41,6 +43,22 @@ std::string printed_so_far(const std::vector<std::pair<int, int>>& printed) {
   return out.empty() ? "none" : out;
 }
 
+// add.dta as it is when a label is printed: the entry must still be the
+// address it was when the command began (its first line), or nothing more
+// is printed.
+std::optional<std::string> entry_now(const AddressFile& began, int n, AddressFile& now, bool utf8) {
+  now = load_addresses();
+  const auto i = static_cast<std::size_t>(n) - 1;
+  const std::string was = display_text(line_text(began.entries[i].line1), utf8);
+  if (i < now.entries.size() && now.entries[i].line1 == std::string(began.entries[i].line1)) {
+    return std::nullopt;
+  }
+  return "entry " + std::to_string(n) + " was " + was + " when the command began; " + kAddressFile +
+         " now holds " +
+         (i < now.entries.size() ? display_text(line_text(now.entries[i].line1), utf8) + " there"
+                                 : "no entry " + std::to_string(n));
+}
+
 }  // namespace
 
 int print_labels(const PrintRequest& request, PrinterStream& printer, const Streams& io) {
@@ -60,12 +78,20 @@ int print_labels(const PrintRequest& request, PrinterStream& printer, const Stre
   const ScopedPlatform installed(with_printer(printer));
   const GlyphSet& glyphs = request.single ? single_line_glyphs : double_line_glyphs;
   std::vector<std::pair<int, int>> printed;
+  AddressFile now;
   for (int n : request.numbers) {
     printed.emplace_back(n, 0);
     for (int copy = 1; copy <= request.copies; ++copy) {
+      if (const auto changed = entry_now(book, n, now, io.utf8)) {
+        if (printed.back().second == 0) printed.pop_back();
+        io.err << "tagsmith: " << *changed << "; the label was not printed\n"
+               << "tagsmith: printed before it: " << printed_so_far(printed)
+               << "; nothing more was sent\n";
+        return 1;
+      }
       // The width depends on the entries before this one, as it does when
       // the label is chosen from the address list.
-      print_label(glyphs, book.entries.data(), &header, static_cast<std::int16_t>(n - 1));
+      print_label(glyphs, now.entries.data(), &header, static_cast<std::int16_t>(n - 1));
       if (const auto news = deliver()) {
         if (printed.back().second == 0) printed.pop_back();
         io.err << "tagsmith: the label of entry " << n << " (copy " << copy << " of "
