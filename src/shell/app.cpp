@@ -1,7 +1,8 @@
 #include "console/conio.hpp"
+#include "screens/menu.hpp"
+#include "screens/save_messages.hpp"
 #include "shell/shell.hpp"
 #include "store/datafiles.hpp"
-#include "store/save_messages.hpp"
 
 namespace tagsmith {
 
