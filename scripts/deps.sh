@@ -9,7 +9,8 @@ if [ "${1:-}" = "--test" ]; then
   packages+=(libgtest-dev libgmock-dev libvterm-dev libbenchmark-dev
              cups-daemon cups-client poppler-utils man-db clang libclang-rt-14-dev
              clang-format clang-tidy cppcheck
-             glabels-data zbar-tools dmtx-utils)
+             glabels-data zbar-tools dmtx-utils sshfs fuse3 openssh-server openssh-client
+             strace util-linux)
 fi
 
 missing=()

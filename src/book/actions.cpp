@@ -39,6 +39,17 @@ void tell_problems(const Streams& io, const std::string& what,
   if (total > kProblemsShown) io.err << "  and " << total - kProblemsShown << " more\n";
 }
 
+void tell_notes(const std::vector<std::string>& notes, const Streams& io) {
+  for (const auto& note : notes) io.err << "tagsmith: note: " << note << "\n";
+}
+
+// add.dta loaded, and what was found beside it told.
+AddressFile load_book(const Streams& io) {
+  AddressFile file = load_addresses();
+  tell_notes(file.notes, io);
+  return file;
+}
+
 void tell_beyond_table(const Streams& io, std::size_t count) {
   io.err << "tagsmith: note: " << kAddressFile << " holds " << count
          << " addresses, all exported; the label programs use the first " << kMaxRecords << "\n";
@@ -87,7 +98,7 @@ std::string changed_since(const Entries& read, const std::vector<int>& numbers, 
 }  // namespace
 
 int list_entries(bool csv, const Streams& io) {
-  const AddressFile file = load_addresses();
+  const AddressFile file = load_book(io);
   if (csv) io.out << csv_row({"entry", "line1", "line2", "line3", "line4", "line5"});
   if (file.entries.empty() && !csv) io.out << kAddressFile << " holds no addresses.\n";
   for (std::size_t i = 0; i < file.entries.size(); ++i) {
@@ -122,6 +133,7 @@ int export_entries(const std::optional<std::string>& file, const Streams& io,
       return 1;
     }
   }
+  load_book(io);  // a FIFO or folder is refused, what lies beside it told
   std::string csv = csv_row({kColumnNames.begin(), kColumnNames.end()});
   std::vector<std::string> problems;
   bool too_large = false;
@@ -180,7 +192,7 @@ int import_entries(const std::string& file, bool replace, const Streams& io,
     io.err << "tagsmith: " << *text.problem() << "\n";
     return 1;
   }
-  AddressFile book = load_addresses();
+  AddressFile book = load_book(io);
   // The store never writes such a file shorter, a replacement included.
   if (refuse_cut(book, io)) return 1;
   const std::size_t room = replace ? kMaxRecords : kMaxRecords - book.entries.size();
@@ -223,7 +235,9 @@ int import_entries(const std::string& file, bool replace, const Streams& io,
 }
 
 int show_header(const Streams& io) {
-  const form header = load_header();
+  std::vector<std::string> notes;
+  const form header = load_header(notes);
+  tell_notes(notes, io);
   for (int k = 1; k <= 5; ++k) {
     io.out << "line " << k << ": " << display_text(line_text(field(header, k)), io.utf8) << "\n";
   }
@@ -246,7 +260,7 @@ int set_header(const std::array<std::string, 5>& lines, const Streams& io) {
 
 int edit_line(int n, int k, const std::string& text, const Streams& io,
               const std::vector<std::string>& if_line1) {
-  AddressFile book = load_addresses();
+  AddressFile book = load_book(io);
   return edit_read(book, n, k, text, io, if_line1);
 }
 
@@ -275,7 +289,7 @@ int edit_read(AddressFile& book, int n, int k, const std::string& text, const St
 
 int delete_numbers(const std::vector<int>& numbers, const Streams& io,
                    const std::vector<std::string>& if_line1) {
-  AddressFile book = load_addresses();
+  AddressFile book = load_book(io);
   return delete_read(book, numbers, io, if_line1);
 }
 

@@ -26,8 +26,13 @@ bool address_file_has_lines() {
   return reader.read_piece(piece, kFieldSize - 1).consumed > 0;
 }
 
-SaveOutcome outcome_of(const AddressSave& save) {
+SaveOutcome outcome_of(const AddressSave& save, const AddressFile& file) {
   SaveOutcome outcome;
+  for (const auto& note : save.notes) {
+    if (std::find(file.notes.begin(), file.notes.end(), note) == file.notes.end()) {
+      outcome.notes.push_back(note);
+    }
+  }
   outcome.count = static_cast<std::size_t>(save.total) + 1;
   if (save.taken_in) {
     outcome.notes.push_back(std::string(kAddressFile) +
@@ -52,11 +57,23 @@ SaveOutcome outcome_of(const AddressSave& save) {
   return outcome;
 }
 
+// The whole table holding `entries` from slot 0, the other slots empty.
+std::vector<form> table_of(const Entries& entries) {
+  std::vector<form> table(kSlots);
+  for (auto& record : table) clear_form(record);
+  std::copy(entries.begin(), entries.end(), table.begin());
+  return table;
+}
+
 }  // namespace
 
 AddressFile load_addresses() {
   AddressFile file;
   const AddressLoad load = file.book.load();
+  if (!load.refused.empty()) {
+    throw Unreadable(std::string(kAddressFile) + " was not read: " + load.refused);
+  }
+  file.notes = load.notes;
   file.total = load.total;
   file.cut = load.cut;
   file.loaded = load;
@@ -66,26 +83,40 @@ AddressFile load_addresses() {
   return file;
 }
 
-form load_header() {
+form load_header(std::vector<std::string>& notes) {
   form header;
-  loadhead(&header);
+  const HeaderLoad load = tagsmith::load_header(&header);
+  if (!load.refused.empty()) {
+    throw Unreadable(std::string(kHeaderFile) + " was not read: " + load.refused);
+  }
+  notes = load.notes;
   return header;
+}
+
+form load_header() {
+  std::vector<std::string> notes;
+  return load_header(notes);
 }
 
 SaveOutcome append_addresses(AddressFile& file, const Entries& records) {
   // The empty file's slot 0 is taken by the first record, so the table is
   // a new one rather than the loaded one grown.
-  if (file.entries.empty()) return replace_addresses(file, records);
+  if (file.entries.empty()) {
+    // Another program's first save came first: ours go after its records.
+    const AddressSave save = file.book.replace_if_unchanged(
+        table_of(records).data(), static_cast<int>(records.size()) - 1, file.loaded);
+    if (!save.changed_meanwhile) return outcome_of(save, file);
+    file = load_addresses();
+    if (file.entries.empty()) return replace_addresses(file, records);
+  }
   const auto first = static_cast<std::size_t>(file.total) + 1;
   std::copy(records.begin(), records.end(), file.book.records() + first);
   const int count2 = file.total + static_cast<int>(records.size());
-  return outcome_of(file.book.save(count2));
+  return outcome_of(file.book.save(count2), file);
 }
 
 SaveOutcome replace_addresses(AddressFile& file, const Entries& entries) {
-  std::vector<form> table(kSlots);
-  for (auto& record : table) clear_form(record);
-  std::copy(entries.begin(), entries.end(), table.begin());
+  const std::vector<form> table = table_of(entries);
   const AddressSave save = file.book.replace_if_unchanged(
       table.data(), static_cast<int>(entries.size()) - 1, file.loaded);
   if (save.changed_meanwhile) {
@@ -94,7 +125,7 @@ SaveOutcome replace_addresses(AddressFile& file, const Entries& entries) {
     outcome.changed_meanwhile = true;
     return outcome;
   }
-  SaveOutcome outcome = outcome_of(save);
+  SaveOutcome outcome = outcome_of(save, file);
   if (entries.empty()) outcome.count = 0;
   return outcome;
 }

@@ -2,6 +2,7 @@
 // add.dta and header.dta as the companion sees them, loaded and saved
 // through the store's locked saves.
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,13 +15,22 @@ namespace tagsmith::book {
 struct AddressFile {
   AddressBook book;  // the table as loaded, and what the store knows of the file
   int total = 0;
-  Entries entries;     // the records in use; none when add.dta holds no line
-  bool cut = false;    // add.dta holds more records than the table takes
-  AddressLoad loaded;  // what add.dta held: a rewrite goes ahead only if it still does
+  Entries entries;                 // the records in use; none when add.dta holds no line
+  bool cut = false;                // add.dta holds more records than the table takes
+  AddressLoad loaded;              // what add.dta held: a rewrite goes ahead only if it still does
+  std::vector<std::string> notes;  // found beside it, to be told
+};
+
+// A data file that is not a regular file (a FIFO, a directory) is not
+// read: Unreadable says so, as a save would.
+class Unreadable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 AddressFile load_addresses();
 form load_header();
+form load_header(std::vector<std::string>& notes);
 
 struct SaveOutcome {
   std::optional<std::string> problem;  // what was not saved, and why

@@ -5,6 +5,8 @@
 #include <optional>
 
 #include "book/book_files.hpp"
+#include "book/cp437_text.hpp"
+#include "book/entries.hpp"
 #include "label/glyphs.hpp"
 #include "label/label.hpp"
 #include "platform/platform.hpp"
@@ -41,10 +43,27 @@ std::string printed_so_far(const std::vector<std::pair<int, int>>& printed) {
   return out.empty() ? "none" : out;
 }
 
+// add.dta as it is when a label is printed: the entry must still be the
+// address it was when the command began (its first line), or nothing more
+// is printed.
+std::optional<std::string> entry_now(const AddressFile& began, int n, AddressFile& now, bool utf8) {
+  now = load_addresses();
+  const auto i = static_cast<std::size_t>(n) - 1;
+  const std::string was = display_text(line_text(began.entries[i].line1), utf8);
+  if (i < now.entries.size() && now.entries[i].line1 == std::string(began.entries[i].line1)) {
+    return std::nullopt;
+  }
+  return "entry " + std::to_string(n) + " was " + was + " when the command began; " + kAddressFile +
+         " now holds " +
+         (i < now.entries.size() ? display_text(line_text(now.entries[i].line1), utf8) + " there"
+                                 : "no entry " + std::to_string(n));
+}
+
 }  // namespace
 
 int print_labels(const PrintRequest& request, PrinterStream& printer, const Streams& io) {
   const AddressFile book = load_addresses();
+  for (const auto& note : book.notes) io.err << "tagsmith: note: " << note << "\n";
   for (int n : request.numbers) {
     if (const auto problem = check_entry(n, book.entries.size())) {
       io.err << "tagsmith: " << *problem << "; nothing was printed\n";
@@ -61,12 +80,20 @@ int print_labels(const PrintRequest& request, PrinterStream& printer, const Stre
   std::vector<std::pair<int, int>> printed;
   // Jobs the service had not printed yet when it was last asked.
   std::vector<std::string> on_its_way;
+  AddressFile now;
   for (int n : request.numbers) {
     printed.emplace_back(n, 0);
     for (int copy = 1; copy <= request.copies; ++copy) {
+      if (const auto changed = entry_now(book, n, now, io.utf8)) {
+        if (printed.back().second == 0) printed.pop_back();
+        io.err << "tagsmith: " << *changed << "; the label was not printed\n"
+               << "tagsmith: printed before it: " << printed_so_far(printed)
+               << "; nothing more was sent\n";
+        return 1;
+      }
       // The width depends on the entries before this one, as it does when
       // the label is chosen from the address list.
-      print_label(glyphs, book.entries.data(), &header, static_cast<std::int16_t>(n - 1));
+      print_label(glyphs, now.entries.data(), &header, static_cast<std::int16_t>(n - 1));
       auto news = deliver();
       if (news && news->fate == LabelFate::on_its_way) {
         on_its_way.push_back(std::move(news->why));

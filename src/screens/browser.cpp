@@ -43,6 +43,21 @@ int leading_number(const char* temp) {
   return value;
 }
 
+// The chosen entry still the address the list showed (its first line),
+// as the file holds it now; otherwise the clerk is told.
+bool still_listed(const form* employee, int& total, int selec, const Reread& reread) {
+  const std::string listed = employee[selec - 1].line1;
+  if (!reread(total)) return true;
+  const bool there = selec <= total + 1;
+  if (there && listed == employee[selec - 1].line1) return true;
+  const std::string number = std::to_string(selec);
+  conio::message_screen(
+      there ? "Address " + number + " is not the one listed any more; nothing was printed."
+            : "There is no address " + number + " any more; nothing was printed.",
+      "Another program changed add.dta; the list shows it as it is now.");
+  return false;
+}
+
 void invalid_selection() {
   conio::clrscr();
   conio::gotoxy(15, 15);
@@ -54,6 +69,10 @@ void invalid_selection() {
 }  // namespace
 
 void seleprn(const form* employee, int total, const form* header) {
+  seleprn(employee, total, header, [](int&) { return false; });
+}
+
+void seleprn(const form* employee, int total, const form* header, const Reread& reread) {
   int screen = 1;
   for (;;) {
     show_page(employee, total, screen);
@@ -64,6 +83,10 @@ void seleprn(const form* employee, int total, const form* header) {
     if (temp[0] >= '1' && temp[0] <= '9') {
       const int selec = leading_number(temp);
       if (selec >= 1 && selec <= total + 1) {
+        if (!still_listed(employee, total, selec, reread)) {
+          screen = 1;
+          continue;
+        }
         printlbl(employee, header, static_cast<std::int16_t>(selec - 1));
         // Shown before the wait: a printer or print service may take a while.
         conio::gotoxy(1, 25);

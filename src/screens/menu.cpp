@@ -45,7 +45,11 @@ void invalid_choice() {
 
 // Another program on the same folder may have saved meanwhile: the list
 // and the entry screen start from the file, so both number alike.
-void reload(AddressBook& book) { tell_address_reload(book.reload()); }
+bool reload(AddressBook& book) {
+  const AddressReload result = book.reload();
+  tell_address_reload(result);
+  return result.changed;
+}
 
 }  // namespace
 
@@ -72,7 +76,12 @@ int sele(AddressBook& book, form* header) {
     case 'C': chngheader(book, header); break;
     case 'S':
       reload(book);
-      seleprn(book.records(), book.last(), header);
+      // The label is printed from the record as the file holds it then.
+      seleprn(book.records(), book.last(), header, [&book](int& now) {
+        const bool changed = reload(book);
+        now = book.last();
+        return changed;
+      });
       break;
     case 'A':
       reload(book);

@@ -1,4 +1,7 @@
 #pragma once
+#include <string>
+#include <vector>
+
 #include "store/datafiles.hpp"
 
 namespace tagsmith {
@@ -8,5 +11,8 @@ namespace tagsmith {
 void tell_address_save(const AddressSave& result);
 void tell_address_reload(const AddressReload& result);
 void tell_header_save(const HeaderSave& result);
+
+// What a load or save found beside the data file `file` and left alone.
+void tell_found_beside(const char* file, const std::vector<std::string>& notes);
 
 }  // namespace tagsmith

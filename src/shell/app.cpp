@@ -1,5 +1,6 @@
 #include "console/conio.hpp"
 #include "screens/menu.hpp"
+#include "screens/save_messages.hpp"
 #include "shell/shell.hpp"
 #include "store/datafiles.hpp"
 
@@ -13,8 +14,10 @@ int main(AddressBook& book) {
   conio::textbackground(color == 'C' ? 1 : 0);
   conio::textcolor(15);
   conio::clrscr();
-  loadhead(&header);
-  book.load();
+  const HeaderLoad header_load = load_header(&header);
+  const AddressLoad address_load = book.load();
+  tell_found_beside(kHeaderFile, header_load.notes);
+  tell_found_beside(kAddressFile, address_load.notes);
 
   int status = 0;
   try {

@@ -117,7 +117,9 @@ std::string whole_file(const std::string& path, bool& ok) {
 struct LockedFile {
   std::string target;
   std::optional<FileLock> lock;
-  std::string reason;  // why there is no target or no lock
+  std::string reason;              // why there is no target or no lock
+  bool refused = false;            // not a file we read or write (a FIFO, a directory)
+  std::vector<std::string> notes;  // what the housekeeping found, to be told
 };
 
 // A load takes the lock only where some save made the lock file: without
@@ -128,9 +130,11 @@ LockedFile lock_file(const char* name, bool for_save) {
     file.target = *target;
     file.lock = FileLock::take(file.target, file.reason, for_save);
     if (file.lock) {
-      finish_interrupted_rewrite(file.target);
+      if (auto note = finish_interrupted_rewrite(file.target)) file.notes.push_back(*note);
       remove_stale_temporaries(file.target);
     }
+  } else {
+    file.refused = file.reason.rfind("refused: ", 0) == 0;
   }
   return file;
 }
@@ -210,9 +214,17 @@ int take_in(form* employee, int first, int last, const form* disk, const Address
 
 }  // namespace
 
-void loadhead(form* header) {
+void loadhead(form* header) { load_header(header); }
+
+HeaderLoad load_header(form* header) {
+  HeaderLoad result;
   clear_form(*header);
   const LockedFile file = lock_file(kHeaderFile, false);
+  result.notes = file.notes;
+  if (file.refused) {
+    result.refused = file.reason;
+    return result;
+  }
   LineReader reader(kHeaderFile, LineReader::Mode::binary);
   char piece[kFieldSize];
   for (int linec = 1; linec <= 5; ++linec) {
@@ -221,11 +233,15 @@ void loadhead(form* header) {
     end_line(piece, length);
     std::memcpy(field(*header, linec), piece, kFieldSize);
   }
+  return result;
 }
 
 AddressLoad load_addresses(form* employee) {
   const LockedFile file = lock_file(kAddressFile, false);
-  return read_addresses(kAddressFile, employee);
+  AddressLoad load = read_addresses(kAddressFile, employee);
+  if (file.refused) load.refused = file.reason;
+  load.notes = file.notes;
+  return load;
 }
 
 int loademp(form* employee) { return load_addresses(employee).total; }
@@ -341,6 +357,7 @@ AddressSave AddressBook::write(int count2) {
     address_failure_ = result.reason;
   };
   const LockedFile file = lock_file(kAddressFile, true);
+  result.notes = file.notes;
   if (!file.lock) {
     result.reason = file.reason;
     unsaved_after_failure(count2);
@@ -385,6 +402,7 @@ AddressSave AddressBook::replace_if_unchanged(const form* employee, int count2,
   AddressSave result;
   result.total = count2;
   const LockedFile file = lock_file(kAddressFile, true);
+  result.notes = file.notes;
   if (!file.lock) {
     result.reason = file.reason;
     return result;
@@ -442,6 +460,7 @@ HeaderSave writehead(const form* header) {
   std::string bytes;
   for (int k = 1; k <= 5; ++k) bytes += field(*header, k);
   const LockedFile file = lock_file(kHeaderFile, true);
+  result.notes = file.notes;
   if (!file.lock) {
     result.reason = file.reason;
   } else if (auto failed = replace_file(file.target, bytes)) {

@@ -19,6 +19,8 @@ struct AddressLoad {
   bool cut = false;        // the file holds more records than the table takes
   bool dropped = false;    // bytes the table cannot carry (NULs, lone CRs, data after a Ctrl-Z)
   std::uint64_t hash = 0;  // of the records read; 0 for a file without a line
+  std::string refused;     // why add.dta was not read (it is not a regular file)
+  std::vector<std::string> notes;  // what else was found beside it, to be told
 };
 
 // What a save of add.dta did.
@@ -30,6 +32,7 @@ struct AddressSave {
   bool backed_up = false;             // the old file, holding what the table cannot, is add.dta.bak
   std::vector<std::string> left_out;  // first lines of our records that did not fit
   bool changed_meanwhile = false;     // add.dta no longer held what was loaded: nothing written
+  std::vector<std::string> notes;     // what else was found beside it, to be told
 };
 
 // What a look at add.dta between two screens did.
@@ -42,6 +45,12 @@ struct AddressReload {
 struct HeaderSave {
   bool saved = false;
   std::string reason;
+  std::vector<std::string> notes;
+};
+
+struct HeaderLoad {
+  std::string refused;  // why header.dta was not read
+  std::vector<std::string> notes;
 };
 
 // Work that a failed save left only in memory.
@@ -54,6 +63,7 @@ struct Unsaved {
 // Fills `header` from header.dta (binary: only LF ends a line). Fields that
 // no line fills hold the empty line; lines after the fifth are not used.
 void loadhead(form* header);
+HeaderLoad load_header(form* header);
 
 // Fills a table of kSlots records from add.dta (text: CR dropped, Ctrl-Z
 // ends the data) and returns the index of the last record in use, at most

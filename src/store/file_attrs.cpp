@@ -1,5 +1,6 @@
 #include "store/file_attrs.hpp"
 
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -70,6 +71,18 @@ bool keep_attributes(const std::string& old_path, const struct stat& old, int fd
   // After the owner: a change of owner clears the set-id bits.
   if (::fchmod(fd, old.st_mode & 07777) != 0) return false;
   return copy_xattrs(old_path, fd);
+}
+
+void share_with_folder_group(int fd, const std::string& folder, mode_t mode) {
+  struct stat dir {};
+  if (::stat(folder.c_str(), &dir) != 0) return;
+  const bool default_acl = ::getxattr(folder.c_str(), "system.posix_acl_default", nullptr, 0) > 0;
+  if ((dir.st_mode & S_ISGID) == 0 && !default_acl) return;
+  // Not a member of the folder's group: the file keeps ours.
+  [[maybe_unused]] const int group = ::fchown(fd, static_cast<uid_t>(-1), dir.st_gid);
+  struct stat st {};
+  if ((dir.st_mode & S_IWGRP) == 0 || ::fstat(fd, &st) != 0) return;
+  ::fchmod(fd, (st.st_mode & 07777) | (mode & (S_IRGRP | S_IWGRP)));
 }
 
 }  // namespace tagsmith

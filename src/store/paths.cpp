@@ -1,6 +1,7 @@
 #include "store/paths.hpp"
 
 #include <sys/random.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -44,6 +45,18 @@ std::string random_name_part() {
     out.push_back(kHex[b & 15]);
   }
   return out;
+}
+
+std::string host_name() {
+  char buf[256] = {};
+  if (::gethostname(buf, sizeof buf - 1) != 0 || buf[0] == '\0') return "localhost";
+  std::string name;
+  for (const char* c = buf; *c != '\0' && name.size() < 64; ++c) {
+    const bool plain = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') ||
+                       (*c >= '0' && *c <= '9') || *c == '.' || *c == '_';
+    name.push_back(plain ? *c : '_');
+  }
+  return name;
 }
 
 }  // namespace tagsmith

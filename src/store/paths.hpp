@@ -11,4 +11,8 @@ std::string base_name(const std::string& path);
 // process, PID namespace or machine sharing the folder will pick.
 std::string random_name_part();
 
+// This machine's name as it may stand in a file name ("-" and "/" are
+// not in it).
+std::string host_name();
+
 }  // namespace tagsmith

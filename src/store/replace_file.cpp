@@ -11,12 +11,17 @@
 
 #include "store/file_attrs.hpp"
 #include "store/file_ops.hpp"
+#include "store/maker.hpp"
 #include "store/paths.hpp"
+#include "store/recovery_copy.hpp"
+#include "store/write_right.hpp"
 
 namespace tagsmith {
 namespace {
 
 constexpr std::size_t kRandomDigits = 32;
+// Larger than any file of the tables, with room for a backup of a long one.
+constexpr std::size_t kCopyLimit = std::size_t{16} << 20;
 
 std::string failure(const char* step) { return std::string(step) + ": " + std::strerror(errno); }
 
@@ -47,9 +52,13 @@ void sync_directory(const FileOps& ops, const std::string& directory) {
 // A new file with `bytes`, flushed; removed again on failure.
 std::optional<std::string> write_new(const FileOps& ops, const std::string& path, mode_t mode,
                                      std::string_view bytes, const struct stat* like,
-                                     const std::string& like_path, bool& attributes_kept) {
+                                     const std::string& like_path, bool& attributes_kept,
+                                     bool exact_mode = false) {
   const int fd = ops.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
   if (fd < 0) return failure("open");
+  mark_alive(fd);
+  if (exact_mode) ::fchmod(fd, mode);
+  if (like == nullptr) share_with_folder_group(fd, directory_of(path), mode);
   attributes_kept = like == nullptr || keep_attributes(like_path, *like, fd);
   if (!attributes_kept) {
     ops.close(fd);
@@ -92,6 +101,16 @@ std::optional<std::string> overwrite(const FileOps& ops, const std::string& targ
   return reason;
 }
 
+// The file as it stands, to name the state a recovery copy starts from.
+std::string current_bytes(const std::string& target) {
+  std::string bytes;
+  const int fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return bytes;
+  if (!read_whole(fd, bytes, kCopyLimit)) bytes.clear();
+  ::close(fd);
+  return bytes;
+}
+
 // The file stays the same inode, so it keeps its owner, group, mode and
 // ACL. A complete copy is in place first: a crash half-way through the
 // rewrite is completed from it by the next program that takes the lock.
@@ -99,13 +118,22 @@ std::optional<std::string> rewrite_in_place(const FileOps& ops, const std::strin
                                             const struct stat& old, std::string_view bytes) {
   const std::string directory = directory_of(target);
   const std::string copy = in_place_copy_name(target);
-  const std::string temp = temporary_prefix(target) + random_name_part();
+  const std::string temp = temporary_name(target);
+  const std::string copy_bytes =
+      recovery_copy_bytes(base_name(target), old, current_bytes(target), bytes);
   bool unused = true;
-  if (auto reason = write_new(ops, temp, old.st_mode & 0666, bytes, nullptr, "", unused)) {
+  // Readable as the file is, whatever the umask: whoever comes next and
+  // may read the file completes the rewrite from it.
+  if (auto reason =
+          write_new(ops, temp, old.st_mode & 0666, copy_bytes, nullptr, "", unused, true)) {
     return reason;
   }
   if (ops.rename(temp.c_str(), copy.c_str()) != 0) {
-    std::string reason = failure("rename");
+    // In a sticky folder another user's copy cannot be replaced; without
+    // ours the rewrite could not be completed after a crash.
+    std::string reason = errno == EPERM || errno == EACCES
+                             ? "rename: a file of another user is in the way: " + base_name(copy)
+                             : failure("rename");
     ::unlink(temp.c_str());
     return reason;
   }
@@ -122,14 +150,80 @@ std::optional<std::string> rewrite_in_place(const FileOps& ops, const std::strin
   return std::nullopt;
 }
 
-bool is_our_temporary(const std::string& entry, const std::string& prefix) {
-  if (entry.size() != prefix.size() + kRandomDigits || entry.compare(0, prefix.size(), prefix) != 0)
-    return false;
-  for (std::size_t i = prefix.size(); i < entry.size(); ++i) {
-    const char c = entry[i];
+bool hex_digits(const std::string& text, std::size_t from) {
+  for (std::size_t i = from; i < text.size(); ++i) {
+    const char c = text[i];
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   }
   return true;
+}
+
+// A temporary file of a save, "<prefix><maker>-<32 hex>", whose maker is
+// gone. Anything else may belong to a save still running, here or on
+// another machine.
+bool is_abandoned_temporary(int dir, const std::string& entry, const std::string& prefix) {
+  if (entry.size() <= prefix.size() + kRandomDigits + 1 ||
+      entry.compare(0, prefix.size(), prefix) != 0)
+    return false;
+  const std::size_t random_at = entry.size() - kRandomDigits;
+  if (entry[random_at - 1] != '-' || !hex_digits(entry, random_at)) return false;
+  const auto maker = parse_maker(entry.substr(prefix.size(), random_at - 1 - prefix.size()));
+  if (!maker || maker->host != host_name()) return false;
+  const int fd = ::openat(dir, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const bool gone = maker_gone(*maker, fd);
+  if (fd >= 0) ::close(fd);
+  return gone;
+}
+
+// Whether the copy's owner may write the file itself. A new file takes its
+// creator's group unless the folder hands out its own, so the copy's group
+// is one its owner belongs to.
+bool owner_may_write(const struct stat& copy, const std::string& target,
+                     const struct stat& target_st) {
+  std::vector<gid_t> groups = groups_of(copy.st_uid);
+  struct stat folder {};
+  if (::stat(directory_of(target).c_str(), &folder) == 0 && (folder.st_mode & S_ISGID) == 0) {
+    groups.push_back(copy.st_gid);
+  }
+  return may_write(copy.st_uid, groups, target_st, access_acl(target));
+}
+
+// A copy is judged once: when it cannot be removed afterwards (a sticky
+// folder, another user's copy), a note of ours beside it says so, and the
+// copy is not judged, nor applied, again.
+std::string judged_name(const std::string& copy) { return copy + "-judged"; }
+
+std::string judged_note(const std::string& copy_bytes) {
+  return "judged " + std::to_string(content_hash(copy_bytes)) + "\n";
+}
+
+bool already_judged(const std::string& copy, const std::string& copy_bytes,
+                    const std::string& target, const struct stat& target_st) {
+  const std::string name = judged_name(copy);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat st {};
+  std::string note;
+  const bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+                    owner_may_write(st, target, target_st) && read_whole(fd, note, 256);
+  ::close(fd);
+  return ours && note == judged_note(copy_bytes);
+}
+
+void done_with(const std::string& copy, const std::string& copy_bytes) {
+  if (::unlink(copy.c_str()) == 0 || errno == ENOENT) {
+    ::unlink(judged_name(copy).c_str());
+    return;
+  }
+  const std::string name = judged_name(copy);
+  ::unlink(name.c_str());
+  const int fd =
+      ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
+  if (fd < 0) return;
+  const std::string note = judged_note(copy_bytes);
+  [[maybe_unused]] const ssize_t n = ::write(fd, note.data(), note.size());
+  ::fsync(fd);
+  ::close(fd);
 }
 
 }  // namespace
@@ -140,6 +234,10 @@ std::string temporary_prefix(const std::string& target) {
 
 std::string in_place_copy_name(const std::string& target) {
   return temporary_prefix(target) + "copy";
+}
+
+std::string temporary_name(const std::string& target) {
+  return temporary_prefix(target) + maker_text(this_process()) + "-" + random_name_part();
 }
 
 std::optional<std::string> link_end(const std::string& name, std::string& reason) {
@@ -197,7 +295,7 @@ std::optional<std::string> replace_file(const std::string& name, std::string_vie
   const bool existed = ::stat(target.c_str(), &old) == 0;
   if (existed && ::access(target.c_str(), W_OK) != 0) return failure("open");
 
-  const std::string temp = temporary_prefix(target) + random_name_part();
+  const std::string temp = temporary_name(target);
   bool attributes_kept = true;
   if (auto failed = write_new(ops, temp, existed ? (old.st_mode & 0666) : create_mode, bytes,
                               existed ? &old : nullptr, target, attributes_kept)) {
@@ -214,29 +312,51 @@ std::optional<std::string> replace_file(const std::string& name, std::string_vie
   return std::nullopt;
 }
 
-void finish_interrupted_rewrite(const std::string& target) {
+std::optional<std::string> finish_interrupted_rewrite(const std::string& target) {
   const std::string copy = in_place_copy_name(target);
-  const int fd = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return;
+  const std::string told = "a file that is not a save of " + base_name(target) +
+                           " was left beside it: " + base_name(copy);
   struct stat st {};
-  std::string bytes;
-  bool whole = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  char buf[8192];
-  while (whole) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) whole = false;
-    if (n <= 0) break;
-    bytes.append(buf, static_cast<std::size_t>(n));
+  if (::lstat(copy.c_str(), &st) != 0) {
+    ::unlink(judged_name(copy).c_str());  // its copy is gone
+    return std::nullopt;
   }
+  struct stat target_st {};
+  if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || ::stat(target.c_str(), &target_st) != 0 ||
+      !S_ISREG(target_st.st_mode) || !owner_may_write(st, target, target_st)) {
+    return told;
+  }
+  const int fd = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return told;
+  std::string bytes;
+  struct stat opened {};
+  const bool read = ::fstat(fd, &opened) == 0 && opened.st_ino == st.st_ino &&
+                    opened.st_dev == st.st_dev && read_whole(fd, bytes, kCopyLimit);
   ::close(fd);
-  if (!whole) return;
-  const FileOps& ops = file_ops();
-  bool touched = false;
-  if (!overwrite(ops, target, bytes, touched)) {
-    ::unlink(copy.c_str());
+  const auto parsed = read ? parse_recovery_copy(bytes) : std::nullopt;
+  if (!parsed || parsed->file != base_name(target)) return told;
+  if (already_judged(copy, bytes, target, target_st)) {
+    if (::unlink(copy.c_str()) == 0) ::unlink(judged_name(copy).c_str());  // by its owner, say
+    return std::nullopt;
+  }
+  // The file was replaced since (another inode): the copy completes
+  // nothing. Otherwise the interrupted rewrite left the file as it was, or
+  // emptied and partly written; anything else is a later save, which the
+  // copy must not undo.
+  const std::string now = current_bytes(target);
+  const bool same_file = parsed->device == static_cast<std::uint64_t>(target_st.st_dev) &&
+                         parsed->inode == static_cast<std::uint64_t>(target_st.st_ino);
+  const bool as_before = now.size() == parsed->from_size && content_hash(now) == parsed->from_hash;
+  const bool cut_short =
+      now.size() < parsed->bytes.size() && parsed->bytes.compare(0, now.size(), now) == 0;
+  if (same_file && (as_before || cut_short)) {
+    const FileOps& ops = file_ops();
+    bool touched = false;
+    if (overwrite(ops, target, parsed->bytes, touched)) return std::nullopt;  // next time
     sync_directory(ops, directory_of(target));
   }
+  done_with(copy, bytes);
+  return std::nullopt;
 }
 
 void remove_stale_temporaries(const std::string& target) {
@@ -244,7 +364,9 @@ void remove_stale_temporaries(const std::string& target) {
   DIR* dir = ::opendir(directory_of(target).c_str());
   if (dir == nullptr) return;
   while (const dirent* entry = ::readdir(dir)) {
-    if (is_our_temporary(entry->d_name, prefix)) ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    if (is_abandoned_temporary(::dirfd(dir), entry->d_name, prefix)) {
+      ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
   }
   ::closedir(dir);
 }

@@ -29,12 +29,18 @@ std::optional<std::string> replace_file(const std::string& name, std::string_vie
 
 // The housekeeping of a save, done by the holder of the file's lock: a
 // rewrite in place that a crash cut short is completed from its copy, and
-// temporary files that killed saves left behind are removed.
-void finish_interrupted_rewrite(const std::string& target);
+// temporary files that killed saves left behind are removed. A copy is
+// applied only when it is the interrupted save of this file in its present
+// state, made by a user who may write the file; one that is not is left
+// alone, never applied, and the text to tell comes back.
+std::optional<std::string> finish_interrupted_rewrite(const std::string& target);
 void remove_stale_temporaries(const std::string& target);
 
-// Names of the temporary files and of the in-place copy of `target`.
+// Names of the temporary files and of the in-place copy of `target`. A
+// temporary file's name says which machine and process made it, so that
+// it is removed only when that process is gone.
 std::string temporary_prefix(const std::string& target);
+std::string temporary_name(const std::string& target);
 std::string in_place_copy_name(const std::string& target);
 
 }  // namespace tagsmith

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "book/print_labels.hpp"
 #include "print/printer.hpp"
@@ -49,6 +51,24 @@ class ThrowingPrinter final : public tagsmith::PrinterStream {
     return std::nullopt;
   }
   int jobs = 0;
+};
+
+// Keeps every job; after the first, another program rewrites add.dta.
+class ChangingPrinter final : public tagsmith::PrinterStream {
+ public:
+  explicit ChangingPrinter(std::string then) : then_(std::move(then)) {}
+  void put(std::uint8_t byte) override { current_.push_back(static_cast<char>(byte)); }
+  std::optional<std::string> end_label() override {
+    jobs.push_back(current_);
+    current_.clear();
+    if (jobs.size() == 1) write_file("add.dta", then_);
+    return std::nullopt;
+  }
+  std::vector<std::string> jobs;
+
+ private:
+  std::string then_;
+  std::string current_;
 };
 
 class PrintTest : public ::testing::Test {
@@ -130,6 +150,45 @@ TEST_F(PrintTest, ADeliveryThatThrowsStopsTheRunAsAFailureDoes) {
   EXPECT_EQ(err.str(),
             "tagsmith: the label of entry 3 (copy 1 of 1) was not printed: the print service went "
             "away\ntagsmith: printed before it: entry 2 (1 label); nothing more was sent\n");
+}
+
+// Each label is printed from add.dta as it is then: a corrected line of
+// the same address prints corrected; another address at the number, or
+// none, prints nothing more.
+TEST_F(PrintTest, EachLabelIsTheFilesRecordAtThatMoment) {
+  ChangingPrinter printer(
+      "A N OTHER\r\n1 HILL RD\r\n\r\n\r\n\r\n"
+      "JOHN SMITH\r\n45 Oak Avenue\r\nRIVERTON\r\n\r\n\r\n"
+      "JANE DOE\r\n7 ELM RD\r\nAUSTIN\r\n\r\n\r\n");
+  ASSERT_EQ(book::print_labels({{2}, 2, false}, printer, io), 0) << err.str();
+  ASSERT_EQ(printer.jobs.size(), 2U);
+  EXPECT_EQ(printer.jobs[0], book_label(2, FrameKind::double_line));
+  EXPECT_NE(printer.jobs[0].find("45 OAK AVE"), std::string::npos);
+  EXPECT_EQ(printer.jobs[1].find("45 OAK AVE"), std::string::npos);
+  EXPECT_NE(printer.jobs[1].find("45 Oak Avenue"), std::string::npos);
+}
+
+TEST_F(PrintTest, AnotherAddressAtTheNumberIsNotPrinted) {
+  ChangingPrinter printer(
+      "A N OTHER\r\n1 HILL RD\r\n\r\n\r\n\r\n"
+      "JANE DOE\r\n7 ELM RD\r\nAUSTIN\r\n\r\n\r\n");
+  EXPECT_EQ(book::print_labels({{2, 3}, 1, false}, printer, io), 1);
+  EXPECT_EQ(printer.jobs.size(), 1U);
+  EXPECT_EQ(err.str(),
+            "tagsmith: entry 3 was JANE DOE when the command began; add.dta now holds no entry 3; "
+            "the label was not printed\n"
+            "tagsmith: printed before it: entry 2 (1 label); nothing more was sent\n");
+  ChangingPrinter again(
+      "JANE DOE\r\n7 ELM RD\r\nAUSTIN\r\n\r\n\r\n"
+      "A N OTHER\r\n1 HILL RD\r\n\r\n\r\n\r\n");
+  write_file("add.dta", kBookAddDta);
+  err.str("");
+  EXPECT_EQ(book::print_labels({{3, 2}, 1, false}, again, io), 1);
+  EXPECT_EQ(again.jobs.size(), 1U);
+  EXPECT_EQ(err.str(),
+            "tagsmith: entry 2 was JOHN SMITH when the command began; add.dta now holds A N "
+            "OTHER there; the label was not printed\n"
+            "tagsmith: printed before it: entry 3 (1 label); nothing more was sent\n");
 }
 
 }  // namespace

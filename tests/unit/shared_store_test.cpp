@@ -23,6 +23,8 @@
 #include "store/file_lock.hpp"
 #include "store/file_ops.hpp"
 #include "store/form.hpp"
+#include "store/maker.hpp"
+#include "store/recovery_copy.hpp"
 #include "support/records.hpp"
 #include "support/scoped_file_ops.hpp"
 #include "support/temp_dir.hpp"
@@ -312,21 +314,44 @@ TEST(SharedRewrite, AChangeWhileWaitingForTheLockIsRefused) {
 
 // --- What killed saves leave behind -------------------------------------------
 
+// A process id that no process has: a child's, after it was reaped.
+long gone_pid() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  ::waitpid(pid, nullptr, 0);
+  return pid;
+}
+
 TEST(SharedSave, TemporaryFilesOfKilledSavesAreRemovedOthersKept) {
   ScopedTempDir dir;
-  const std::string ours = ".add.dta.tagsmith-0123456789abcdef0123456789abcdef";
+  const std::string digits = "0123456789abcdef0123456789abcdef";
+  tagsmith::Maker dead = tagsmith::this_process();
+  dead.pid = gone_pid();
+  tagsmith::Maker elsewhere = dead;
+  elsewhere.host = "another_machine";
+  const std::string ours = ".add.dta.tagsmith-" + tagsmith::maker_text(dead) + "-" + digits;
   const std::vector<std::string> not_ours = {
-      ".add.dta.tagsmith-0123456789abcdef",                     // too short
-      ".add.dta.tagsmith-0123456789ABCDEF0123456789abcdef",     // not our digits
-      ".header.dta.tagsmith-0123456789abcdef0123456789abcdef",  // another file's
-      "add.dta.tagsmith-0123456789abcdef0123456789abcdef",      // not hidden
+      ".add.dta.tagsmith-" + digits,  // says not who made it
+      ".add.dta.tagsmith-" + tagsmith::maker_text(tagsmith::this_process()) + "-" +
+          digits,                                                               // alive
+      ".add.dta.tagsmith-" + tagsmith::maker_text(elsewhere) + "-" + digits,    // another machine's
+      ".add.dta.tagsmith-" + tagsmith::maker_text(dead) + "-0123456789abcdef",  // too short
+      ".add.dta.tagsmith-" + tagsmith::maker_text(dead) +
+          "-0123456789ABCDEF0123456789abcdef",                              // not our digits
+      ".header.dta.tagsmith-" + tagsmith::maker_text(dead) + "-" + digits,  // another file's
+      "add.dta.tagsmith-" + tagsmith::maker_text(dead) + "-" + digits,      // not hidden
   };
   write_file(ours, "half a save");
   for (const std::string& name : not_ours) write_file(name, "keep");
+  // The living maker holds its lock on the file, as a save does.
+  const int alive = ::open(not_ours[1].c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(alive, 0);
+  tagsmith::mark_alive(alive);
   tagsmith::AddressBook book;
   form* employee = book.records();
   employee[0] = named("A");
   ASSERT_TRUE(book.save(0).saved);
+  ::close(alive);
   std::set<std::string> expected(not_ours.begin(), not_ours.end());
   expected.insert({"add.dta", ".add.dta.lock"});
   EXPECT_EQ(names_in("."), expected);
@@ -337,11 +362,17 @@ TEST(SharedSave, TemporaryFilesOfKilledSavesAreRemovedOthersKept) {
 TEST(SharedSave, RewriteInPlaceCutShortIsCompletedFromItsCopy) {
   ScopedTempDir dir;
   const std::string whole = on_disk({"A", "B"});
+  write_file("add.dta", on_disk({"A"}));
+  struct stat st {};
+  ASSERT_EQ(::stat("add.dta", &st), 0);
+  write_file(".add.dta.tagsmith-copy",
+             tagsmith::recovery_copy_bytes("add.dta", st, on_disk({"A"}), whole));
   write_file("add.dta", whole.substr(0, 9));
   write_file(".add.dta.lock", "");
-  write_file(".add.dta.tagsmith-copy", whole);
   form employee[tagsmith::kSlots];
-  EXPECT_EQ(tagsmith::loademp(employee), 1);
+  const tagsmith::AddressLoad load = tagsmith::load_addresses(employee);
+  EXPECT_EQ(load.total, 1);
+  EXPECT_TRUE(load.notes.empty());
   EXPECT_EQ(first_lines(employee, 1), (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(read_file("add.dta"), whole);
   EXPECT_FALSE(testing_support::file_exists(".add.dta.tagsmith-copy"));

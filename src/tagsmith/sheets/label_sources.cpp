@@ -39,6 +39,7 @@ LabelRun run_of_rows(book::CheckedRows checked, int copies);
 LabelRun run_of_entries(const std::vector<int>& entries, int copies) {
   LabelRun run;
   const book::AddressFile file = book::load_addresses();
+  run.warnings = file.notes;
   for (const int n : entries) {
     if (const auto problem = book::check_entry(n, file.entries.size())) {
       run.problems.push_back(*problem);

@@ -1,0 +1,110 @@
+#include "store/maker.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+
+#include "store/paths.hpp"
+
+namespace tagsmith {
+namespace {
+
+std::uint64_t pid_namespace() {
+  char link[64] = {};
+  const ssize_t n = ::readlink("/proc/self/ns/pid", link, sizeof link - 1);
+  if (n <= 0) return 0;
+  // "pid:[4026531836]"
+  std::uint64_t id = 0;
+  const std::string text(link, static_cast<std::size_t>(n));
+  const auto open = text.find('[');
+  if (open == std::string::npos) return 0;
+  std::from_chars(text.data() + open + 1, text.data() + text.size(), id);
+  return id;
+}
+
+// FUSE and SMB clients keep fcntl locks on the one mount: there a free
+// lock proves nothing about a program on another mount or machine.
+bool locks_reach_everyone(int fd) {
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) != 0) return false;
+  const auto type = static_cast<unsigned long>(fs.f_type);
+  return type != 0x65735546UL && type != 0xFE534D42UL && type != 0xFF534D42UL && type != 0x517BUL;
+}
+
+// A process that ended but was not yet waited for holds nothing.
+bool zombie(long pid) {
+  std::string stat;
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buf[512];
+  const ssize_t n = ::read(fd, buf, sizeof buf);
+  ::close(fd);
+  if (n <= 0) return false;
+  stat.assign(buf, static_cast<std::size_t>(n));
+  const auto paren = stat.rfind(')');
+  return paren != std::string::npos && paren + 2 < stat.size() &&
+         (stat[paren + 2] == 'Z' || stat[paren + 2] == 'X');
+}
+
+bool lock_free(int fd) {
+  struct flock lock {};
+  lock.l_type = F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_OFD_GETLK, &lock) != 0) return false;
+  return lock.l_type == F_UNLCK;
+}
+
+}  // namespace
+
+Maker this_process() { return {host_name(), pid_namespace(), static_cast<long>(::getpid())}; }
+
+std::string maker_text(const Maker& maker) {
+  return maker.host + "-" + std::to_string(maker.pid_namespace) + "-" + std::to_string(maker.pid);
+}
+
+std::optional<Maker> parse_maker(const std::string& text) {
+  const auto last = text.rfind('-');
+  if (last == std::string::npos || last == 0) return std::nullopt;
+  const auto middle = text.rfind('-', last - 1);
+  if (middle == std::string::npos || middle == 0) return std::nullopt;
+  Maker maker;
+  maker.host = text.substr(0, middle);
+  const char* ns_begin = text.data() + middle + 1;
+  const char* ns_end = text.data() + last;
+  const auto ns = std::from_chars(ns_begin, ns_end, maker.pid_namespace);
+  const auto pid = std::from_chars(ns_end + 1, text.data() + text.size(), maker.pid);
+  if (ns.ec != std::errc() || ns.ptr != ns_end || pid.ec != std::errc() ||
+      pid.ptr != text.data() + text.size() || maker.pid <= 0 || maker.pid > INT_MAX) {
+    return std::nullopt;
+  }
+  return maker;
+}
+
+bool maker_gone(const Maker& maker, int fd) {
+  if (maker.host != host_name() || fd < 0) return false;
+  // The maker's lock on the file lives exactly as long as the maker.
+  if (locks_reach_everyone(fd)) return lock_free(fd);
+  // Namespace numbers are reused, so only a process id seen from the
+  // same namespace, not ours, can be looked up.
+  const Maker us = this_process();
+  if (maker.pid_namespace != us.pid_namespace || maker.pid_namespace == 0 || maker.pid == us.pid) {
+    return false;
+  }
+  if (::kill(static_cast<pid_t>(maker.pid), 0) != 0) return errno == ESRCH;
+  return zombie(maker.pid);
+}
+
+void mark_alive(int fd) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ::fcntl(fd, F_OFD_SETLK, &lock);  // without one, only the process id tells
+}
+
+}  // namespace tagsmith
