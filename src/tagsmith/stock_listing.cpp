@@ -4,6 +4,8 @@
 #include <iomanip>
 #include <sstream>
 
+#include "tagsmith/stock/stock_file.hpp"
+
 namespace tagsmith::cli {
 namespace {
 
@@ -13,10 +15,13 @@ std::string layout_of(const stock::Stock& s) {
   return std::to_string(s.across) + " x " + std::to_string(s.down);
 }
 
+// Names and descriptions come from files: a control character in them is
+// shown escaped, never sent to the terminal.
 void row(std::ostringstream& out, const std::string& name, const std::string& page,
          const std::string& label, const std::string& layout, const std::string& rest) {
-  out << std::left << std::setw(kNameWidth - 1) << name << ' ' << std::setw(9) << page << ' '
-      << std::setw(12) << label << ' ' << std::setw(7) << layout << ' ' << rest << '\n';
+  out << std::left << std::setw(kNameWidth - 1) << stock::printable(name) << ' ' << std::setw(9)
+      << stock::printable(page) << ' ' << std::setw(12) << stock::printable(label) << ' '
+      << std::setw(7) << layout << ' ' << stock::printable(rest) << '\n';
 }
 
 std::string header(const char* last) {
@@ -119,11 +124,12 @@ std::string stock_search(const stock::Catalog& all, const std::string& text) {
 std::string no_such_stock(const stock::Catalog& all, const std::string& name) {
   if (const stock::Template* t = all.find_template(name)) {
     if (!t->stock) {
-      return "the stock " + t->brand + " " + t->part + " (" + t->name +
-             ") cannot be used: " + t->refused;
+      return stock::printable("the stock " + t->brand + " " + t->part + " (" + t->name +
+                              ") cannot be used: " + t->refused);
     }
   }
-  std::string why = "there is no stock named " + name + " (tagsmith stock lists them";
+  std::string why =
+      "there is no stock named " + stock::printable(name) + " (tagsmith stock lists them";
   if (all.templates().empty()) {
     why += "; with glabels-data installed, its label-template database adds more";
   } else {

@@ -79,4 +79,44 @@ TEST(StockBoundsE2E, AbsurdStockIsNotDrawn) {
                  "name.toml:1: stock [x\\x1b[2Jy]: a stock name must not hold control characters");
 }
 
+bool holds_control(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte < 0x20 && byte != '\n') || byte == 0x7F ||
+        (byte >= 0x80 && byte <= 0x9F && i > 0 && static_cast<unsigned char>(text[i - 1]) < 0x80))
+      return true;
+    if (byte == 0xC2 && i + 1 < text.size() &&
+        (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Names from a template file of the user's and from the command line reach
+// the terminal escaped.
+TEST(StockBoundsE2E, NamesFromFilesAndTheCommandLineAreShownEscaped) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir(dir.file(".config").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(dir.file(".config/libglabels").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(dir.file(".config/libglabels/templates").c_str(), 0700), 0);
+  dir.write(".config/libglabels/templates/own.template",
+            "<?xml version=\"1.0\"?>\n<Glabels-templates>\n"
+            "  <Template brand=\"Evil\" part=\"C1\" size=\"Other\" width=\"4in\" height=\"6in\" "
+            "_description=\"Clears&#x9b;2J&#x9;the screen\">\n"
+            "    <Label-rectangle id=\"0\" width=\"4in\" height=\"6in\">\n"
+            "      <Layout nx=\"1\" ny=\"1\" x0=\"0\" y0=\"0\" dx=\"0\" dy=\"0\"/>\n"
+            "    </Label-rectangle>\n  </Template>\n</Glabels-templates>\n");
+  const CommandResult found = tagsmith(dir, {"stock", "--search", "Evil"});
+  EXPECT_EQ(found.status.code, 0) << found.err;
+  EXPECT_NE(found.out.find("Evil C1: Clears\\u009b2J\\x09the screen"), std::string::npos)
+      << found.out;
+  EXPECT_FALSE(holds_control(found.out)) << found.out;
+  const CommandResult none = tagsmith(dir, {"stock", "--test", "a\x1b[2Jb\x9b"});
+  EXPECT_EQ(none.status.code, 2);
+  EXPECT_NE(none.err.find("there is no stock named a\\x1b[2Jb\\x9b"), std::string::npos)
+      << none.err;
+  EXPECT_FALSE(holds_control(none.err)) << none.err;
+}
+
 }  // namespace

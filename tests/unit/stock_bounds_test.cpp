@@ -108,6 +108,14 @@ TEST(StockBounds, AnUnknownKeyWithAControlCharacterIsShownEscaped) {
   EXPECT_EQ(file.error->message(), "k.toml:2: stock [s], key k\\x1b]0;owned\\x07: unknown key");
 }
 
+TEST(StockBounds, PrintableEscapesBytesThatAreNoUtf8) {
+  EXPECT_EQ(printable("a\x9b"
+                      "2J\xC3"
+                      "b\xFF"),
+            "a\\x9b2J\\xc3b\\xff");
+  EXPECT_EQ(printable("\xE2\x82\xAC \xF0\x9F\x98\x80"), "\xE2\x82\xAC \xF0\x9F\x98\x80");
+}
+
 TEST(StockBounds, PrintableEscapesC0DelAndC1Only) {
   EXPECT_EQ(printable("caf\xC3\xA9 \x1B\x7F\xC2\x9B\xC2\xA0"),
             "caf\xC3\xA9 \\x1b\\x7f\\u009b\xC2\xA0");

@@ -54,6 +54,22 @@ struct Closer {
   ~Closer() { ::close(fd); }
 };
 
+// Bytes of the UTF-8 character text starts with; 0 when it does not start
+// with one.
+std::size_t utf8_length(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead < 0x80) return 1;
+  const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                             : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                            : 0;
+  if (length == 0 || text.size() < length) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((static_cast<unsigned char>(text[k]) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
 std::string too_long(double points) {
   return format_length(std::fabs(points)) + " is longer than any stock has (at most " +
          format_length(kLongestLength) + ")";
@@ -193,19 +209,23 @@ std::string StockError::message() const {
 std::string printable(std::string_view text) {
   std::string out;
   char code[8];
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  std::size_t i = 0;
+  while (i < text.size()) {
     const auto byte = static_cast<unsigned char>(text[i]);
-    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
-    if (byte < 0x20 || byte == 0x7F) {
+    const std::size_t length = utf8_length(text.substr(i));
+    if (byte == 0xC2 && length == 2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+      // U+0080 to U+009F
+      std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned char>(text[i + 1]));
+      out += code;
+    } else if (byte < 0x20 || byte == 0x7F || length == 0) {
+      // A control character, or a byte that is no UTF-8 (a C1 control to
+      // an 8-bit terminal).
       std::snprintf(code, sizeof code, "\\x%02x", byte);
       out += code;
-    } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {  // U+0080 to U+009F
-      std::snprintf(code, sizeof code, "\\u%04x", next);
-      out += code;
-      ++i;
     } else {
-      out.push_back(text[i]);
+      out.append(text.substr(i, length));
     }
+    i += length == 0 ? 1 : length;
   }
   return out;
 }
