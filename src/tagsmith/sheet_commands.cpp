@@ -3,6 +3,7 @@
 #include "tagsmith/sheet_commands.hpp"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "print/printer.hpp"
 #include "render/stream.hpp"
 #include "tagsmith/commands.hpp"
+#include "tagsmith/csv_options.hpp"
 #include "tagsmith/numbers.hpp"
 #include "tagsmith/output_file.hpp"
 #include "tagsmith/sheets/alignment.hpp"
@@ -79,6 +81,17 @@ sheets::LabelRun label_run(const std::vector<int>& entries, int copies, const Sh
   if (options.csv.empty()) {
     run = sheets::run_of_entries(entries, copies);
   } else if (!options.barcode.empty() && column_data != nullptr) {
+    const CsvOptions& f = *options.csv_format;
+    const bool plain =
+        f.encoding.empty() && f.delimiter.empty() && f.map.empty() && !f.escaped_formulas &&
+        !f.transliterate &&
+        std::all_of(f.lines.begin(), f.lines.end(), [](const std::string& l) { return l.empty(); });
+    if (!plain) {
+      refuse(
+          "--barcode COLUMN reads a UTF-8 file of commas with the columns line1 to line5; "
+          "leave out --encoding, --delimiter, --line1 to --line5, --map and the other CSV "
+          "options, or put the barcode on a line with --barcode-line N");
+    }
     // The barcode column set apart; the address columns read as ever.
     sheets::BarcodeColumn split =
         sheets::split_barcode_column(read_input(options.csv), options.barcode);

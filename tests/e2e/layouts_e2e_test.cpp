@@ -231,6 +231,28 @@ TEST_F(LayoutsE2E, ABarcodeTooLargeForTheCellOrThatCannotBeEncodedIsRefused) {
   EXPECT_NE(bad.err.find("tagsmith: label 1: Code 128 cannot encode "), std::string::npos)
       << bad.err;
   EXPECT_FALSE(dir.exists("out.pdf"));
+  // The column is read from a plain file only: a reading option is not dropped unsaid.
+  const auto other =
+      tagsmith(dir, {"preview", "--csv", "orders.csv", "--stock", "roll-4x6in", "--layout",
+                     "shipping", "--barcode", "order", "--delimiter", ";", "-o", "out.pdf"});
+  EXPECT_EQ(other.status.code, 2);
+  EXPECT_NE(other.err.find("--barcode COLUMN reads a UTF-8 file of commas"), std::string::npos)
+      << other.err;
+  EXPECT_FALSE(dir.exists("out.pdf"));
+}
+
+TEST_F(LayoutsE2E, TheAlignmentSheetOfADatabaseStockNumbersItsCellsWhereTheTemplatePutsThem) {
+  const auto r = tagsmith(dir, {"stock", "--test", "Avery 5160", "-o", "out.pdf"});
+  ASSERT_EQ(r.status.code, 0) << r.err;
+  const auto words = page();
+  for (int cell = 0; cell < 30; ++cell) {
+    bool found = false;
+    for (const PdfWord& w : words) {
+      found = found || (w.text == std::to_string(cell + 1) && kAvery5160.holds(cell, w) &&
+                        w.font_size() > 10);
+    }
+    EXPECT_TRUE(found) << "cell " << cell + 1;
+  }
 }
 
 TEST_F(LayoutsE2E, PrinterBytesCarryTheFramedLabelOnly) {
