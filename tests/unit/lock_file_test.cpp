@@ -48,10 +48,9 @@ void age(const char* name, long long seconds) {
 }
 
 bool saves() {
-  tagsmith::form employee[tagsmith::kSlots];
-  for (auto& record : employee) tagsmith::clear_form(record);
-  employee[0] = testing_support::make_form({"A\n", "\n", "\n", "\n", "\n"});
-  return tagsmith::writelbl(employee, 0).saved;
+  tagsmith::AddressBook book;
+  book.records()[0] = testing_support::make_form({"A\n", "\n", "\n", "\n", "\n"});
+  return book.save(0).saved;
 }
 
 TEST(LockFile, MadeForTheSaveAndRemovedAfter) {

@@ -145,15 +145,16 @@ TEST_P(RecoveryCopy, AppliedOnlyWhenItCompletesThisFile) {
   ScopedTempDir dir;
   GetParam().make();
   write_file(".add.dta.lock", "");
-  tagsmith::form employee[tagsmith::kSlots];
-  const tagsmith::AddressLoad load = tagsmith::load_addresses(employee);
+  tagsmith::AddressBook book;
+  tagsmith::form* employee = book.records();
+  const tagsmith::AddressLoad load = book.load();
   EXPECT_EQ(read_file("add.dta"), GetParam().after);
   EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(kCopy)), GetParam().copy_left);
   EXPECT_EQ(load.notes,
             GetParam().told ? std::vector<std::string>{kTold} : std::vector<std::string>{});
   // Told, never applied, and a save goes on beside it.
   employee[load.total + 1] = employee[0];
-  EXPECT_TRUE(tagsmith::writelbl(employee, load.total + 1).saved);
+  EXPECT_TRUE(book.save(load.total + 1).saved);
   EXPECT_EQ(tagsmith::load_addresses(employee).total, load.total + 1);
 }
 
