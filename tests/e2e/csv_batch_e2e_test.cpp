@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -36,7 +37,8 @@ struct Outcome {
 // descriptor 4 on `fd4_file` when named; standard error a pipe or a file,
 // never a terminal.
 Outcome tagsmith(const TempDir& dir, const std::vector<std::string>& args,
-                 const std::string& input = {}, const std::string& fd4_file = {}) {
+                 const std::string& input = {}, const std::string& fd4_file = {},
+                 const std::string& lsan_options = {}) {
   const std::string out = dir.file(".out"), err = dir.file(".err");
   const pid_t pid = fork();
   if (pid == 0) {
@@ -52,6 +54,7 @@ Outcome tagsmith(const TempDir& dir, const std::vector<std::string>& args,
     }
     setenv("HOME", dir.path().c_str(), 1);
     unsetenv("XDG_CONFIG_HOME");
+    if (!lsan_options.empty()) setenv("LSAN_OPTIONS", lsan_options.c_str(), 1);
     std::vector<char*> argv;
     std::string program = TAGSMITH_PATH;
     argv.push_back(program.data());
@@ -96,6 +99,24 @@ std::vector<std::string> lines_after(const std::string& text, const std::string&
   return lines;
 }
 
+// cairo 1.16 loses one buffer of each PDF that embeds a CFF font (Noto
+// CJK), in its own subsetting: the leak checker is told so for this run
+// alone, the project's suppressions kept.
+std::string lsan_options_with_cairo(const TempDir& dir) {
+  std::string suppressions = "leak:libcairo.so\n";
+  const char* options = std::getenv("LSAN_OPTIONS");
+  std::string rest = options != nullptr ? options : "";
+  const std::size_t at = rest.find("suppressions=");
+  if (at != std::string::npos) {
+    const std::size_t end = rest.find(':', at);
+    const std::string file = rest.substr(at + 13, end == std::string::npos ? end : end - at - 13);
+    suppressions += e2e::command_output("cat '" + file + "'");
+    rest.erase(at, end == std::string::npos ? end : end - at + 1);
+  }
+  dir.write(".lsan.supp", suppressions);
+  return "suppressions=" + dir.file(".lsan.supp") + (rest.empty() ? "" : ":" + rest);
+}
+
 struct Name {
   const char* script;
   std::string typed;  // as the CSV holds it
@@ -123,7 +144,8 @@ TEST(CsvBatchE2E, NamesInEveryScriptAreDrawnAsTypedOnTheSheet) {
   for (const Name& n : names) csv += n.typed + ",2 Rue Haute,,,\n";
   dir.write("names.csv", csv);
   const Outcome r =
-      tagsmith(dir, {"preview", "--csv", "names.csv", "--stock", "letter-2x5", "-o", "names.pdf"});
+      tagsmith(dir, {"preview", "--csv", "names.csv", "--stock", "letter-2x5", "-o", "names.pdf"},
+               {}, {}, lsan_options_with_cairo(dir));
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string text = e2e::command_output("pdftotext '" + dir.file("names.pdf") + "' -");
   for (const Name& n : names) EXPECT_TRUE(has(text, n.shown)) << n.script << "\n" << text;
@@ -231,7 +253,7 @@ TEST(CsvBatchE2E, AHundredThousandRowsOnLetterSheetsInBoundedMemory) {
   const auto start = std::chrono::steady_clock::now();
   const Outcome r = tagsmith(
       dir, with_lines({"preview", "--csv", "many.csv", "--stock", "letter-2x5", "-o", "many.pdf"}));
-  const double seconds =
+  [[maybe_unused]] const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string info = e2e::command_output("pdfinfo '" + dir.file("many.pdf") + "'");
