@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 
 namespace tagsmith::cli {
@@ -35,7 +36,7 @@ std::string Progress::time_left(std::size_t done) const {
   if (done == 0 || total_ <= done) return "";
   const double spent = std::chrono::duration<double>(Clock::now() - drawing_).count();
   const double left = spent / static_cast<double>(done) * static_cast<double>(total_ - done);
-  return ", about " + std::to_string(static_cast<long>(left + 0.5)) + " s left";
+  return ", about " + std::to_string(std::lround(left)) + " s left";
 }
 
 void Progress::checked(std::size_t rows) {
@@ -55,8 +56,8 @@ void Progress::drawn(std::size_t labels, int sheets) {
 
 void Progress::printed(std::size_t labels) {
   if (!due()) return;
-  show("tagsmith: " + std::to_string(labels) + " of " + std::to_string(total_) +
-       " labels printed" + time_left(labels));
+  show("tagsmith: " + std::to_string(labels) + " of " + std::to_string(total_) + " labels printed" +
+       time_left(labels));
 }
 
 void Progress::done() {

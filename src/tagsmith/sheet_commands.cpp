@@ -15,16 +15,16 @@
 #include "tagsmith/commands.hpp"
 #include "tagsmith/numbers.hpp"
 #include "tagsmith/output_file.hpp"
-#include "tagsmith/sheets/alignment.hpp"
 #include "tagsmith/progress.hpp"
+#include "tagsmith/sheets/alignment.hpp"
 #include "tagsmith/sheets/batch_print.hpp"
 #include "tagsmith/sheets/csv_batch.hpp"
 #include "tagsmith/sheets/label_feed.hpp"
-#include "tagsmith/sheets/pdf_stream.hpp"
-#include "tagsmith/sheets/sheet_stream.hpp"
 #include "tagsmith/sheets/label_sources.hpp"
+#include "tagsmith/sheets/pdf_stream.hpp"
 #include "tagsmith/sheets/sheet_job.hpp"
 #include "tagsmith/sheets/sheet_layout.hpp"
+#include "tagsmith/sheets/sheet_stream.hpp"
 #include "tagsmith/sheets/surfaces.hpp"
 #include "tagsmith/stock/catalog.hpp"
 #include "tagsmith/stock_listing.hpp"
@@ -107,7 +107,8 @@ Run checked_run(const std::vector<int>& entries, int copies, const SheetOptions&
   }
   if (!problems.empty()) {
     const std::string where = options.csv.empty() ? "" : options.csv + ": ";
-    for (const std::string& problem : problems) std::cerr << "tagsmith: " << where << problem << '\n';
+    for (const std::string& problem : problems)
+      std::cerr << "tagsmith: " << where << problem << '\n';
     std::cerr << "tagsmith: nothing was printed or written\n";
     throw CLI::RuntimeError(1);
   }
@@ -152,7 +153,7 @@ struct Sheets {
 
 // How many sheets the labels fill from cell `start`.
 int sheets_for(std::size_t labels, int start, int cells) {
-  const auto first = static_cast<std::size_t>(cells - start + 1);
+  const auto first = static_cast<std::size_t>(cells) + 1 - static_cast<std::size_t>(start);
   if (labels <= first) return 1;
   return static_cast<int>(1 + (labels - first + static_cast<std::size_t>(cells) - 1) /
                                   static_cast<std::size_t>(cells));

@@ -228,7 +228,10 @@ std::string rows_csv(int n) {
   std::string csv = "Order,First Name,Last Name,Address1,City,Zip\n";
   for (int i = 1; i <= n; ++i) {
     const std::string k = std::to_string(i);
-    csv += k + ",Anna,Berg " + k + "," + k + " Lake Rd,Toronto,M5V 1A1\n";
+    csv += k;
+    csv += ",Anna,Berg " + k;
+    csv += "," + k;
+    csv += " Lake Rd,Toronto,M5V 1A1\n";
   }
   return csv;
 }

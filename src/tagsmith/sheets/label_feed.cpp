@@ -77,8 +77,7 @@ render::Page label_page(const FedLabel& label) {
   return page;
 }
 
-std::string widest_label(const form& header, std::size_t line1_characters,
-                         const GlyphSet& glyphs) {
+std::string widest_label(const form& header, std::size_t line1_characters, const GlyphSet& glyphs) {
   std::array<form, 1> probe{};
   clear_form(probe[0]);
   book::set_line(probe[0], 1, std::string(line1_characters, 'W'));

@@ -16,9 +16,9 @@
 namespace tagsmith::sheets {
 
 struct FedLabel {
-  std::string bytes;                    // as the label programs print it
-  const book::Lines* text = nullptr;    // the address as typed, for pictures
-  std::size_t address = 0;              // from 0: entry or row of the run
+  std::string bytes;                  // as the label programs print it
+  const book::Lines* text = nullptr;  // the address as typed, for pictures
+  std::size_t address = 0;            // from 0: entry or row of the run
 };
 
 // Gets each label in order; false stops the run.
@@ -37,7 +37,6 @@ std::optional<std::string> feed_csv(CsvBatch& batch, const form& header, int cop
 render::Page label_page(const FedLabel& label);
 
 // A label as wide as the widest of a batch, to check the stock against.
-std::string widest_label(const form& header, std::size_t line1_characters,
-                         const GlyphSet& glyphs);
+std::string widest_label(const form& header, std::size_t line1_characters, const GlyphSet& glyphs);
 
 }  // namespace tagsmith::sheets

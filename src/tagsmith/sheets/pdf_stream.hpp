@@ -1,11 +1,9 @@
 #pragma once
-// A PDF of sheets written page by page as they are drawn, to a file (a
-// temporary one beside it, renamed over it when whole) or to standard
-// output: nothing of it is held in memory.
+// A PDF of sheets written page by page as they are drawn: only the pages'
+// bytes are kept, never their labels.
 #include <cairo.h>
 
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "render/cairo_handles.hpp"
@@ -13,28 +11,18 @@
 
 namespace tagsmith::sheets {
 
-// Where the bytes go. A file appears only when commit() says it is whole.
+// Where the bytes go: a string a document is handed over in whole
+// (the output file's safe replacement, or a print job).
 class OutputSink {
  public:
-  // `path` empty or "-": standard output.
-  explicit OutputSink(const std::string& path);
-  // Into a string, for a job that takes its document whole.
   explicit OutputSink(std::string* into) : into_(into) {}
-  ~OutputSink();
-  OutputSink(const OutputSink&) = delete;
-  OutputSink& operator=(const OutputSink&) = delete;
-
-  const std::optional<std::string>& problem() const { return problem_; }
-  bool write(const unsigned char* data, std::size_t n);
-  // Flushed and renamed over the file; the problem if it is not.
-  std::optional<std::string> commit();
+  bool write(const unsigned char* data, std::size_t n) {
+    into_->append(reinterpret_cast<const char*>(data), n);
+    return true;
+  }
 
  private:
-  std::string path_;
-  std::string temporary_;
-  int fd_ = -1;
-  std::string* into_ = nullptr;
-  std::optional<std::string> problem_;
+  std::string* into_;
 };
 
 class PdfStream {
@@ -46,7 +34,6 @@ class PdfStream {
 
  private:
   static cairo_status_t put(void* closure, const unsigned char* data, unsigned int length);
-  OutputSink& sink_;
   render::Surface surface_;
   render::Context cr_;
 };
