@@ -8,6 +8,7 @@
 
 #include "print/glyphs.hpp"
 #include "store/form.hpp"
+#include "tagsmith/book/actions.hpp"
 
 namespace tagsmith::sheets {
 
@@ -24,6 +25,10 @@ LabelRun run_of_entries(const std::vector<int>& entries, int copies);
 
 // Every row of the CSV text checked first, as an import checks it.
 LabelRun run_of_csv(const std::string& csv_text, int copies);
+// The rows of a CSV file ("-" standard input), read as `input` says, all
+// held: for the layouts that fit every label of a run to one size.
+LabelRun run_of_csv(const std::string& path, const book::CsvInput& input, int copies);
+
 // header.dta's FROM block; a warning when there is none.
 form run_header(std::vector<std::string>& warnings);
 
