@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.hpp"
 #include "render/box.hpp"
+#include "text/cp437.hpp"
 
 namespace render {
 namespace {

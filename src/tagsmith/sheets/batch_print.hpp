@@ -5,7 +5,7 @@
 #include <functional>
 #include <ostream>
 
-#include "print/glyphs.hpp"
+#include "label/glyphs.hpp"
 #include "print/printer.hpp"
 #include "tagsmith/sheets/label_feed.hpp"
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "tagsmith/book/cp437_text.hpp"
-#include "tagsmith/book/entries.hpp"
-#include "tagsmith/book/import_rows.hpp"
-#include "tagsmith/book/text_input.hpp"
-#include "tagsmith/book/unicode_text.hpp"
+#include "book/cp437_text.hpp"
+#include "book/entries.hpp"
+#include "book/import_rows.hpp"
+#include "book/text_input.hpp"
+#include "book/unicode_text.hpp"
 
 namespace tagsmith::sheets {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "book/actions.hpp"
 #include "store/form.hpp"
-#include "tagsmith/book/actions.hpp"
 
 namespace tagsmith::sheets {
 

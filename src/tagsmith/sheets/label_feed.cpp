@@ -3,9 +3,9 @@
 #include <array>
 #include <cstring>
 
+#include "book/entries.hpp"
+#include "book/unicode_text.hpp"
 #include "render/stream.hpp"
-#include "tagsmith/book/entries.hpp"
-#include "tagsmith/book/unicode_text.hpp"
 #include "tagsmith/sheets/label_stream.hpp"
 
 namespace tagsmith::sheets {

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "print/glyphs.hpp"
+#include "book/address_rows.hpp"
+#include "label/glyphs.hpp"
 #include "render/page.hpp"
-#include "tagsmith/book/address_rows.hpp"
 #include "tagsmith/sheets/csv_batch.hpp"
 #include "tagsmith/sheets/label_sources.hpp"
 
