@@ -59,13 +59,20 @@ int print_labels(const PrintRequest& request, PrinterStream& printer, const Stre
   const ScopedPlatform installed(with_printer(printer));
   const GlyphSet& glyphs = request.single ? single_line_glyphs : double_line_glyphs;
   std::vector<std::pair<int, int>> printed;
+  // Jobs the service had not printed yet when it was last asked.
+  std::vector<std::string> on_its_way;
   for (int n : request.numbers) {
     printed.emplace_back(n, 0);
     for (int copy = 1; copy <= request.copies; ++copy) {
       // The width depends on the entries before this one, as it does when
       // the label is chosen from the address list.
       print_label(glyphs, book.entries.data(), &header, static_cast<std::int16_t>(n - 1));
-      if (const auto news = deliver()) {
+      auto news = deliver();
+      if (news && news->fate == LabelFate::on_its_way) {
+        on_its_way.push_back(std::move(news->why));
+        news.reset();
+      }
+      if (news) {
         if (printed.back().second == 0) printed.pop_back();
         io.err << "tagsmith: the label of entry " << n << " (copy " << copy << " of "
                << request.copies << ")";
@@ -74,14 +81,24 @@ int print_labels(const PrintRequest& request, PrinterStream& printer, const Stre
         } else {
           io.err << ": " << news->what << " " << news->why << "\n";
         }
-        io.err << "tagsmith: printed before it: " << printed_so_far(printed)
-               << "; nothing more was sent\n";
+        io.err << "tagsmith: " << (on_its_way.empty() ? "printed" : "sent")
+               << " before it: " << printed_so_far(printed) << "; nothing more was sent\n";
         return 1;
       }
       ++printed.back().second;
     }
   }
-  io.out << "Printed " << printed_so_far(printed) << ".\n";
+  if (on_its_way.empty()) {
+    io.out << "Printed " << printed_so_far(printed) << ".\n";
+    return 0;
+  }
+  // Not "printed": the service had not said so.
+  io.out << "Sent " << printed_so_far(printed)
+         << " to the print service; not yet printed when tagsmith stopped looking: ";
+  for (std::size_t i = 0; i < on_its_way.size(); ++i) {
+    io.out << (i > 0 ? "; " : "") << on_its_way[i];
+  }
+  io.out << ".\n";
   return 0;
 }
 

@@ -76,7 +76,8 @@ std::optional<LabelNews> FdPrinter::deliver_label() {
       if (wait_writable(fd_, deadline)) continue;
       return LabelNews{
           "The printer is not taking data.",
-          "It took nothing for " + timeout_text(timeout) + " and may hold part of a label."};
+          "It took nothing for " + timeout_text(timeout) + " and may hold part of a label.",
+          LabelFate::other};
     }
     return LabelNews{kNotPrinted, std::string("writing to the printer failed: ") +
                                       std::strerror(n < 0 ? errno : EIO)};

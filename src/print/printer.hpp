@@ -7,11 +7,21 @@
 
 namespace tagsmith {
 
+// What became of a label that did not simply print.
+enum class LabelFate {
+  not_printed,  // it never will: nothing reached the printer, or the job failed
+  waiting,      // the service holds it: a held job, a paused queue
+  on_its_way,   // queued or printing when we stopped looking; not a fault
+  unconfirmed,  // sent whole, and the deadline passed before the service said it printed
+  other,        // a printer stream that stalled midway
+};
+
 // What the user is told about a label that did not simply print: the
 // headline and its reason.
 struct LabelNews {
   std::string what;
   std::string why;
+  LabelFate fate = LabelFate::not_printed;
 };
 
 inline constexpr const char* kNotPrinted = "The label was not printed.";

@@ -11,6 +11,12 @@ namespace render {
 
 // cairo's image surfaces stop at 32767 pixels a side.
 inline constexpr int kMaxPixels = 32000;
+// A PNG is drawn whole in memory, four bytes a pixel: at most 200 MB.
+inline constexpr double kMaxPicturePixels = 50'000'000;
+
+// Throws RenderError, with the figures, for a picture of more pixels than
+// kMaxPicturePixels or wider or taller than kMaxPixels.
+void check_picture_size(double width, double height, double dpi);
 
 struct SurfaceDeleter {
   void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }

@@ -108,9 +108,7 @@ std::string render_png(const std::vector<Page>& pages, double dpi, const DrawOpt
   const double scale = dpi / 72;
   const double width = std::ceil(size.width * scale - 1e-6);
   const double height = std::ceil(size.height * scale - 1e-6);
-  if (width > kMaxPixels || height > kMaxPixels) {
-    throw RenderError("the picture would be too large at this resolution");
-  }
+  check_picture_size(width, height, dpi);
   Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width),
                                              static_cast<int>(height)));
   check(cairo_surface_status(surface.get()));

@@ -2,6 +2,8 @@
 // Reads a printer stream as an Epson ESC/P printer would, with its usual
 // settings: 10 cpi, 6 lpi, tab stops every 8 columns, code page 437.
 #include <cstddef>
+#include <memory>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -18,10 +20,44 @@ struct Interpretation {
   std::size_t clipped_cells = 0;  // print past the largest page we draw
 };
 
-// Columns and rows a page may hold; print beyond is dropped (and counted).
+// Columns and rows a page may hold; print beyond is dropped (and counted),
+// and the carriage stops at the edge however far the stream moves it.
 inline constexpr int kMaxColumns = 1360;  // 136 in
 inline constexpr int kMaxRows = 1320;     // 220 in
+// What one stream may print in all: its pages, and the character cells
+// they hold from each line's left margin to its last print and one more
+// (a label holds 848; a page full to its edges is more than this). Past
+// either the stream is refused, so that no stream makes memory or a
+// picture grow without end.
+inline constexpr std::size_t kMaxPages = 1000;
+inline constexpr std::size_t kMaxCells = std::size_t{1} << 20;  // 1,048,576
 
+// A stream that passes kMaxPages or kMaxCells; what() names the bound.
+class StreamTooLarge : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The stream in pieces as they come (a pipe, a large file): a command may
+// be cut anywhere between two pieces.
+class StreamReader {
+ public:
+  StreamReader();
+  ~StreamReader();
+  StreamReader(const StreamReader&) = delete;
+  StreamReader& operator=(const StreamReader&) = delete;
+
+  // Throws StreamTooLarge.
+  void feed(std::string_view bytes);
+  // What the stream printed; the reader is spent.
+  Interpretation finish();
+
+ private:
+  class Printer;
+  std::unique_ptr<Printer> printer_;
+};
+
+// The whole stream at once. Throws StreamTooLarge.
 Interpretation interpret(std::string_view stream);
 
 }  // namespace render

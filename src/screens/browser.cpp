@@ -69,7 +69,11 @@ void seleprn(const form* employee, int total, const form* header) {
         conio::gotoxy(1, 25);
         conio::cputs("Sending the label to the printer...");
         conio::show();
-        if (const auto news = prn_deliver_label()) conio::message_screen(news->what, news->why);
+        // A label still on its way is no fault to stop for.
+        const auto news = prn_deliver_label();
+        if (news && news->fate != LabelFate::on_its_way) {
+          conio::message_screen(news->what, news->why);
+        }
         return;
       }
       invalid_selection();

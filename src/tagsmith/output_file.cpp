@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "book/book_files.hpp"
 #include "store/datafiles.hpp"
@@ -91,30 +93,32 @@ Format choose_format(const std::string& format_option, const std::string& output
   throw Failure("cannot tell the format from the name " + output + "; give it with -f");
 }
 
-std::string read_input(const std::string& path) {
+void read_input(const std::string& path, const std::function<void(std::string_view)>& take) {
   const bool stdin_ = is_stream(path);
   const std::string name = stdin_ ? "standard input" : path;
   const int fd = stdin_ ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw Failure(reason("read", name));
+  const std::unique_ptr<const int, void (*)(const int*)> closer(
+      stdin_ ? nullptr : &fd, [](const int* owned) { ::close(*owned); });
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    if (!stdin_) ::close(fd);
     throw Failure("cannot read " + name + ": it is a directory");
   }
-  std::string bytes;
-  char buf[65536];
+  std::vector<char> buf(std::size_t{1} << 20);
   for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+    const ssize_t n = ::read(fd, buf.data(), buf.size());
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      const std::string why = reason("read", name);
-      if (!stdin_) ::close(fd);
-      throw Failure(why);
+      throw Failure(reason("read", name));
     }
-    bytes.append(buf, static_cast<std::size_t>(n));
+    take(std::string_view(buf.data(), static_cast<std::size_t>(n)));
   }
-  if (!stdin_) ::close(fd);
+}
+
+std::string read_input(const std::string& path) {
+  std::string bytes;
+  read_input(path, [&bytes](std::string_view piece) { bytes.append(piece); });
   return bytes;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // What the companion reads and writes: whole files, or the standard streams.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,9 @@ Format choose_format(const std::string& format_option, const std::string& output
 
 // All of a file, or of standard input when path is empty or "-".
 std::string read_input(const std::string& path);
+// The same in pieces as they are read, each handed to `take` (which may
+// throw): a stream of any length in little memory.
+void read_input(const std::string& path, const std::function<void(std::string_view)>& take);
 // Writes bytes to the file, or to standard output when path is empty or
 // "-". A file is replaced as the saves replace add.dta (a temporary file
 // beside it, flushed, renamed over it), through a symbolic link only of

@@ -70,10 +70,8 @@ render::Paper paper_named(const std::string& name) {
   return render::Paper::label;
 }
 
-// The picture, or the stream itself for escp.
-std::string picture(const std::string& stream, Format format, const PictureOptions& o) {
-  if (format == Format::escp) return stream;
-  const render::Interpretation printed = render::interpret(stream);
+// The picture of what a stream printed.
+std::string picture(const render::Interpretation& printed, Format format, const PictureOptions& o) {
   if (printed.cut_short) {
     std::cerr << "tagsmith: warning: the printer stream ends in the middle of a command\n";
   }
@@ -83,7 +81,8 @@ std::string picture(const std::string& stream, Format format, const PictureOptio
   }
   if (printed.clipped_cells > 0) {
     std::cerr << "tagsmith: warning: " << printed.clipped_cells
-              << " character(s) beyond the largest page drawn were left out\n";
+              << " character(s) beyond the largest page drawn (" << render::kMaxColumns
+              << " columns by " << render::kMaxRows << " lines) were left out\n";
   }
   if (printed.pages.empty()) throw Failure("the printer stream prints nothing");
   switch (format) {
@@ -101,7 +100,7 @@ std::string picture(const std::string& stream, Format format, const PictureOptio
     }
     case Format::escp: break;
   }
-  return stream;
+  throw Failure("the printer bytes are no picture");
 }
 
 struct RenderArgs {
@@ -109,10 +108,17 @@ struct RenderArgs {
   std::string input;
 };
 
+// The stream is read in pieces, so that its length alone never fills
+// memory: only what it prints is kept, within the interpreter's bounds.
 void run_render(const RenderArgs& args) {
   const Format format = choose_format(args.picture.format, args.picture.output);
-  const std::string stream = read_input(args.input);
-  write_output(args.picture.output, picture(stream, format, args.picture), format);
+  if (format == Format::escp) {
+    write_output(args.picture.output, read_input(args.input), format);
+    return;
+  }
+  render::StreamReader reader;
+  read_input(args.input, [&reader](std::string_view piece) { reader.feed(piece); });
+  write_output(args.picture.output, picture(reader.finish(), format, args.picture), format);
 }
 
 // A data file the preview needs: there, a regular file, and readable.
@@ -181,7 +187,9 @@ void run_preview(const PreviewArgs& args) {
       break;
     }
   }
-  write_output(args.picture.output, picture(stream, format, args.picture), format);
+  const std::string bytes =
+      format == Format::escp ? stream : picture(printed, format, args.picture);
+  write_output(args.picture.output, bytes, format);
 }
 
 }  // namespace

@@ -424,10 +424,20 @@ int print_sheets(const std::vector<int>& entries, int copies, bool single,
   Sheets made = sheets_of(entries, copies, single, options, Format::pdf, 150);
   if (const auto news =
           sheets::send_sheet_job(std::move(made.pdf_or_picture), made.stock, settings.timeout)) {
+    if (news->on_its_way) {
+      std::cout << "Sent " << plural(made.labels, "label", "labels") << " on "
+                << plural(made.sheets, "sheet", "sheets") << " of " << made.stock.name
+                << " to the print service as one job; not yet printed when tagsmith stopped "
+                   "looking: "
+                << news->why << ".\n";
+      return 0;
+    }
     if (news->waiting) {
       // Sending again would print them twice once the queue goes on.
       std::cerr << "tagsmith: the labels are waiting to be printed: " << news->why
                 << "; the job stays with the print service\n";
+    } else if (news->unconfirmed) {
+      std::cerr << "tagsmith: " << news->why << '\n';
     } else {
       std::cerr << "tagsmith: the labels were not printed: " << news->why << '\n';
     }

@@ -44,18 +44,44 @@ const JobCase kJobCases[] = {
      JobVerdict::undecided,
      nullptr,
      nullptr},
+    // Not printed yet when the time to look is up: on its way, never
+    // "printed".
     {"QueuedBehindOthersAtTheEnd",
      {3, "", "", 4, "", true},
      true,
-     JobVerdict::fine,
-     nullptr,
-     nullptr},
+     JobVerdict::on_its_way,
+     "The label is on its way to the printer.",
+     "the job is queued"},
     {"PrintingAtTheEnd",
      {5, "job-printing", "", 4, "", true},
      true,
-     JobVerdict::fine,
+     JobVerdict::on_its_way,
+     "The label is on its way to the printer.",
+     "the printer is printing it"},
+    {"PrintingBeforeTheEndIsAskedAgain",
+     {5, "job-printing", "", 4, "", true},
+     false,
+     JobVerdict::undecided,
      nullptr,
      nullptr},
+    {"HeldIsToldInWords",
+     {4, "job-hold-until-specified", "", 3, "", true},
+     false,
+     JobVerdict::waiting,
+     "The label is waiting to be printed.",
+     "the job is held until someone releases it"},
+    {"HeldForAPassword",
+     {4, "cups-held-for-authentication", "", 3, "", true},
+     false,
+     JobVerdict::waiting,
+     "The label is waiting to be printed.",
+     "the job is held until a password is given"},
+    {"StoppedWithReasonsOnly",
+     {6, "job-stopped, printer-stopped", "", 5, "", true},
+     false,
+     JobVerdict::waiting,
+     "The label is waiting to be printed.",
+     "the job is stopped; the printer is stopped"},
     {"PausedQueue",
      {3, "", "", 5, "out of labels", true},
      false,
@@ -115,6 +141,17 @@ TEST_P(JudgeJob, Verdict) {
 
 INSTANTIATE_TEST_SUITE_P(States, JudgeJob, ::testing::ValuesIn(kJobCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JobReasons, KnownKeywordsInWordsOthersAsTheyAre) {
+  EXPECT_EQ(reasons_in_words("job-hold-until-specified"),
+            "the job is held until someone releases it");
+  EXPECT_EQ(reasons_in_words("printer-stopped, printer-stopped-partly"), "the printer is stopped");
+  EXPECT_EQ(reasons_in_words("job-incoming, some-new-keyword"),
+            "the print service is still receiving the job; some-new-keyword");
+  EXPECT_EQ(reasons_in_words(""), "");
+  EXPECT_TRUE(still_incoming({3, "job-incoming", "", 3, "", true}));
+  EXPECT_FALSE(still_incoming({3, "job-queued", "", 3, "", true}));
+}
 
 // Sets TAGSMITH_PRINTER_TIMEOUT for one test and puts the old value back.
 class TimeoutSetting {

@@ -9,6 +9,7 @@
 #include "print/cups/cups_job_status.hpp"
 #include "print/cups/cups_request.hpp"
 #include "print/cups/job_state.hpp"
+#include "print/printer_timeout.hpp"
 
 namespace tagsmith {
 namespace {
@@ -17,8 +18,10 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kConnectSlice{1000};
 constexpr std::chrono::milliseconds kLookAtJob{2000};
 constexpr std::chrono::milliseconds kLookAgain{100};
+// The question after the deadline: the deadline stays one figure.
+constexpr std::chrono::milliseconds kLastQuestion{200};
 // libcups' own wait before it asks the watchdog whether to go on.
-constexpr double kWaitSlice = 0.25;
+constexpr double kWaitSlice = 0.1;
 
 LabelNews not_printed(std::string why) { return LabelNews{kNotPrinted, std::move(why)}; }
 
@@ -93,18 +96,69 @@ DestinationFacts facts_of(const CupsLibrary& lib, http_t* http, const cups_dest_
 }
 
 // A job just accepted is looked at for a moment: a paused queue or a
-// failing printer must not pass for a printed document.
-std::optional<LabelNews> look_at_job(const CupsLibrary& lib, http_t* http, const std::string& uri,
-                                     int id, const JobWatchdog& watchdog) {
+// failing printer must not pass for a printed document. Empty when the
+// deadline came first.
+std::optional<JobJudgement> look_at_job(const CupsLibrary& lib, http_t* http,
+                                        const std::string& uri, int id,
+                                        const JobWatchdog& watchdog) {
   const auto until = Clock::now() + kLookAtJob;
   for (;;) {
     const bool final = Clock::now() >= until;
     const std::optional<JobStatus> status = job_status(lib, http, uri, id);
-    if (!status || watchdog.fired()) return std::nullopt;  // accepted; nothing more to tell
+    if (watchdog.fired()) return std::nullopt;
+    if (!status) {
+      return JobJudgement{
+          JobVerdict::on_its_way,
+          LabelNews{kLabelOnItsWay, "the print service did not say what became of it",
+                    LabelFate::on_its_way}};
+    }
     JobJudgement judgement = judge_job(*status, final);
-    if (judgement.verdict != JobVerdict::undecided) return std::move(judgement.news);
+    if (judgement.verdict != JobVerdict::undecided) return judgement;
     std::this_thread::sleep_for(kLookAgain);
   }
+}
+
+// "The label was sent; the printer had not confirmed it within 2 s."
+LabelNews unconfirmed(const JobDocument& doc, std::chrono::milliseconds budget,
+                      const std::string& job, const std::string& state) {
+  std::string what = doc.what;
+  if (!what.empty()) what[0] = static_cast<char>(what[0] - 'a' + 'A');
+  what += doc.plural ? " were sent; the printer had not confirmed them within "
+                     : " was sent; the printer had not confirmed it within ";
+  return LabelNews{what + timeout_text(budget) + ".",
+                   "It is job " + job + ", and " + state + "; sending " +
+                       (doc.plural ? "them" : "it") + " again could print " +
+                       (doc.plural ? "them" : "it") + " twice",
+                   LabelFate::unconfirmed};
+}
+
+// The deadline passed once the job existed: what became of it is asked
+// of the service on a new connection, in a moment of its own, never
+// assumed. A job whose document never arrived whole is cancelled, so
+// that it cannot print later, and then is truly not printed.
+std::optional<LabelNews> after_deadline(const CupsLibrary& lib, const std::string& uri,
+                                        const std::string& dest, int id, const JobDocument& doc,
+                                        bool sent_whole, std::chrono::milliseconds budget) {
+  const std::string job = dest + "-" + std::to_string(id);
+  const std::string late =
+      "the print service did not take " + doc.what + " within " + timeout_text(budget);
+  JobWatchdog question(kLastQuestion);
+  const Http http = connect(lib, question);
+  std::optional<JobStatus> status;
+  if (http) status = job_status(lib, http.get(), uri, id);
+  if (!status || question.fired()) {
+    if (sent_whole) return unconfirmed(doc, budget, job, "the print service did not answer");
+    return not_printed(late);
+  }
+  if (!sent_whole || still_incoming(*status)) {
+    if (lib.cancel_job(http.get(), dest.c_str(), id, 0) == IPP_STATUS_OK) return not_printed(late);
+    return unconfirmed(doc, budget, job, "it could not be cancelled");
+  }
+  JobJudgement judgement = judge_job(*status, true);
+  if (judgement.verdict == JobVerdict::on_its_way) {
+    return unconfirmed(doc, budget, job, judgement.news->why);
+  }
+  return std::move(judgement.news);  // printed (none), waiting or failed
 }
 
 class Options {
@@ -128,10 +182,17 @@ class Options {
 }  // namespace
 
 std::optional<LabelNews> send_job(const CupsLibrary& lib, JobWatchdog& watchdog,
-                                  const DocumentFor& document_for) {
+                                  const std::string& what, const DocumentFor& document_for) {
+  // Before the job exists, a deadline that passed is the reason for all.
+  const auto before_job = [&](std::string why) {
+    if (watchdog.timed_out()) {
+      why = "the print service did not take " + what + " within " + timeout_text(watchdog.budget());
+    }
+    return not_printed(std::move(why));
+  };
   const Http http = connect(lib, watchdog);
   if (!http) {
-    return not_printed(std::string("the print service cannot be reached (") + lib.server() + ")");
+    return before_job(std::string("the print service cannot be reached (") + lib.server() + ")");
   }
 
   auto freer = [&lib](cups_dest_t* dest) { lib.free_dests(1, dest); };
@@ -140,14 +201,18 @@ std::optional<LabelNews> send_job(const CupsLibrary& lib, JobWatchdog& watchdog,
   if (!dest) {
     // A service that never answers also comes back without a destination.
     if (const int error = lib.connection_error(http.get()); error != 0) {
-      return not_printed(std::string("the print service did not answer: ") + std::strerror(error));
+      return before_job(std::string("the print service did not answer: ") + std::strerror(error));
     }
-    return not_printed(service_error(lib, "the print service has no default printer"));
+    return before_job(service_error(lib, "the print service has no default printer"));
   }
 
+  // Each question after the deadline would cost libcups a try of its own.
+  if (watchdog.timed_out()) return before_job("");
   const std::string uri = printer_uri(lib, *dest);
-  auto chosen = document_for(facts_of(lib, http.get(), *dest, uri));
-  if (auto* why = std::get_if<std::string>(&chosen)) return not_printed(std::move(*why));
+  const DestinationFacts facts = facts_of(lib, http.get(), *dest, uri);
+  if (watchdog.timed_out()) return before_job("");
+  auto chosen = document_for(facts);
+  if (auto* why = std::get_if<std::string>(&chosen)) return before_job(std::move(*why));
   const JobDocument& doc = std::get<JobDocument>(chosen);
 
   Options options(lib);
@@ -155,21 +220,39 @@ std::optional<LabelNews> send_job(const CupsLibrary& lib, JobWatchdog& watchdog,
   if (doc.real_size) options.add("print-scaling", "none");
   const int id =
       lib.create_job(http.get(), dest->name, doc.name.c_str(), options.count(), options.get());
-  if (id == 0) return not_printed(service_error(lib, "the print service refused " + doc.what));
+  if (id == 0) return before_job(service_error(lib, "the print service refused " + doc.what));
+
+  // From here on the service holds a job.
+  const auto late = [&](bool sent_whole) {
+    return after_deadline(lib, uri, dest->name, id, doc, sent_whole, watchdog.budget());
+  };
   if (lib.start_document(http.get(), dest->name, id, doc.name.c_str(), doc.format.c_str(), 1) !=
       HTTP_STATUS_CONTINUE) {
+    if (watchdog.timed_out()) return late(false);
     lib.cancel_job(http.get(), dest->name, id, 0);
     return not_printed(service_error(lib, "the print service refused " + doc.what));
   }
   if (lib.write_data(http.get(), doc.bytes.data(), doc.bytes.size()) != HTTP_STATUS_CONTINUE) {
+    if (watchdog.timed_out()) return late(false);
     lib.finish_document(http.get(), dest->name);
     lib.cancel_job(http.get(), dest->name, id, 0);
     return not_printed(service_error(lib, doc.what + " could not be sent to the print service"));
   }
-  if (lib.finish_document(http.get(), dest->name) > IPP_STATUS_OK_CONFLICTING) {
+  const ipp_status_t finished = lib.finish_document(http.get(), dest->name);
+  if (watchdog.timed_out()) return late(true);
+  if (finished > IPP_STATUS_OK_CONFLICTING) {
     return not_printed(service_error(lib, "the print service did not accept " + doc.what));
   }
-  return look_at_job(lib, http.get(), uri, id, watchdog);
+  std::optional<JobJudgement> judgement = look_at_job(lib, http.get(), uri, id, watchdog);
+  if (!judgement) {
+    if (watchdog.timed_out()) return late(true);
+    return std::nullopt;  // an ending signal: the caller ends the program
+  }
+  std::optional<LabelNews> news = std::move(judgement->news);
+  if (news && news->fate == LabelFate::on_its_way) {
+    news->why = "job " + std::string(dest->name) + "-" + std::to_string(id) + ": " + news->why;
+  }
+  return news;
 }
 
 }  // namespace tagsmith

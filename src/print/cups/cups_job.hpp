@@ -22,15 +22,18 @@ struct JobDocument {
   std::string name;        // the job's title
   bool real_size = false;  // print-scaling=none: the page prints as large as it is
   std::string what = "the label";  // in the reasons told: "the print service refused the label"
+  bool plural = false;             // "the labels were sent"
 };
 
 // What goes to the destination: the document, or the reason nothing can.
 using DocumentFor = std::function<std::variant<JobDocument, std::string>(const DestinationFacts&)>;
 
 // Connects, finds the default destination and what it takes, and sends
-// what document_for gives. Empty when the job was accepted and nothing is
-// to be told; otherwise the headline and reason.
+// what document_for gives. Empty when the job printed; otherwise the
+// headline, the reason and the fate. A deadline that passes before the job
+// exists means `what` ("the label") was not printed; once it exists, what
+// became of the job is asked of the service.
 std::optional<LabelNews> send_job(const CupsLibrary& lib, JobWatchdog& watchdog,
-                                  const DocumentFor& document_for);
+                                  const std::string& what, const DocumentFor& document_for);
 
 }  // namespace tagsmith

@@ -8,10 +8,11 @@ std::optional<JobStatus> job_status(const CupsLibrary& lib, http_t* http, const 
                                     int id) {
   const Ipp job = ask_service(lib, http, IPP_OP_GET_JOB_ATTRIBUTES, uri, id,
                               {"job-state", "job-state-reasons", "job-printer-state-message"});
+  if (!job) return std::nullopt;  // no second question to a service that did not answer
   const Ipp printer =
       ask_service(lib, http, IPP_OP_GET_PRINTER_ATTRIBUTES, uri, 0,
                   {"printer-state", "printer-state-message", "printer-is-accepting-jobs"});
-  if (!job || !printer) return std::nullopt;
+  if (!printer) return std::nullopt;
   JobStatus s;
   if (ipp_attribute_t* a = lib.find_attribute(job.get(), "job-state", IPP_TAG_ENUM)) {
     s.job_state = lib.get_integer(a, 0);

@@ -85,17 +85,15 @@ std::optional<LabelNews> CupsPrinter::deliver_label() {
     JobWatchdog watchdog(timeout);
     const QuietStderr quiet;
     const PasswordAsk password(lib, watchdog, ask_);
-    news = send_job(lib, watchdog, [&](const DestinationFacts& facts) {
+    news = send_job(lib, watchdog, "the label", [&](const DestinationFacts& facts) {
       return label_for(facts, settings_.format, label);
     });
     password.rethrow();
     end_if_signalled();
+    // Once the job exists, what the service said of it is what is told.
+    if (news && news->fate != LabelFate::not_printed) return news;
     if (password.refused()) return not_printed("the print service refused the password");
     if (password.gave_up()) return not_printed("no password was given to the print service");
-    if (watchdog.timed_out()) {
-      return not_printed("the print service did not take the label within " +
-                         timeout_text(timeout));
-    }
   }
   return news;
 }

@@ -1,5 +1,7 @@
 #include "print/cups/job_state.hpp"
 
+#include <string_view>
+
 namespace tagsmith {
 namespace {
 
@@ -12,15 +14,61 @@ constexpr int kJobAborted = 8;
 constexpr int kJobCompleted = 9;
 constexpr int kPrinterStopped = 5;
 
+struct Words {
+  std::string_view keyword;
+  const char* words;
+};
+
+// The keywords a held, stopped or waiting job is told by (RFC 8011 and
+// the CUPS scheduler's own).
+constexpr Words kReasons[] = {
+    {"job-hold-until-specified", "the job is held until someone releases it"},
+    {"job-held-for-authentication", "the job is held until a password is given"},
+    {"cups-held-for-authentication", "the job is held until a password is given"},
+    {"job-incoming", "the print service is still receiving the job"},
+    {"job-queued", "the job is queued"},
+    {"job-printing", "the printer is printing it"},
+    {"printer-stopped", "the printer is stopped"},
+    {"printer-stopped-partly", "the printer is stopped"},
+    {"processing-to-stop-point", "the job is being stopped"},
+    {"job-canceled-by-user", "a user cancelled the job"},
+    {"job-canceled-by-operator", "an operator cancelled the job"},
+    {"job-canceled-at-device", "the job was cancelled at the printer"},
+    {"job-stopped", "the job is stopped"},
+};
+
 // The printer's own words first: they say what a person must do.
 std::string reason_text(const JobStatus& s, const char* fallback) {
-  for (const std::string* text : {&s.printer_message, &s.job_printer_message, &s.job_reasons}) {
+  for (const std::string* text : {&s.printer_message, &s.job_printer_message}) {
     if (!text->empty()) return *text;
   }
+  if (!s.job_reasons.empty()) return reasons_in_words(s.job_reasons);
   return fallback;
 }
 
 }  // namespace
+
+std::string reasons_in_words(const std::string& reasons) {
+  std::string out;
+  std::string_view rest = reasons;
+  while (!rest.empty()) {
+    const std::size_t comma = rest.find(", ");
+    const std::string_view keyword = rest.substr(0, comma);
+    rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 2);
+    std::string_view words = keyword;
+    for (const Words& w : kReasons) {
+      if (w.keyword == keyword) words = w.words;
+    }
+    if (out.find(words) != std::string::npos) continue;
+    if (!out.empty()) out += "; ";
+    out += words;
+  }
+  return out;
+}
+
+bool still_incoming(const JobStatus& s) {
+  return s.job_reasons.find("job-incoming") != std::string::npos;
+}
 
 JobJudgement judge_job(const JobStatus& s, bool final) {
   switch (s.job_state) {
@@ -31,14 +79,24 @@ JobJudgement judge_job(const JobStatus& s, bool final) {
       return {JobVerdict::failed, LabelNews{kNotPrinted, reason_text(s, "the job was aborted")}};
     case kJobHeld:
       return {JobVerdict::waiting,
-              LabelNews{kLabelWaiting, reason_text(s, "the print service holds the job")}};
+              LabelNews{kLabelWaiting, reason_text(s, "the print service holds the job"),
+                        LabelFate::waiting}};
     case kJobStopped:
-      return {JobVerdict::waiting, LabelNews{kLabelWaiting, reason_text(s, "the job is stopped")}};
+      return {JobVerdict::waiting,
+              LabelNews{kLabelWaiting, reason_text(s, "the job is stopped"), LabelFate::waiting}};
     case kJobPending:
     case kJobProcessing:
       if (s.printer_state == kPrinterStopped) {
-        return {JobVerdict::waiting,
-                LabelNews{kLabelWaiting, reason_text(s, "the printer is stopped")}};
+        return {
+            JobVerdict::waiting,
+            LabelNews{kLabelWaiting, reason_text(s, "the printer is stopped"), LabelFate::waiting}};
+      }
+      if (final) {
+        return {JobVerdict::on_its_way,
+                LabelNews{kLabelOnItsWay,
+                          s.job_state == kJobProcessing ? "the printer is printing it"
+                                                        : "the job is queued",
+                          LabelFate::on_its_way}};
       }
       break;
     default: break;

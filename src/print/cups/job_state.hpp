@@ -19,20 +19,30 @@ struct JobStatus {
 };
 
 enum class JobVerdict {
-  undecided,  // still being handed to the printer: ask again
-  fine,       // printed, printing, or queued behind other jobs
-  waiting,    // held or stopped: it will print later, if at all
-  failed,     // aborted, cancelled
+  undecided,   // still being handed to the printer: ask again
+  fine,        // printed
+  on_its_way,  // queued or printing when the time to look was up
+  waiting,     // held or stopped: it will print later, if at all
+  failed,      // aborted, cancelled
 };
 
 struct JobJudgement {
   JobVerdict verdict;
-  std::optional<LabelNews> news;  // for waiting and failed
+  std::optional<LabelNews> news;  // for all but fine and undecided
 };
 
 inline constexpr const char* kLabelWaiting = "The label is waiting to be printed.";
+inline constexpr const char* kLabelOnItsWay = "The label is on its way to the printer.";
 
-// `final` once the time to look is up: what is still undecided is fine.
+// `final` once the time to look is up: what is still queued or printing is
+// on its way, not printed.
 JobJudgement judge_job(const JobStatus& status, bool final);
+
+// The service is still receiving the job's document.
+bool still_incoming(const JobStatus& status);
+
+// job-state-reasons keywords in words ("job-hold-until-specified": "the
+// job is held until someone releases it"); keywords we do not know stay.
+std::string reasons_in_words(const std::string& reasons);
 
 }  // namespace tagsmith

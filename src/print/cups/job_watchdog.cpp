@@ -14,7 +14,8 @@ constexpr std::chrono::milliseconds kTick{50};
 }  // namespace
 
 JobWatchdog::JobWatchdog(std::chrono::milliseconds budget)
-    : deadline_(Clock::now() + budget),
+    : budget_(budget),
+      deadline_(Clock::now() + budget),
       thread_([this](const std::stop_token& stop) { run(stop); }) {}
 
 JobWatchdog::~JobWatchdog() {

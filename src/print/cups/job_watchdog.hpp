@@ -26,6 +26,8 @@ class JobWatchdog {
   void pause();
   void resume();
 
+  // The deadline's figure, as the user set it.
+  std::chrono::milliseconds budget() const { return budget_; }
   std::chrono::milliseconds left() const;
   bool fired() const { return timed_out_ || signalled_; }
   bool timed_out() const { return timed_out_; }
@@ -35,6 +37,7 @@ class JobWatchdog {
   void shut_down_locked() const;
 
   using Clock = std::chrono::steady_clock;
+  std::chrono::milliseconds budget_;
   mutable std::mutex mutex_;
   std::condition_variable_any wake_;
   Clock::time_point deadline_;

@@ -62,6 +62,7 @@ std::variant<JobDocument, std::string> sheet_for(const DestinationFacts& facts, 
   doc.name = kTitle;
   doc.real_size = true;  // the labels are where the stock says: the printer must not fit the page
   doc.what = kWhat;
+  doc.plural = true;
   return doc;
 }
 
@@ -100,25 +101,30 @@ std::optional<SheetJobNews> send_sheet_job(std::string pdf, const stock::Stock& 
                                            std::chrono::milliseconds timeout) {
   const CupsLibrary& lib = cups_library();
   if (!lib.loaded()) {
-    return SheetJobNews{false, std::string("the print service's library (") + CupsLibrary::kName +
-                                   ") cannot be loaded"};
+    return SheetJobNews{
+        false,
+        std::string("the print service's library (") + CupsLibrary::kName + ") cannot be loaded",
+        false, false};
   }
   JobWatchdog watchdog(timeout);
   const NoPassword password(lib);
-  std::optional<LabelNews> news = send_job(
-      lib, watchdog, [&](const DestinationFacts& facts) { return sheet_for(facts, pdf, stock); });
+  std::optional<LabelNews> news =
+      send_job(lib, watchdog, kWhat,
+               [&](const DestinationFacts& facts) { return sheet_for(facts, pdf, stock); });
   if (password.asked()) {
     return SheetJobNews{false,
                         "the print service asks for a password, and tagsmith asks for none; print "
                         "the sheets on a queue that takes jobs without one, or write them with "
-                        "tagsmith preview --stock NAME -o FILE.pdf and print that"};
-  }
-  if (watchdog.timed_out()) {
-    return SheetJobNews{
-        false, "the print service did not take the labels within " + timeout_text(timeout)};
+                        "tagsmith preview --stock NAME -o FILE.pdf and print that",
+                        false, false};
   }
   if (!news) return std::nullopt;
-  return SheetJobNews{news->what == kLabelWaiting, std::move(news->why)};
+  SheetJobNews told;
+  told.waiting = news->fate == LabelFate::waiting;
+  told.unconfirmed = news->fate == LabelFate::unconfirmed;
+  told.on_its_way = news->fate == LabelFate::on_its_way;
+  told.why = told.unconfirmed ? news->what + " " + news->why : std::move(news->why);
+  return told;
 }
 
 }  // namespace tagsmith::sheets

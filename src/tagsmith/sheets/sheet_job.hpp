@@ -17,6 +17,8 @@ std::string media_name(const stock::Stock& stock);
 struct SheetJobNews {
   bool waiting = false;  // accepted, but held or stopped: the job stays queued
   std::string why;
+  bool unconfirmed = false;  // sent whole; the deadline passed before the service said more
+  bool on_its_way = false;   // queued or printing when we stopped looking: no fault
 };
 
 // Sends the PDF to the default destination as one job, within the printer

@@ -15,7 +15,6 @@ namespace {
 using render::append_to_string;
 using render::check;
 using render::Context;
-using render::kMaxPixels;
 using render::Surface;
 
 void white(cairo_t* cr, const stock::Size& page) {
@@ -53,9 +52,7 @@ std::string png_of(const stock::Size& page, double dpi, const DrawSheet& draw) {
   const double scale = dpi / 72;
   const double width = std::ceil(page.width * scale - 1e-6);
   const double height = std::ceil(page.height * scale - 1e-6);
-  if (width > kMaxPixels || height > kMaxPixels) {
-    throw render::RenderError("the picture would be too large at this resolution");
-  }
+  render::check_picture_size(width, height, dpi);
   Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width),
                                              static_cast<int>(height)));
   check(cairo_surface_status(surface.get()));
