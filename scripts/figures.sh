@@ -19,3 +19,5 @@ for name in label_bench render_bench sheet_bench; do
   section "$name"
   "$bench/$name" "${quick[@]}" 2>/dev/null
 done
+section "CSV batches on Letter 2 x 5 (scripts/csv_figures.sh)"
+"$top/scripts/csv_figures.sh" "${1:-$top/build/test}"

@@ -183,6 +183,36 @@ LineText line_from_cell(std::string_view utf8, bool transliterate) {
   return line_of(utf8, true, transliterate);
 }
 
+LineText picture_line(std::string_view typed) {
+  LineText result;
+  const std::string utf8 = nfc(typed);
+  std::size_t pos = 0;
+  std::size_t count = 0;
+  while (pos < utf8.size()) {
+    const auto ch = next_char(utf8, pos);
+    if (!ch) {
+      result.problem = "is not valid UTF-8 text";
+      return result;
+    }
+    if (*ch == '\n' || *ch == '\r') {
+      result.problem = "holds a line break";
+      return result;
+    }
+    if (is_control(*ch)) {
+      result.problem = "holds the control character " + code_of(*ch);
+      return result;
+    }
+    const auto byte = cp437_byte(*ch);
+    result.bytes.push_back(byte ? static_cast<char>(*byte) : '?');
+    ++count;
+  }
+  if (count > kMaxLineText) {
+    result.problem = "is " + std::to_string(count) + " characters long; a line holds at most " +
+                     std::to_string(kMaxLineText);
+  }
+  return result;
+}
+
 LineText utf8_from_line(std::string_view bytes) {
   LineText result;
   for (char c : bytes) {

@@ -29,6 +29,11 @@ LineText line_from_utf8(std::string_view utf8);
 // nearest plain letters (Ø by O, Ł by L); those it has stay (ß, é).
 LineText line_from_cell(std::string_view utf8, bool transliterate);
 
+// A cell's line drawn on a picture: checked as a typed line is, its length
+// in characters, any script taken; `bytes` is code page 437 with '?' for
+// each character the code page lacks.
+LineText picture_line(std::string_view utf8);
+
 // The character's name as Unicode gives it ("LATIN CAPITAL LETTER O WITH
 // STROKE"), empty when it has none.
 std::string character_name(char32_t ch);

@@ -1,6 +1,8 @@
 #include "render/draw.hpp"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "render/box.hpp"
 #include "text/cp437.hpp"
@@ -15,7 +17,18 @@ bool same_style(const Cell& a, const Cell& b) {
   return a.double_width == b.double_width && a.bold == b.bold && a.italic == b.italic;
 }
 
-bool is_letter(const Cell& cell) { return !cell.covered && !is_box_drawing(cell.byte); }
+bool is_letter(const Cell& cell) {
+  return !cell.covered && (cell.text != 0 || !is_box_drawing(cell.byte));
+}
+
+bool has_text(const Page& page) {
+  for (const auto& row : page.rows) {
+    for (const Cell& cell : row) {
+      if (cell.text != 0) return true;
+    }
+  }
+  return false;
+}
 
 // The four faces a page may use, made once per page.
 class Faces {
@@ -44,16 +57,47 @@ class Faces {
 
 // A run of letters in one style, shown as one piece of text so that it can
 // be selected and searched; each character's advance is one column.
-void show_run(cairo_t* cr, const Faces& faces, const std::vector<Cell>& row, std::size_t begin,
-              std::size_t end, double top) {
+// A character the label's font lacks, in the first font fontconfig has it
+// in, squeezed into its cell if it is wider.
+void show_alone(cairo_t* cr, FallbackFonts& fonts, const Cell& cell, std::size_t column,
+                double top) {
+  cairo_font_face_t* face = fonts.face_for(cell.text);
+  if (face == nullptr) return;
+  std::string text;
+  conio::append_utf8(text, cell.text);
+  cairo_save(cr);
+  cairo_set_font_face(cr, face);
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr, text.c_str(), &extents);
+  cairo_translate(cr, static_cast<double>(column) * kColumnPoints, top + kBaseline);
+  if (cell.double_width) cairo_scale(cr, 2, 1);
+  if (extents.x_advance > kColumnPoints) cairo_scale(cr, kColumnPoints / extents.x_advance, 1);
+  cairo_move_to(cr, 0, 0);
+  cairo_show_text(cr, text.c_str());
+  cairo_restore(cr);
+}
+
+void show_run(cairo_t* cr, const Faces& faces, FallbackFonts* fonts, const std::vector<Cell>& row,
+              std::size_t begin, std::size_t end, double top) {
   // Blanks at either end show nothing.
-  while (begin < end && row[begin].byte == ' ') ++begin;
-  while (end > begin && row[end - 1].byte == ' ') --end;
+  while (begin < end && row[begin].byte == ' ' && row[begin].text == 0) ++begin;
+  while (end > begin && row[end - 1].byte == ' ' && row[end - 1].text == 0) --end;
   if (begin == end) return;
   std::string text;
+  std::vector<std::size_t> alone;
   for (std::size_t c = begin; c < end; ++c) {
-    if (!row[c].covered) conio::append_utf8(text, conio::cp437_glyph(row[c].byte));
+    const Cell& cell = row[c];
+    if (cell.covered) continue;
+    if (cell.text == 0) {
+      conio::append_utf8(text, conio::cp437_glyph(cell.byte));
+    } else if (fonts != nullptr && !fonts->first_has(cell.text)) {
+      text.push_back(' ');
+      alone.push_back(c);
+    } else {
+      conio::append_utf8(text, cell.text);
+    }
   }
+  for (const std::size_t c : alone) show_alone(cr, *fonts, row[c], c, top);
   const Cell& style = row[begin];
   cairo_save(cr);
   cairo_set_font_face(cr, faces.get(style.bold, style.italic));
@@ -64,7 +108,8 @@ void show_run(cairo_t* cr, const Faces& faces, const std::vector<Cell>& row, std
   cairo_restore(cr);
 }
 
-void text_row(cairo_t* cr, const Faces& faces, const std::vector<Cell>& row, double top) {
+void text_row(cairo_t* cr, const Faces& faces, FallbackFonts* fonts, const std::vector<Cell>& row,
+              double top) {
   std::size_t c = 0;
   while (c < row.size()) {
     if (!is_letter(row[c])) {
@@ -76,7 +121,7 @@ void text_row(cairo_t* cr, const Faces& faces, const std::vector<Cell>& row, dou
       end += static_cast<std::size_t>(row[end].columns());
     }
     if (end > row.size()) end = row.size();
-    show_run(cr, faces, row, c, end, top);
+    show_run(cr, faces, fonts, row, c, end, top);
     c = end;
   }
 }
@@ -160,8 +205,15 @@ void draw_page(cairo_t* cr, const Page& page, const DrawOptions& options) {
   cairo_text_extents(cr, "0", &extents);
   const double size = extents.x_advance > 0 ? kColumnPoints / extents.x_advance : 12.0;
   cairo_set_font_size(cr, size);
+  // Fonts for other scripts are looked up only for a page that has them.
+  FallbackFonts* fonts = options.fallback;
+  std::unique_ptr<FallbackFonts> own;
+  if (fonts == nullptr && has_text(page)) {
+    own = std::make_unique<FallbackFonts>(options.font_family);
+    fonts = own.get();
+  }
   for (std::size_t r = 0; r < page.rows.size(); ++r) {
-    text_row(cr, faces, page.rows[r], static_cast<double>(r) * kRowPoints);
+    text_row(cr, faces, fonts, page.rows[r], static_cast<double>(r) * kRowPoints);
   }
   cairo_restore(cr);
 }

@@ -4,6 +4,7 @@
 // page's top left at the origin. Scale or translate first to place it.
 #include <cairo.h>
 
+#include "render/fallback_fonts.hpp"
 #include "render/page.hpp"
 
 namespace render {
@@ -14,6 +15,9 @@ struct DrawOptions {
   double bold_line_width = 0.85;                 // box lines printed double-struck or emphasized
   double double_gap = 1.3;        // a double line's strokes either side of its centre
   bool white_background = false;  // fill the page's extent white first
+  // Fonts for the characters of Cell::text the family lacks; made for the
+  // page when not given (give one to draw many pages).
+  FallbackFonts* fallback = nullptr;
 };
 
 void draw_page(cairo_t* cr, const Page& page, const DrawOptions& options = {});

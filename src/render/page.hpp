@@ -16,6 +16,7 @@ struct Cell {
   bool bold = false;          // double-strike or emphasized
   bool underline = false;
   bool italic = false;
+  char32_t text = 0;  // a character drawn in place of the byte: one code page 437 lacks
 
   bool blank() const { return !covered && byte == ' ' && !underline; }
   int columns() const { return double_width ? 2 : 1; }

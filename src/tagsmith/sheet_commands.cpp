@@ -19,11 +19,16 @@
 #include "tagsmith/csv_options.hpp"
 #include "tagsmith/numbers.hpp"
 #include "tagsmith/output_file.hpp"
+#include "tagsmith/progress.hpp"
 #include "tagsmith/sheets/alignment.hpp"
 #include "tagsmith/sheets/batch_print.hpp"
+#include "tagsmith/sheets/csv_batch.hpp"
+#include "tagsmith/sheets/label_feed.hpp"
 #include "tagsmith/sheets/label_sources.hpp"
+#include "tagsmith/sheets/pdf_stream.hpp"
 #include "tagsmith/sheets/sheet_job.hpp"
 #include "tagsmith/sheets/sheet_layout.hpp"
+#include "tagsmith/sheets/sheet_stream.hpp"
 #include "tagsmith/sheets/surfaces.hpp"
 #include "tagsmith/sheets/text_labels.hpp"
 #include "tagsmith/stock/catalog.hpp"
@@ -115,20 +120,78 @@ sheets::LabelRun label_run(const std::vector<int>& entries, int copies, const Sh
   return run;
 }
 
-// The label pictures of the run, one page each.
-std::vector<render::Page> label_pages(const sheets::LabelRun& run, bool single) {
-  const GlyphSet& glyphs = single ? single_line_glyphs : double_line_glyphs;
-  std::vector<render::Page> pages;
-  pages.reserve(run.order.size());
-  for (std::size_t i = 0; i < run.order.size(); ++i) {
-    render::Interpretation printed = render::interpret(sheets::label_bytes(run, i, glyphs));
-    for (render::Page& page : printed.pages) {
-      if (page.empty()) continue;
-      pages.push_back(std::move(page));
-      break;
-    }
+// The run's addresses: entries of add.dta, or a CSV batch checked whole in
+// one pass. Nothing goes on when one is bad.
+struct Run {
+  sheets::LabelRun entries;
+  std::unique_ptr<sheets::CsvBatch> csv;
+  int copies = 1;
+  std::size_t labels = 0;
+};
+
+Run checked_run(const std::vector<int>& entries, int copies, const SheetOptions& options,
+                sheets::LineKind kind, Progress& progress) {
+  if (!options.csv.empty() && !entries.empty()) {
+    refuse("give entry numbers or --csv FILE, not both");
   }
-  return pages;
+  if (options.csv.empty() && entries.empty()) refuse("give entry numbers, or --csv FILE");
+  Run run;
+  run.copies = copies;
+  std::vector<std::string> problems;
+  std::vector<std::string> warnings;
+  if (options.csv.empty()) {
+    run.entries = sheets::run_of_entries(entries, copies);
+    problems = run.entries.problems;
+    warnings = run.entries.warnings;
+    run.labels = run.entries.order.size();
+  } else {
+    run.csv = std::make_unique<sheets::CsvBatch>(
+        options.csv, csv_input(*options.csv_format, options.stock_file), kind);
+    run.csv->progress = [&progress](std::size_t rows) { progress.checked(rows); };
+    if (run.csv->check(problems, warnings)) {
+      run.entries.header = sheets::run_header(warnings);
+      run.labels = run.csv->rows() * static_cast<std::size_t>(copies);
+    }
+    progress.checked_all();
+  }
+  if (!problems.empty()) {
+    const std::string where = options.csv.empty() ? "" : options.csv + ": ";
+    for (const std::string& problem : problems)
+      std::cerr << "tagsmith: " << where << problem << '\n';
+    std::cerr << "tagsmith: nothing was printed or written\n";
+    throw CLI::RuntimeError(1);
+  }
+  for (const std::string& warning : warnings) std::cerr << "tagsmith: warning: " << warning << '\n';
+  return run;
+}
+
+// Each label of the run in order, until `sink` says stop.
+void feed(Run& run, const GlyphSet& glyphs, const sheets::LabelSink& sink) {
+  if (!run.csv) {
+    sheets::feed_entries(run.entries, glyphs, sink);
+    return;
+  }
+  if (const auto problem =
+          sheets::feed_csv(*run.csv, run.entries.header, run.copies, glyphs, sink)) {
+    std::cerr << "tagsmith: " << *problem << '\n';
+    throw CLI::RuntimeError(1);
+  }
+}
+
+// Too small a stock for the widest label is refused before anything is drawn.
+void check_readable(Run& run, const GlyphSet& glyphs, const stock::Stock& stock) {
+  std::vector<render::Page> pages;
+  if (run.csv) {
+    sheets::FedLabel widest;
+    widest.bytes = sheets::widest_label(run.entries.header, run.csv->widest_line1(), glyphs);
+    pages.push_back(sheets::label_page(widest));
+  } else {
+    feed(run, glyphs, [&pages](const sheets::FedLabel& label) {
+      pages.push_back(sheets::label_page(label));
+      return true;
+    });
+  }
+  if (const auto why = sheets::unreadable(pages, stock)) refuse(*why);
 }
 
 struct Sheets {
@@ -200,6 +263,14 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
   return out;
 }
 
+// How many sheets the labels fill from cell `start`.
+int sheets_for(std::size_t labels, int start, int cells) {
+  const auto first = static_cast<std::size_t>(cells) + 1 - static_cast<std::size_t>(start);
+  if (labels <= first) return 1;
+  return static_cast<int>(1 + (labels - first + static_cast<std::size_t>(cells) - 1) /
+                                  static_cast<std::size_t>(cells));
+}
+
 Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,
                  const SheetOptions& options, Format format, double dpi) {
   const sheets::TextOptions text = text_options(options);
@@ -209,17 +280,36 @@ Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,
   const stock::Catalog all = catalog(options.stock_file);
   const stock::Stock& stock = find_stock(all, options.stock);
   check_start(options, stock);
-  const sheets::LabelRun run = label_run(entries, copies, options);
-  const std::vector<render::Page> pages = label_pages(run, single);
-  if (const auto why = sheets::unreadable(pages, stock)) refuse(*why);
-  const sheets::SheetLayout layout = sheets::lay_out(pages, stock, options.start);
-  sheets::SheetPainter painter(layout);
+  const GlyphSet& glyphs = single ? single_line_glyphs : double_line_glyphs;
+  Progress progress(options.quiet);
+  Run run = checked_run(entries, copies, options, sheets::LineKind::unicode, progress);
+  check_readable(run, glyphs, stock);
+  // The sheets are drawn as they fill: only one sheet's labels are held.
   Sheets out;
   out.stock = stock;
-  out.pdf_or_picture = picture_of(format, stock.page, layout.sheets, dpi,
-                                  [&painter](cairo_t* cr, int sheet) { painter.draw(cr, sheet); });
-  out.sheets = layout.sheets;
-  out.labels = static_cast<int>(pages.size());
+  sheets::OutputSink sink(&out.pdf_or_picture);
+  std::optional<sheets::PdfStream> pdf;
+  if (format == Format::pdf) pdf.emplace(stock.page, sink);
+  sheets::SheetStream stream(stock, options.start, [&](sheets::SheetPainter& painter, int sheet) {
+    if (pdf) {
+      pdf->page([&painter](cairo_t* cr) { painter.draw(cr, 0); });
+    } else if (sheet == 0) {
+      out.pdf_or_picture = picture_of(format, stock.page, 1, dpi,
+                                      [&painter](cairo_t* cr, int) { painter.draw(cr, 0); });
+    }
+  });
+  progress.drawing(run.labels);
+  feed(run, glyphs, [&](const sheets::FedLabel& label) {
+    stream.add(sheets::label_page(label));
+    progress.drawn(static_cast<std::size_t>(stream.labels()), stream.sheets());
+    // A picture shows the first sheet only: the rest need not be drawn.
+    return pdf || stream.sheets() == 0;
+  });
+  if (pdf || stream.sheets() == 0) stream.finish();
+  progress.done();
+  if (pdf) pdf->finish();
+  out.sheets = sheets_for(run.labels, options.start, stock.cells());
+  out.labels = static_cast<int>(run.labels);
   return out;
 }
 
@@ -269,6 +359,8 @@ std::shared_ptr<SheetOptions> add_sheet_options(CLI::App* command, bool with_cop
                       "One label for each row of this CSV file (columns line1 to line5, or "
                       "as --line1..--line5 or --map say)");
   options->csv_format = add_csv_options(command, false, true);
+  command->add_flag("--quiet", options->quiet,
+                    "No progress on standard error (shown on a terminal for long runs)");
   if (with_copies) {
     command->add_option("--copies", options->copies, "Labels of each entry, one after another")
         ->check(whole_number())
@@ -319,9 +411,21 @@ int print_sheets(const std::vector<int>& entries, int copies, bool single,
     }
     // Each row as the label programs print a label: same routes, same bytes.
     const std::unique_ptr<PrinterStream> printer = open_printer_stream(settings);
-    const sheets::LabelRun run = label_run(entries, copies, options);
-    return sheets::print_batch(run, single ? single_line_glyphs : double_line_glyphs, *printer,
-                               std::cout, std::cerr);
+    Progress progress(options.quiet);
+    Run run = checked_run(entries, copies, options, sheets::LineKind::code_page, progress);
+    const GlyphSet& glyphs = single ? single_line_glyphs : double_line_glyphs;
+    progress.drawing(run.labels);
+    const int status = sheets::print_batch(
+        [&](const sheets::LabelSink& sink) {
+          feed(run, glyphs, [&](const sheets::FedLabel& label) {
+            const bool go_on = sink(label);
+            progress.printed(label.address + 1);
+            return go_on;
+          });
+        },
+        run.labels, *printer, std::cout, std::cerr);
+    progress.done();
+    return status;
   }
   if (open_for_writing(kPrinterFd)) {
     std::cerr << "tagsmith: descriptor 4 is a printer stream, which takes the printer's own bytes "

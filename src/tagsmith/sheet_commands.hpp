@@ -21,6 +21,7 @@ struct SheetOptions {
   int start = 1;                           // --start K
   int copies = 1;                          // --copies C (preview; print has its own)
   std::shared_ptr<CsvOptions> csv_format;  // how --csv is read
+  bool quiet = false;                      // --quiet: no progress
   std::string layout = "framed";           // --layout framed|address|shipping|return
   std::string barcode;                     // --barcode COLUMN (of --csv)
   int barcode_line = 0;                    // --barcode-line N

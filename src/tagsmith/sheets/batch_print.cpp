@@ -1,37 +1,32 @@
 #include "tagsmith/sheets/batch_print.hpp"
 
-#include <cstdint>
 #include <string>
-
-#include "label/label.hpp"
-#include "platform/platform.hpp"
 
 namespace tagsmith::sheets {
 namespace {
-
-Platform with_printer(PrinterStream& printer) {
-  Platform p = platform();
-  p.printer = &printer;
-  return p;
-}
 
 std::string labels(std::size_t n) { return std::to_string(n) + (n == 1 ? " label" : " labels"); }
 
 }  // namespace
 
-int print_batch(const LabelRun& run, const GlyphSet& glyphs, PrinterStream& printer,
-                std::ostream& out, std::ostream& err) {
-  const ScopedPlatform installed(with_printer(printer));
-  for (std::size_t i = 0; i < run.order.size(); ++i) {
-    print_label(glyphs, run.records.data(), &run.header, static_cast<std::int16_t>(run.order[i]));
-    if (const auto reason = prn_end_label()) {
-      err << "tagsmith: label " << i + 1 << " of " << run.order.size() << " (address "
-          << run.order[i] + 1 << ") was not printed: " << *reason << "\n"
-          << "tagsmith: " << labels(i) << " printed before it; nothing more was sent\n";
-      return 1;
+int print_batch(const std::function<void(const LabelSink&)>& feed, std::size_t total,
+                PrinterStream& printer, std::ostream& out, std::ostream& err) {
+  std::size_t printed = 0;
+  bool failed = false;
+  feed([&](const FedLabel& label) {
+    for (const char byte : label.bytes) printer.put(static_cast<std::uint8_t>(byte));
+    if (const auto reason = printer.end_label()) {
+      err << "tagsmith: label " << printed + 1 << " of " << total << " (address "
+          << label.address + 1 << ") was not printed: " << *reason << "\n"
+          << "tagsmith: " << labels(printed) << " printed before it; nothing more was sent\n";
+      failed = true;
+      return false;
     }
-  }
-  out << "Printed " << labels(run.order.size()) << ".\n";
+    ++printed;
+    return true;
+  });
+  if (failed) return 1;
+  out << "Printed " << labels(printed) << ".\n";
   return 0;
 }
 

@@ -24,15 +24,17 @@ bool file_exists(const char* name) {
   return ::stat(name, &st) == 0;
 }
 
-void add_header(LabelRun& run) {
-  run.header = book::load_header();
-  if (!file_exists(kHeaderFile)) {
-    run.warnings.push_back(std::string("there is no ") + kHeaderFile +
-                           " in the current directory: the FROM block is empty");
-  }
-}
+void add_header(LabelRun& run) { run.header = run_header(run.warnings); }
 
 }  // namespace
+
+form run_header(std::vector<std::string>& warnings) {
+  if (!file_exists(kHeaderFile)) {
+    warnings.push_back(std::string("there is no ") + kHeaderFile +
+                       " in the current directory: the FROM block is empty");
+  }
+  return book::load_header();
+}
 
 LabelRun run_of_rows(book::CheckedRows checked, int copies);
 

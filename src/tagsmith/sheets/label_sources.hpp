@@ -25,8 +25,12 @@ LabelRun run_of_entries(const std::vector<int>& entries, int copies);
 
 // Every row of the CSV text checked first, as an import checks it.
 LabelRun run_of_csv(const std::string& csv_text, int copies);
-// The rows of a CSV file ("-" standard input), read as `input` says.
+// The rows of a CSV file ("-" standard input), read as `input` says, all
+// held: for the layouts that fit every label of a run to one size.
 LabelRun run_of_csv(const std::string& path, const book::CsvInput& input, int copies);
+
+// header.dta's FROM block; a warning when there is none.
+form run_header(std::vector<std::string>& warnings);
 
 // The printer bytes of label i, as the label programs print it.
 std::string label_bytes(const LabelRun& run, std::size_t i, const GlyphSet& glyphs);

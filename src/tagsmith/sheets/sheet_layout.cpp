@@ -75,7 +75,9 @@ cairo_surface_t* SheetPainter::frame_of(const render::Page& frame, const std::st
 }
 
 void SheetPainter::draw(cairo_t* cr, int sheet) {
-  for (const PlacedLabel& placed : layout_.labels) {
+  render::DrawOptions options;
+  options.fallback = &fonts_;
+  for (const PlacedLabel& placed : layout_->labels) {
     if (placed.sheet != sheet) continue;
     const render::Rect& r = placed.extent;
     render::Page frame, text;
@@ -92,7 +94,7 @@ void SheetPainter::draw(cairo_t* cr, int sheet) {
     cairo_clip(cr);
     cairo_set_source_surface(cr, drawn_frame, 0, 0);
     cairo_paint(cr);
-    render::draw_page(cr, text);
+    render::draw_page(cr, text, options);
     cairo_restore(cr);
   }
 }

@@ -42,17 +42,21 @@ std::optional<std::string> unreadable(const std::vector<render::Page>& labels,
 // shown in every label that has it: a PDF holds it once.
 class SheetPainter {
  public:
-  explicit SheetPainter(const SheetLayout& layout) : layout_(layout) {}
+  explicit SheetPainter(const SheetLayout& layout) : layout_(&layout) {}
   ~SheetPainter();
   SheetPainter(const SheetPainter&) = delete;
   SheetPainter& operator=(const SheetPainter&) = delete;
 
   void draw(cairo_t* cr, int sheet);
+  // The painter goes on to another layout (of the next sheets), keeping
+  // the frames it has drawn.
+  void use(const SheetLayout& layout) { layout_ = &layout; }
 
  private:
   cairo_surface_t* frame_of(const render::Page& frame, const std::string& key);
 
-  const SheetLayout& layout_;
+  const SheetLayout* layout_;
+  render::FallbackFonts fonts_{"DejaVu Sans Mono"};
   std::map<std::string, cairo_surface_t*> frames_;  // by the frame's cells
 };
 

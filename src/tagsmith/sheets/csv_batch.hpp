@@ -1,0 +1,59 @@
+#pragma once
+// A batch from a CSV file of any length: every row checked in one pass
+// before anything is drawn or printed, then read again row by row, so that
+// memory stays the same for ten rows or a million. Standard input is kept
+// in a temporary file for the second pass.
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "book/actions.hpp"
+#include "store/form.hpp"
+
+namespace tagsmith::sheets {
+
+// What the lines become: code page 437 for printer bytes and add.dta, or
+// Unicode text drawn on a picture.
+enum class LineKind { code_page, unicode };
+
+// One row's address.
+struct CsvLabel {
+  // As the label code takes it: code page 437, with '?' standing for a
+  // character drawn from `text` in a picture.
+  form record{};
+  book::Lines text;  // composed UTF-8, for pictures
+  int row = 0;
+};
+
+class CsvBatch {
+ public:
+  CsvBatch(std::string path, book::CsvInput input, LineKind kind);
+  ~CsvBatch();
+  CsvBatch(const CsvBatch&) = delete;
+  CsvBatch& operator=(const CsvBatch&) = delete;
+
+  // The checking pass. False when the batch must not go on (problems).
+  bool check(std::vector<std::string>& problems, std::vector<std::string>& warnings);
+  std::size_t rows() const { return rows_; }
+  // The most characters of any first line: the widest label's.
+  std::size_t widest_line1() const { return widest_; }
+
+  // The second pass: each row's label in order; stops when `take` says false.
+  // The problem, if the file changed under us or cannot be read again.
+  std::optional<std::string> each(const std::function<bool(const CsvLabel&)>& take);
+
+  // Calls `progress(rows)` now and then in either pass.
+  std::function<void(std::size_t)> progress;
+
+ private:
+  std::string path_;
+  book::CsvInput input_;
+  LineKind kind_;
+  std::size_t rows_ = 0;
+  std::size_t widest_ = 0;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> spool_{nullptr, &std::fclose};
+};
+
+}  // namespace tagsmith::sheets
