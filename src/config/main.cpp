@@ -8,8 +8,8 @@ constexpr const char* kHelp =
     "Asks whether the display is colour or monochrome and writes the answer to\n"
     "tagsmt.cfg in the current directory, for tagsmt32 and tagsmt3.\n"
     "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n";
+    "  --help     Show this help and exit\n"
+    "  --version  Show the version and exit\n";
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -83,7 +83,9 @@ void add_book_commands(CLI::App& app) {
 
   auto* edit = app.add_subcommand("edit", "Replaces one line of an address");
   edit->add_option("N", options->entry, "Entry number")->required();
-  edit->add_option("--line", options->line, "Line to replace, 1 to 5")->required();
+  edit->add_option("--line", options->line, "Line to replace, 1 to 5")
+      ->required()
+      ->check(CLI::Range(1, 5));
   edit->add_option("TEXT", options->text, "The new line (at most 39 characters)")->required();
   edit->callback([options] {
     finish(book::edit_line(options->entry, options->line, options->text, streams()));

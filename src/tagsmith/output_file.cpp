@@ -62,11 +62,11 @@ std::optional<Format> format_of_file(std::string_view path) {
 Format choose_format(const std::string& format_option, const std::string& output) {
   if (!format_option.empty()) {
     if (const auto f = format_named(format_option)) return *f;
-    throw Failure("unknown format " + format_option + " (pdf, png, svg, text or escp)");
+    throw Misuse("unknown format " + format_option + " (pdf, png, svg, text or escp)");
   }
   if (is_stream(output)) return Format::text;
   if (const auto f = format_of_file(output)) return *f;
-  throw Failure("cannot tell the format from the name " + output + "; give it with -f");
+  throw Misuse("cannot tell the format from the name " + output + " (.pdf, .png, .svg, .txt or .prn); give the format with -f");
 }
 
 std::string read_input(const std::string& path) {
@@ -99,7 +99,7 @@ std::string read_input(const std::string& path) {
 void write_output(const std::string& path, const std::string& bytes, Format format) {
   if (is_stream(path)) {
     if ((format == Format::pdf || format == Format::png) && ::isatty(STDOUT_FILENO)) {
-      throw Failure("will not write a binary picture to the terminal; give a file with -o");
+      throw Misuse("will not write a binary picture to the terminal; give a file with -o");
     }
     write_all(STDOUT_FILENO, bytes, "standard output");
     return;

@@ -22,6 +22,7 @@
 #include "render/output.hpp"
 #include "render/stream.hpp"
 #include "store/datafiles.hpp"
+#include "tagsmith/book/book_files.hpp"
 #include "tagsmith/commands.hpp"
 #include "tagsmith/output_file.hpp"
 #include "tagsmith/sheet_commands.hpp"
@@ -107,6 +108,11 @@ struct RenderArgs {
 
 void run_render(const RenderArgs& args) {
   const Format format = choose_format(args.picture.format, args.picture.output);
+  if ((args.input.empty() || args.input == "-") && ::isatty(STDIN_FILENO)) {
+    // Otherwise a render typed on its own just waits, saying nothing.
+    std::cerr << "tagsmith: reading the printer stream from the terminal; end it with Ctrl-D "
+                 "(tagsmith render FILE reads a file)\n";
+  }
   const std::string stream = read_input(args.input);
   write_output(args.picture.output, picture(stream, format, args.picture), format);
 }
@@ -142,7 +148,11 @@ struct PreviewArgs {
 // The bytes the label programs print for entry N (1-based, as the address
 // list numbers it), built by their own code.
 std::string label_bytes(int entry, bool single) {
-  require_readable(kHeaderFile);
+  if (const auto warning = book::missing_header()) {
+    std::cerr << "tagsmith: warning: " << *warning << '\n';
+  } else {
+    require_readable(kHeaderFile);
+  }
   require_readable(kAddressFile);
   auto employee = std::make_unique<form[]>(kSlots);
   form header{};

@@ -1,5 +1,7 @@
 #include "tagsmith/book/actions.hpp"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -53,15 +55,19 @@ bool saved(const SaveOutcome& outcome, const Streams& io, const char* otherwise)
   return false;
 }
 
+// The reason a stream gave up, where the system said one.
+std::string why_not() { return errno != 0 ? std::string(": ") + std::strerror(errno) : ""; }
+
 std::optional<std::string> read_input(const std::string& file, std::string& bytes) {
   if (file == "-") {
     bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     return std::nullopt;
   }
+  errno = 0;
   std::ifstream in(file, std::ios::binary);
-  if (!in) return file + " cannot be read";
+  if (!in) return "cannot read " + file + why_not();
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) return file + " cannot be read";
+  if (in.bad()) return "cannot read " + file + why_not();
   return std::nullopt;
 }
 
@@ -163,6 +169,7 @@ int import_entries(const std::string& file, bool replace, const Streams& io) {
 }
 
 int show_header(const Streams& io) {
+  if (const auto warning = missing_header()) io.err << "tagsmith: warning: " << *warning << "\n";
   const form header = load_header();
   for (int k = 1; k <= 5; ++k) {
     io.out << "line " << k << ": " << display_text(line_text(field(header, k)), io.utf8) << "\n";

@@ -1,6 +1,9 @@
 #include "tagsmith/book/book_files.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "store/datafiles.hpp"
 #include "store/line_reader.hpp"
@@ -60,6 +63,14 @@ form load_header() {
   form header;
   loadhead(&header);
   return header;
+}
+
+std::optional<std::string> missing_header() {
+  struct stat st {};
+  if (::lstat(kHeaderFile, &st) == 0 || errno != ENOENT) return std::nullopt;
+  return std::string("there is no ") + kHeaderFile +
+         " in the current directory: the FROM block is empty"
+         " (tagsmith header --set L1 L2 L3 L4 L5 writes one)";
 }
 
 SaveOutcome append_addresses(AddressFile& file, const Entries& records) {

@@ -21,6 +21,9 @@ struct AddressFile {
 
 AddressFile load_addresses();
 form load_header();
+// The warning every command gives where header.dta is missing (its labels
+// still print, with an empty FROM block); nullopt when the file is there.
+std::optional<std::string> missing_header();
 
 struct SaveOutcome {
   std::optional<std::string> problem;  // what was not saved, and why

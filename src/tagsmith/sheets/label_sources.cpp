@@ -1,9 +1,8 @@
 #include "tagsmith/sheets/label_sources.hpp"
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "store/datafiles.hpp"
 #include "tagsmith/book/book_files.hpp"
@@ -18,17 +17,9 @@ namespace {
 // The label code numbers records with a 16-bit index.
 constexpr std::size_t kMostRecords = std::numeric_limits<std::int16_t>::max();
 
-bool file_exists(const char* name) {
-  struct stat st {};
-  return ::stat(name, &st) == 0;
-}
-
 void add_header(LabelRun& run) {
+  if (auto warning = book::missing_header()) run.warnings.push_back(std::move(*warning));
   run.header = book::load_header();
-  if (!file_exists(kHeaderFile)) {
-    run.warnings.push_back(std::string("there is no ") + kHeaderFile +
-                           " in the current directory: the FROM block is empty");
-  }
 }
 
 }  // namespace
