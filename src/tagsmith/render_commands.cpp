@@ -43,7 +43,8 @@ struct PictureOptions {
 void add_picture_options(CLI::App* command, PictureOptions& o) {
   command->add_option("-f,--format", o.format, "pdf, png, svg, text or escp (the printer bytes)");
   command->add_option("-o,--output", o.output,
-                      "File to write (standard output by default); its extension gives the format");
+                      "File to write (standard output by default); its extension gives the "
+                      "format: .pdf, .png, .svg, .txt or .prn (the printer bytes)");
   command->add_option("--dpi", o.dpi, "Resolution of a PNG")
       ->default_val(render::kDefaultDpi)
       ->check(CLI::Range(10.0, 1200.0));
