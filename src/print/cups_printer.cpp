@@ -24,11 +24,11 @@ constexpr const char* kJobName = "Tagsmith label";
 // gets the label drawn on a page of its own size, printed at that size.
 // The media is the queue's: a desk printer holds A4 or Letter, and asking
 // it for a label-sized sheet would have it wait for paper nobody loads.
-std::variant<JobDocument, std::string> label_for(const DestinationFacts& facts,
+std::variant<JobDocument, std::string> label_for(const DestinationFacts& facts, PrintFormat setting,
                                                  std::string& label) {
   JobDocument doc;
   doc.name = kJobName;
-  if (format_for(print_format_setting(), facts) == PrintFormat::raw) {
+  if (format_for(setting, facts) == PrintFormat::raw) {
     doc.format = CUPS_FORMAT_RAW;
     doc.bytes = std::move(label);
     return doc;
@@ -79,14 +79,15 @@ std::optional<LabelNews> CupsPrinter::deliver_label() {
     return not_printed(std::string("the print service's library (") + CupsLibrary::kName +
                        ") cannot be loaded");
   }
-  const std::chrono::milliseconds timeout = printer_timeout();
+  const std::chrono::milliseconds timeout = settings_.timeout;
   std::optional<LabelNews> news;
   {
     JobWatchdog watchdog(timeout);
     const QuietStderr quiet;
     const PasswordAsk password(lib, watchdog);
-    news = send_job(lib, watchdog,
-                    [&label](const DestinationFacts& facts) { return label_for(facts, label); });
+    news = send_job(lib, watchdog, [&](const DestinationFacts& facts) {
+      return label_for(facts, settings_.format, label);
+    });
     password.rethrow();
     end_if_signalled();
     if (password.refused()) return not_printed("the print service refused the password");

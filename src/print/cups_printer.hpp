@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "print/print_settings.hpp"
 #include "print/printer.hpp"
 
 namespace tagsmith {
@@ -12,11 +13,13 @@ namespace tagsmith {
 // failed is told.
 class CupsPrinter final : public PrinterStream {
  public:
+  explicit CupsPrinter(const PrintSettings& settings) : settings_(settings) {}
   void put(std::uint8_t byte) override { job_.push_back(static_cast<char>(byte)); }
   std::optional<std::string> end_label() override;
   std::optional<LabelNews> deliver_label() override;
 
  private:
+  PrintSettings settings_;
   std::string job_;
 };
 

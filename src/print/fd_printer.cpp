@@ -61,7 +61,7 @@ bool wait_writable(int fd, Clock::time_point deadline) {
 std::optional<LabelNews> FdPrinter::deliver_label() {
   std::string label;
   label.swap(label_);
-  const std::chrono::milliseconds timeout = printer_timeout();
+  const std::chrono::milliseconds timeout = timeout_;
   const NonBlocking non_blocking(fd_);
   std::size_t done = 0;
   Clock::time_point deadline = Clock::now() + timeout;
@@ -98,12 +98,12 @@ bool open_for_writing(int fd) {
   return mode == O_WRONLY || mode == O_RDWR;
 }
 
-std::unique_ptr<PrinterStream> open_printer_stream() {
+std::unique_ptr<PrinterStream> open_printer_stream(const PrintSettings& settings) {
   if (open_for_writing(kPrinterFd)) {
     ::fcntl(kPrinterFd, F_SETFD, FD_CLOEXEC);
-    return std::make_unique<FdPrinter>(kPrinterFd);
+    return std::make_unique<FdPrinter>(kPrinterFd, settings.timeout);
   }
-  return std::make_unique<CupsPrinter>();
+  return std::make_unique<CupsPrinter>(settings);
 }
 
 }  // namespace tagsmith

@@ -1,7 +1,9 @@
 #pragma once
+#include <chrono>
 #include <memory>
 #include <string>
 
+#include "print/print_settings.hpp"
 #include "print/printer.hpp"
 
 namespace tagsmith {
@@ -12,13 +14,14 @@ namespace tagsmith {
 // gets the rest of that label dropped, and the next label starts afresh.
 class FdPrinter final : public PrinterStream {
  public:
-  explicit FdPrinter(int fd) : fd_(fd) {}
+  FdPrinter(int fd, std::chrono::milliseconds timeout) : fd_(fd), timeout_(timeout) {}
   void put(std::uint8_t byte) override { label_.push_back(static_cast<char>(byte)); }
   std::optional<std::string> end_label() override;
   std::optional<LabelNews> deliver_label() override;
 
  private:
   int fd_;
+  std::chrono::milliseconds timeout_;
   std::string label_;
 };
 
@@ -27,6 +30,6 @@ bool open_for_writing(int fd);
 
 // The program's printer: descriptor 4 when it is open for writing,
 // otherwise the print service's default destination.
-std::unique_ptr<PrinterStream> open_printer_stream();
+std::unique_ptr<PrinterStream> open_printer_stream(const PrintSettings& settings);
 
 }  // namespace tagsmith

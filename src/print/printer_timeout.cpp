@@ -1,5 +1,6 @@
 #include "print/printer_timeout.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -9,17 +10,33 @@
 
 namespace tagsmith {
 
-std::chrono::milliseconds printer_timeout() {
+std::optional<std::chrono::milliseconds> parse_timeout(std::string_view text) {
+  constexpr double kMinSeconds = 0.1;
   constexpr double kMaxSeconds = 24.0 * 60 * 60;
-  const char* text = std::getenv("TAGSMITH_PRINTER_TIMEOUT");
-  if (text != nullptr && *text != '\0') {
-    char* end = nullptr;
-    const double seconds = std::strtod(text, &end);
-    if (*end == '\0' && seconds > 0 && seconds <= kMaxSeconds) {
-      return std::chrono::milliseconds(std::llround(seconds * 1000));
+  // Digits with at most one point among them: from_chars alone would take
+  // a sign, "nan" and "inf".
+  if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+  int points = 0;
+  for (const char c : text) {
+    if (c == '.') {
+      ++points;
+    } else if (c < '0' || c > '9') {
+      return std::nullopt;
     }
   }
-  return kDefaultPrinterTimeout;
+  if (points > 1) return std::nullopt;
+  double seconds = 0;
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), seconds, std::chars_format::fixed);
+  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  if (!(seconds >= kMinSeconds && seconds <= kMaxSeconds)) return std::nullopt;
+  return std::chrono::milliseconds(std::llround(seconds * 1000));
+}
+
+std::chrono::milliseconds printer_timeout() {
+  const char* text = std::getenv("TAGSMITH_PRINTER_TIMEOUT");
+  if (text == nullptr) return kDefaultPrinterTimeout;
+  return parse_timeout(text).value_or(kDefaultPrinterTimeout);
 }
 
 std::string timeout_text(std::chrono::milliseconds time) {

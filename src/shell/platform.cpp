@@ -11,6 +11,7 @@
 #include "console/terminal.hpp"
 #include "platform/platform.hpp"
 #include "print/fd_printer.hpp"
+#include "print/print_settings.hpp"
 #include "shell/program_exit.hpp"
 #include "shell/shell.hpp"
 #include "store/datafiles.hpp"
@@ -40,8 +41,15 @@ int report_unsaved(const char* name, int status) {
 
 int run_program(const char* name) {
   std::setlocale(LC_ALL, "");
+  // Said once, before the screen: a setting we cannot take is not silently
+  // another.
+  const PrintSettingsRead settings = read_print_settings();
+  for (const BadSetting& bad : settings.bad) {
+    std::fprintf(stderr, "%s: %s; %s is used\n", name, bad_setting_text(bad).c_str(),
+                 bad.used.c_str());
+  }
   // Descriptor 4 is looked at before anything else can be opened onto it.
-  const std::unique_ptr<PrinterStream> printer = open_printer_stream();
+  const std::unique_ptr<PrinterStream> printer = open_printer_stream(settings.settings);
   conio::signals::install();
 
   int status = 0;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "print/fd_printer.hpp"
+#include "print/print_settings.hpp"
 #include "tagsmith/book/actions.hpp"
 #include "tagsmith/book/print_labels.hpp"
 #include "tagsmith/sheet_commands.hpp"
@@ -31,6 +32,18 @@ book::Streams streams() {
 void finish(int status) {
   std::cout.flush();
   if (status != 0) throw CLI::RuntimeError(status);
+}
+
+// The print settings, or the command refused (status 2) when one holds a
+// value that is not taken: a label printed by another setting than asked
+// could waste a roll.
+PrintSettings print_settings() {
+  const PrintSettingsRead read = read_print_settings();
+  for (const BadSetting& bad : read.bad) {
+    std::cerr << "tagsmith: " << bad_setting_text(bad) << "; nothing was printed\n";
+  }
+  if (!read.bad.empty()) throw CLI::RuntimeError(2);
+  return read.settings;
 }
 
 struct BookOptions {
@@ -102,14 +115,15 @@ void add_book_commands(CLI::App& app) {
   print->add_flag("--single", options->print.single, "Single-line frame, as tagsmt3 prints");
   const auto sheet = add_sheet_options(print, false);
   print->callback([options, sheet] {
+    const PrintSettings settings = print_settings();
     if (sheet->wants_sheets()) {
       finish(print_sheets(options->print.numbers, options->print.copies, options->print.single,
-                          *sheet));
+                          *sheet, settings));
       return;
     }
     if (options->print.numbers.empty()) throw CLI::RequiredError("N");
     // Descriptor 4 is looked at before any file of ours can take its number.
-    const std::unique_ptr<PrinterStream> printer = open_printer_stream();
+    const std::unique_ptr<PrinterStream> printer = open_printer_stream(settings);
     // A closed pipe or a full file on descriptor 4 is a failed label to
     // tell, not a reason to die in silence.
     std::signal(SIGPIPE, SIG_IGN);

@@ -4,9 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <iomanip>
 #include <iostream>
-#include <sstream>
 #include <utility>
 
 #include "print/fd_printer.hpp"
@@ -23,6 +21,7 @@
 #include "tagsmith/sheets/sheet_layout.hpp"
 #include "tagsmith/sheets/surfaces.hpp"
 #include "tagsmith/stock/catalog.hpp"
+#include "tagsmith/stock_listing.hpp"
 
 namespace tagsmith::cli {
 namespace {
@@ -43,7 +42,7 @@ stock::Catalog catalog(const std::string& stock_file) {
 
 const stock::Stock& find_stock(const stock::Catalog& all, const std::string& name) {
   const stock::Stock* found = all.find(name);
-  if (found == nullptr) refuse("there is no stock named " + name + " (tagsmith stock lists them)");
+  if (found == nullptr) refuse(no_such_stock(all, name));
   return *found;
 }
 
@@ -137,29 +136,10 @@ std::string plural(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-void list_stock(const stock::Catalog& all) {
-  std::ostringstream out;
-  out << std::left << std::setw(16) << "NAME" << std::setw(10) << "PAGE" << std::setw(13) << "LABEL"
-      << std::setw(8) << "LAYOUT"
-      << "FROM\n";
-  for (const stock::Stock& s : all.all()) {
-    std::string origin = s.origin;
-    if (!s.aliases.empty()) {
-      origin += "; box codes";
-      for (std::size_t i = 0; i < s.aliases.size(); ++i) {
-        origin += (i == 0 ? " " : ", ") + s.aliases[i];
-      }
-    }
-    out << std::setw(15) << s.name << ' ' << std::setw(9) << s.page_text << ' ' << std::setw(12)
-        << s.label_text << ' ' << std::setw(7)
-        << (std::to_string(s.across) + " x " + std::to_string(s.down)) << ' ' << origin << '\n';
-  }
-  std::cout << out.str();
-}
-
 struct StockArgs {
   std::string stock_file;
   std::string test;
+  std::string search;
   std::string output;
   std::string format;
   double dpi = 150;
@@ -169,9 +149,10 @@ void run_stock(const StockArgs& args) {
   const stock::Catalog all = catalog(args.stock_file);
   if (args.test.empty()) {
     if (!args.output.empty() || !args.format.empty()) refuse("-o and -f go with --test NAME");
-    list_stock(all);
+    std::cout << (args.search.empty() ? stock_listing(all) : stock_search(all, args.search));
     return;
   }
+  if (!args.search.empty()) refuse("--search and --test go one at a time");
   const stock::Stock& stock = find_stock(all, args.test);
   const Format format = picture_format(args.format, args.output);
   const std::string bytes = picture_of(format, stock.page, 1, args.dpi, [&stock](cairo_t* cr, int) {
@@ -217,10 +198,10 @@ int preview_sheets(const std::vector<int>& entries, bool single, const SheetOpti
 }
 
 int print_sheets(const std::vector<int>& entries, int copies, bool single,
-                 const SheetOptions& options) {
+                 const SheetOptions& options, const PrintSettings& settings) {
   if (options.stock.empty()) {
     // Each row as the label programs print a label: same routes, same bytes.
-    const std::unique_ptr<PrinterStream> printer = open_printer_stream();
+    const std::unique_ptr<PrinterStream> printer = open_printer_stream(settings);
     const sheets::LabelRun run = label_run(entries, copies, options);
     return sheets::print_batch(run, single ? single_line_glyphs : double_line_glyphs, *printer,
                                std::cout, std::cerr);
@@ -233,7 +214,8 @@ int print_sheets(const std::vector<int>& entries, int copies, bool single,
     return 1;
   }
   Sheets made = sheets_of(entries, copies, single, options, Format::pdf, 150);
-  if (const auto news = sheets::send_sheet_job(std::move(made.pdf_or_picture), made.stock)) {
+  if (const auto news =
+          sheets::send_sheet_job(std::move(made.pdf_or_picture), made.stock, settings.timeout)) {
     if (news->waiting) {
       // Sending again would print them twice once the queue goes on.
       std::cerr << "tagsmith: the labels are waiting to be printed: " << news->why
@@ -255,6 +237,8 @@ void add_stock_commands(CLI::App& app) {
       "stock", "Lists the label stock (sheets and rolls), or makes an alignment sheet of one");
   command->add_option("--test", args->test,
                       "Alignment sheet of this stock: each label's outline and number, rulers");
+  command->add_option("--search", args->search,
+                      "Stock and label templates whose brand, part or description holds TEXT");
   command->add_option("-o,--output", args->output, "File for the alignment sheet (pdf, png, svg)");
   command->add_option("-f,--format", args->format, "pdf, png or svg");
   command->add_option("--dpi", args->dpi, "Resolution of a PNG")

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "print/print_settings.hpp"
+
 namespace CLI {
 class App;
 }
@@ -37,7 +39,7 @@ int preview_sheets(const std::vector<int>& entries, bool single, const SheetOpti
 
 // print with --stock or --csv; the exit status.
 int print_sheets(const std::vector<int>& entries, int copies, bool single,
-                 const SheetOptions& options);
+                 const SheetOptions& options, const PrintSettings& settings);
 
 // tagsmith stock [--test NAME]
 void add_stock_commands(CLI::App& app);

@@ -96,13 +96,13 @@ std::string media_name(const stock::Stock& stock) {
          figure(h / stock::kPointsPerMm) + "mm";
 }
 
-std::optional<SheetJobNews> send_sheet_job(std::string pdf, const stock::Stock& stock) {
+std::optional<SheetJobNews> send_sheet_job(std::string pdf, const stock::Stock& stock,
+                                           std::chrono::milliseconds timeout) {
   const CupsLibrary& lib = cups_library();
   if (!lib.loaded()) {
     return SheetJobNews{false, std::string("the print service's library (") + CupsLibrary::kName +
                                    ") cannot be loaded"};
   }
-  const std::chrono::milliseconds timeout = printer_timeout();
   JobWatchdog watchdog(timeout);
   const NoPassword password(lib);
   std::optional<LabelNews> news = send_job(

@@ -2,6 +2,7 @@
 // Sheets of labels go to the print service as one PDF job, the stock's page
 // as the job's media. Printer streams (descriptor 4, raw queues) take
 // printer bytes only, never a sheet.
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,7 @@ struct SheetJobNews {
 
 // Sends the PDF to the default destination as one job, within the printer
 // timeout; empty when it was accepted and nothing is to be told.
-std::optional<SheetJobNews> send_sheet_job(std::string pdf, const stock::Stock& stock);
+std::optional<SheetJobNews> send_sheet_job(std::string pdf, const stock::Stock& stock,
+                                           std::chrono::milliseconds timeout);
 
 }  // namespace tagsmith::sheets

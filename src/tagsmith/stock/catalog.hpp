@@ -1,11 +1,13 @@
 #pragma once
 // The stock a run can use: the built-in stock and the user's file, a user
-// stock of a built-in's name replacing it.
+// stock of a built-in's name replacing it; then the label-template
+// database, where neither has the stock asked for.
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tagsmith/stock/stock_file.hpp"
+#include "tagsmith/stock/templates.hpp"
 
 namespace tagsmith::stock {
 
@@ -13,17 +15,32 @@ class Catalog {
  public:
   // The built-in stock and that of the file (if it has any).
   static Catalog with_file(const StockFile& file);
+  // And the templates of the database behind them.
+  static Catalog with_templates(const StockFile& file, TemplateDb templates);
 
+  // The built-in and the user's stock.
   const std::vector<Stock>& all() const { return stock_; }
-  // By name or by a built-in's box code; null if none.
+  const TemplateDb& templates() const { return templates_; }
+  // By name or by a built-in's box code, then from the database; null if
+  // none, or if the database's template cannot be used.
   const Stock* find(const std::string& name) const;
+  // The database's template of that name, when the built-in and the
+  // user's stock have none.
+  const Template* find_template(const std::string& name) const;
+  // The built-in stock of a template's product, if Tagsmith has one: its
+  // figures are checked against the maker's, and win over the database's.
+  const Stock* builtin_for(const Template& t) const;
 
  private:
+  const Stock* find_own(const std::string& name) const;
+
   std::vector<Stock> stock_;
+  TemplateDb templates_;
 };
 
 // The stock file of this run: --stock-file if given (it must exist), else
-// the user's default one; then the catalog, or the file's fault.
+// the user's default one; the database from template_dirs(); then the
+// catalog, or the file's fault.
 struct LoadedCatalog {
   Catalog catalog;
   std::optional<StockError> error;

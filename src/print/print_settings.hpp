@@ -1,0 +1,38 @@
+#pragma once
+// The print settings of the environment, read once when a program starts:
+// TAGSMITH_PRINTER_TIMEOUT and TAGSMITH_PRINT_FORMAT.
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "print/print_format.hpp"
+#include "print/printer_timeout.hpp"
+
+namespace tagsmith {
+
+struct PrintSettings {
+  std::chrono::milliseconds timeout = kDefaultPrinterTimeout;
+  PrintFormat format = PrintFormat::automatic;
+};
+
+// A setting that holds a value we do not take.
+struct BadSetting {
+  std::string name;    // TAGSMITH_PRINTER_TIMEOUT
+  std::string given;   // the value as it was given
+  std::string wanted;  // "a number of seconds from 0.1 to 86400"
+  std::string used;    // what the label programs use instead: "30 s"
+};
+
+struct PrintSettingsRead {
+  PrintSettings settings;  // a bad setting's default in its place
+  std::vector<BadSetting> bad;
+};
+
+// Unset or empty is the default, said nowhere.
+PrintSettingsRead read_print_settings();
+
+// 'TAGSMITH_PRINTER_TIMEOUT is "90s", not a number of seconds from 0.1 to
+// 86400' with the value's control bytes and quotes written as escapes.
+std::string bad_setting_text(const BadSetting& bad);
+
+}  // namespace tagsmith

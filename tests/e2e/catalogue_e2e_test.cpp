@@ -1,0 +1,102 @@
+// The label-template database through the real companion: listed, searched,
+// refused with its reason, and, pointed at an empty folder, not there at all.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "e2e/harness/command.hpp"
+#include "e2e/harness/pdf_text.hpp"
+#include "support/example_label.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+using testing_support::TempDir;
+
+constexpr const char* kInstalled = "/usr/share/libglabels-3.0/templates";
+
+// tagsmith in `dir` (also HOME), its database in `templates`.
+e2e::CommandResult tagsmith(const TempDir& dir, const std::string& templates,
+                            std::vector<std::string> args) {
+  args.insert(args.begin(), {"TAGSMITH_TEMPLATES=" + templates, TAGSMITH_PATH});
+  e2e::Command command;
+  command.program = "/usr/bin/env";
+  command.args = std::move(args);
+  command.cwd = dir.path();
+  return e2e::run_command(command);
+}
+
+class CatalogueE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir.write("header.dta", testing_support::kExampleHeaderFile);
+    dir.write("add.dta", testing_support::kExampleAddressFile);
+    std::filesystem::create_directory(dir.file("empty"));
+  }
+  TempDir dir;
+};
+
+TEST_F(CatalogueE2E, TheListingTellsWhatTheDatabaseHolds) {
+  const auto r = tagsmith(dir, kInstalled, {"stock"});
+  ASSERT_EQ(r.status.code, 0) << r.err;
+  EXPECT_NE(r.out.find("letter-2x5"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(std::string("The label-template database in ") + kInstalled +
+                       " describes 1756 products"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST_F(CatalogueE2E, ASearchFindsByBrandPartOrDescriptionAndTellsWhatCannotBeUsed) {
+  const auto r = tagsmith(dir, kInstalled, {"stock", "--search", "avery 516"});
+  ASSERT_EQ(r.status.code, 0) << r.err;
+  EXPECT_NE(r.out.find("avery-5160            letter    2.625x1in    3 x 10  Avery 5160: Address "
+                       "Labels\n"),
+            std::string::npos)
+      << r.out;
+  // The maker's figures, not the database's, for the stock Tagsmith has.
+  EXPECT_NE(r.out.find("avery-5163"), std::string::npos);
+  EXPECT_NE(r.out.find("the built-in letter-2x5 is used"), std::string::npos) << r.out;
+  const auto round = tagsmith(dir, kInstalled, {"stock", "--search", "Small Round"});
+  EXPECT_NE(round.out.find("avery-3274.2          -         -            -       Avery 3274.2: "
+                           "Small Round Labels; cannot be used: round labels: Tagsmith places "
+                           "rectangular ones\n"),
+            std::string::npos)
+      << round.out;
+}
+
+TEST_F(CatalogueE2E, ATemplateThatCannotBeUsedIsRefusedWithItsReason) {
+  const auto r =
+      tagsmith(dir, kInstalled, {"preview", "1", "--stock", "Avery 3274.2", "-o", "out.pdf"});
+  EXPECT_EQ(r.status.code, 2);
+  EXPECT_EQ(r.err,
+            "tagsmith: the stock Avery 3274.2 (avery-3274.2) cannot be used: round labels: "
+            "Tagsmith places rectangular ones\n");
+  EXPECT_FALSE(dir.exists("out.pdf"));
+}
+
+TEST_F(CatalogueE2E, WithoutTheDatabaseTheStockIsTodaysAndTheListingSaysWhereItWouldBe) {
+  const std::string empty = dir.file("empty");
+  const auto listed = tagsmith(dir, empty, {"stock"});
+  ASSERT_EQ(listed.status.code, 0) << listed.err;
+  EXPECT_EQ(listed.out.substr(0, listed.out.find("\n\n")).size(),
+            tagsmith(dir, kInstalled, {"stock"}).out.find("\n\n"));
+  EXPECT_NE(listed.out.find("No label-template database in " + empty +
+                            ": with Debian's glabels-data package installed"),
+            std::string::npos)
+      << listed.out;
+  const auto missing = tagsmith(dir, empty, {"preview", "1", "--stock", "Avery 5160"});
+  EXPECT_EQ(missing.status.code, 2);
+  EXPECT_NE(missing.err.find("there is no stock named Avery 5160"), std::string::npos)
+      << missing.err;
+  EXPECT_NE(missing.err.find("with glabels-data installed"), std::string::npos) << missing.err;
+  // The built-in stock is there as ever.
+  const auto sheet =
+      tagsmith(dir, empty, {"preview", "1", "--stock", "letter-2x5", "-o", "out.pdf"});
+  ASSERT_EQ(sheet.status.code, 0) << sheet.err;
+  EXPECT_NE(e2e::find_pdf_word(e2e::pdf_words(dir.file("out.pdf")).at(0), "SMITH"), nullptr);
+}
+
+}  // namespace
