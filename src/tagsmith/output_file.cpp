@@ -66,7 +66,8 @@ Format choose_format(const std::string& format_option, const std::string& output
   }
   if (is_stream(output)) return Format::text;
   if (const auto f = format_of_file(output)) return *f;
-  throw Misuse("cannot tell the format from the name " + output + " (.pdf, .png, .svg, .txt or .prn); give the format with -f");
+  throw Misuse("cannot tell the format from the name " + output +
+               " (.pdf, .png, .svg, .txt or .prn); give the format with -f");
 }
 
 std::string read_input(const std::string& path) {

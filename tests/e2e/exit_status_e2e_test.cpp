@@ -108,9 +108,9 @@ TEST(ExitStatusLists, TheReadmeListsWhatEachManPageLists) {
 
 struct Case {
   const char* name;
-  const char* page;                           // the man page that lists it
-  std::function<ExitStatus(TempDir&)> run;    // the program, in a fresh folder
-  const char* listed;                         // in the text of the status it ends with
+  const char* page;                         // the man page that lists it
+  std::function<ExitStatus(TempDir&)> run;  // the program, in a fresh folder
+  const char* listed;                       // in the text of the status it ends with
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -265,25 +265,38 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CompanionDone", "tagsmith", [](TempDir& d) { return tagsmith(d, {"list"}); },
              "did what was asked"},
         Case{"CompanionNoSuchEntry", "tagsmith",
-             [](TempDir& d) { return tagsmith(d, {"preview", "9"}); }, "the entry does not exist"},
+             [](TempDir& d) {
+               return tagsmith(d, {"preview", "9"});
+             },
+             "the entry does not exist"},
         Case{"CompanionUnreadableFile", "tagsmith",
-             [](TempDir& d) { return tagsmith(d, {"render", "missing.prn"}); },
+             [](TempDir& d) {
+               return tagsmith(d, {"render", "missing.prn"});
+             },
              "could not be read"},
         Case{"CompanionUnknownFormat", "tagsmith",
-             [](TempDir& d) { return tagsmith(d, {"render", "-f", "jpeg", "add.dta"}); },
+             [](TempDir& d) {
+               return tagsmith(d, {"render", "-f", "jpeg", "add.dta"});
+             },
              "an unknown format"},
         Case{"CompanionExtensionWithoutFormat", "tagsmith",
-             [](TempDir& d) { return tagsmith(d, {"render", "-o", "x.jpg", "add.dta"}); },
+             [](TempDir& d) {
+               return tagsmith(d, {"render", "-o", "x.jpg", "add.dta"});
+             },
              "extension gives no format"},
         Case{"CompanionNumberOutOfRange", "tagsmith",
-             [](TempDir& d) { return tagsmith(d, {"edit", "1", "--line", "6", "X"}); },
+             [](TempDir& d) {
+               return tagsmith(d, {"edit", "1", "--line", "6", "X"});
+             },
              "a number out of its range"},
         Case{"CompanionUnknownCommand", "tagsmith", [](TempDir& d) { return tagsmith(d, {"lst"}); },
              "an unknown command"},
         Case{"CompanionPictureForTheTerminal", "tagsmith", picture_for_the_terminal,
              "a PDF or PNG for the terminal"},
         Case{"CompanionUnknownStock", "tagsmith",
-             [](TempDir& d) { return tagsmith(d, {"stock", "--test", "no-such-stock"}); },
+             [](TempDir& d) {
+               return tagsmith(d, {"stock", "--test", "no-such-stock"});
+             },
              "an unknown stock"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -19,8 +19,7 @@ using e2e::PtySession;
 using e2e::SessionOptions;
 using e2e::TempDir;
 
-CommandResult run(const std::string& program, std::vector<std::string> args,
-                  const TempDir& dir) {
+CommandResult run(const std::string& program, std::vector<std::string> args, const TempDir& dir) {
   Command c;
   c.program = program;
   c.args = std::move(args);
@@ -99,8 +98,7 @@ TEST(Help, EveryHelpFitsEightyColumnsAndItsFirstScreenSaysWhatItIsFor) {
     // it, and the help option in the one wording.
     std::string first_screen;
     for (std::size_t i = 0; i < lines.size() && i < 25; ++i) first_screen += lines[i] + "\n";
-    EXPECT_NE(first_screen.find("Usage: " + h.name), std::string::npos) << h.name << "\n"
-                                                                        << r.out;
+    EXPECT_NE(first_screen.find("Usage: " + h.name), std::string::npos) << h.name << "\n" << r.out;
     EXPECT_NE(r.out.find("Show this help and exit"), std::string::npos) << h.name << "\n" << r.out;
     EXPECT_EQ(r.out.find("Print this help"), std::string::npos) << h.name;
     const std::string& purpose = lines.front().rfind("Usage: ", 0) == 0 ? lines.at(2) : lines[0];
@@ -150,18 +148,24 @@ INSTANTIATE_TEST_SUITE_P(
         Misuse{"MistypedCommand", {"previw", "1"}, {"did you mean preview?", "tagsmith --help"}},
         Misuse{"MistypedList", {"lst"}, {"did you mean list?"}},
         Misuse{"MistypedExport", {"exprt", "-o", "x.csv"}, {"did you mean export?"}},
-        Misuse{"FarFromAnyCommand", {"bogus"}, {"no command bogus", "tagsmith --help"},
+        Misuse{"FarFromAnyCommand",
+               {"bogus"},
+               {"no command bogus", "tagsmith --help"},
                "did you mean"},
         Misuse{"UnknownMainOption", {"--bogus"}, {"--bogus", "tagsmith --help"}},
-        Misuse{"MistypedOption", {"preview", "1", "--stok", "a4-2x7"},
+        Misuse{"MistypedOption",
+               {"preview", "1", "--stok", "a4-2x7"},
                {"--stok", "did you mean --stock?", "tagsmith preview --help"}},
-        Misuse{"UnknownOptionOfACommand", {"list", "--bogus"},
-               {"--bogus", "tagsmith list --help"}},
-        Misuse{"TextBeginningWithADash", {"edit", "1", "--line", "2", "-ROOM 5"},
+        Misuse{"UnknownOptionOfACommand", {"list", "--bogus"}, {"--bogus", "tagsmith list --help"}},
+        Misuse{"TextBeginningWithADash",
+               {"edit", "1", "--line", "2", "-ROOM 5"},
                {"-ROOM 5", "goes after --", "tagsmith edit --help"}},
-        Misuse{"RangeAsPeopleWriteIt", {"render", "--dpi", "5", "label.prn"},
-               {"10 to 1200", "tagsmith render --help"}, "000"},
-        Misuse{"LineOutOfRange", {"edit", "1", "--line", "6", "X"},
+        Misuse{"RangeAsPeopleWriteIt",
+               {"render", "--dpi", "5", "label.prn"},
+               {"10 to 1200", "tagsmith render --help"},
+               "000"},
+        Misuse{"LineOutOfRange",
+               {"edit", "1", "--line", "6", "X"},
                {"1 to 5", "tagsmith edit --help"}},
         Misuse{"MissingArgument", {"import"}, {"FILE", "tagsmith import --help"}},
         Misuse{"UnknownFormat", {"render", "-f", "jpeg", "label.prn"}, {"jpeg", "escp"}},
@@ -190,7 +194,8 @@ TEST(Render, OnATerminalSaysItIsReadingStandardInput) {
   options.args = {"render"};
   options.cwd = dir.path();
   PtySession s(options);
-  ASSERT_TRUE(shows(s, "tagsmith: reading the printer stream from the terminal; end it with Ctrl-D"));
+  ASSERT_TRUE(
+      shows(s, "tagsmith: reading the printer stream from the terminal; end it with Ctrl-D"));
   s.send_raw("\x04");  // an empty stream, then
   ASSERT_TRUE(shows(s, "tagsmith: the printer stream prints nothing"));
   EXPECT_TRUE(s.exits_with(1));
