@@ -6,6 +6,7 @@
 #include <optional>
 #include <regex>
 #include <sstream>
+#include <utility>
 
 namespace tagsmith::cli {
 namespace {
@@ -44,7 +45,9 @@ void wrap_line(const std::string& line, std::size_t columns, std::string& out) {
     out += rest.substr(0, end);
     out += '\n';
     const std::size_t next = rest.find_first_not_of(' ', cut);
-    rest = next == std::string::npos ? std::string() : indent + rest.substr(next);
+    std::string continued = next == std::string::npos ? std::string() : indent;
+    if (next != std::string::npos) continued.append(rest, next);
+    rest = std::move(continued);
     first = false;
   }
   out += rest;
@@ -185,37 +188,56 @@ std::string nearest_name(std::string_view typed, const std::vector<std::string>&
 
 std::string explain_misuse(const CLI::App& app, const CLI::ParseError& error,
                            const std::vector<std::string>& args) {
-  const std::string program = app.get_name();
+  const std::string& program = app.get_name();
   const Where w = where_in(app, args);
+  // "tagsmith: <what> (<program> --help <lists>)"
+  const auto told = [&program](const std::string& what, const std::string& help,
+                               const char* lists) {
+    std::string line = program;
+    line += ": ";
+    line += what;
+    line += " (";
+    line += help;
+    line += " --help lists ";
+    line += lists;
+    line += ')';
+    return line;
+  };
   if (w.unknown_option) {
-    return program + ": " + *w.unknown_option + " is not an option of " + program +
-           did_you_mean(*w.unknown_option, long_options(app)) + " (" + program +
-           " --help lists the commands and options)";
+    std::string what = *w.unknown_option;
+    what += " is not an option of ";
+    what += program;
+    what += did_you_mean(*w.unknown_option, long_options(app));
+    return told(what, program, "the commands and options");
   }
   if (w.unknown_command) {
-    return program + ": there is no command " + *w.unknown_command +
-           did_you_mean(*w.unknown_command, command_names(app)) + " (" + program +
-           " --help lists the commands)";
+    std::string what = "there is no command ";
+    what += *w.unknown_command;
+    what += did_you_mean(*w.unknown_command, command_names(app));
+    return told(what, program, "the commands");
   }
-  if (w.command == nullptr) {
-    return program + ": " + error.what() + " (" + program + " --help lists the commands)";
-  }
-  const std::string command = program + " " + w.command->get_name();
-  const std::string way_out = " (" + command + " --help lists its options)";
+  if (w.command == nullptr) return told(error.what(), program, "the commands");
+  const std::string& name = w.command->get_name();
+  const std::string command = program + " " + name;
   for (std::size_t i = w.after; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--") break;
     if (!dashed(arg) || known_option(*w.command, arg)) continue;
-    if (arg.rfind("--", 0) == 0) {
-      const std::string name = arg.substr(0, arg.find('='));
-      return program + ": " + name + " is not an option of " + w.command->get_name() +
-             did_you_mean(name, long_options(*w.command)) + way_out;
+    std::string what = arg.rfind("--", 0) == 0 ? arg.substr(0, arg.find('=')) : arg;
+    const bool long_option = what != arg || arg.rfind("--", 0) == 0;
+    what += " is not an option of ";
+    what += name;
+    if (long_option) {
+      what += did_you_mean(what.substr(0, what.find(' ')), long_options(*w.command));
+    } else {
+      what += "; text that begins with a dash goes after --, as in ";
+      what += command;
+      what += " ... -- ";
+      what += arg;
     }
-    return program + ": " + arg + " is not an option of " + w.command->get_name() +
-           "; text that begins with a dash goes after --, as in " + command + " ... -- " + arg +
-           way_out;
+    return told(what, command, "its options");
   }
-  return program + ": " + plain_numbers(error.what()) + way_out;
+  return told(plain_numbers(error.what()), command, "its options");
 }
 
 }  // namespace tagsmith::cli
