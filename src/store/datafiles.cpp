@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 #include "store/file_lock.hpp"
@@ -262,6 +263,34 @@ AddressLoad load_addresses(form* employee) {
 }
 
 int loademp(form* employee) { return load_addresses(employee).total; }
+
+std::size_t each_address(const std::function<bool(const form&)>& each) {
+  const LockedFile file = lock_file(kAddressFile, false);
+  LineReader reader(kAddressFile, LineReader::Mode::text);
+  form record{};
+  clear_form(record);
+  int linec = 1;
+  std::size_t count = 0;
+  char piece[kFieldSize];
+  for (;;) {
+    const auto [consumed, length] = reader.read_piece(piece, kPiece);
+    if (consumed == 0) break;
+    end_line(piece, length);
+    std::memcpy(field(record, linec), piece, kFieldSize);
+    if (++linec == 6) {
+      ++count;
+      if (!each(record)) return count;
+      clear_form(record);
+      linec = 1;
+    }
+  }
+  // A last record of fewer than five lines is a record, as the load reads it.
+  if (linec > 1) {
+    ++count;
+    each(record);
+  }
+  return count;
+}
 
 AddressSave writelbl(form* employee, int count2) {
   AddressSave result;

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,11 @@ void loadhead(form* header);
 // data) and returns the index of the last record in use, at most 39.
 int loademp(form* employee);
 AddressLoad load_addresses(form* employee);
+
+// Every record of add.dta, however many it holds (the table takes 40),
+// read as the load reads them and handed to `each` in turn until it
+// returns false. Returns the records handed over.
+std::size_t each_address(const std::function<bool(const form&)>& each);
 
 // Saves records 0 to count2, each stored newline as CR LF, under the file's
 // lock. When another program changed add.dta since this one last read or

@@ -142,7 +142,7 @@ std::string in_place_copy_name(const std::string& target) {
   return temporary_prefix(target) + "copy";
 }
 
-std::optional<std::string> save_target(const std::string& name, std::string& reason) {
+std::optional<std::string> link_end(const std::string& name, std::string& reason) {
   std::string path = name;
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st {};
@@ -151,11 +151,7 @@ std::optional<std::string> save_target(const std::string& name, std::string& rea
       reason = failure("stat");
       return std::nullopt;
     }
-    if (S_ISREG(st.st_mode)) return path;
-    if (!S_ISLNK(st.st_mode)) {
-      reason = "refused: " + path + " is not a regular file";
-      return std::nullopt;
-    }
+    if (!S_ISLNK(st.st_mode)) return path;
     if (!trusted_link_owner(st.st_uid)) {
       reason = "refused: " + path + " is a symbolic link of another user (uid " +
                std::to_string(st.st_uid) + ")";
@@ -172,6 +168,20 @@ std::optional<std::string> save_target(const std::string& name, std::string& rea
   }
   errno = ELOOP;
   reason = failure("open");
+  return std::nullopt;
+}
+
+std::optional<std::string> save_target(const std::string& name, std::string& reason) {
+  auto path = link_end(name, reason);
+  if (!path) return std::nullopt;
+  struct stat st {};
+  if (::lstat(path->c_str(), &st) != 0) {
+    if (errno == ENOENT) return path;
+    reason = failure("stat");
+    return std::nullopt;
+  }
+  if (S_ISREG(st.st_mode)) return path;
+  reason = "refused: " + *path + " is not a regular file";
   return std::nullopt;
 }
 

@@ -12,6 +12,9 @@ namespace tagsmith {
 // to root. Anything else (a link of another user, a device, a FIFO, a
 // directory) is refused: empty, with the reason naming it.
 std::optional<std::string> save_target(const std::string& name, std::string& reason);
+// Where that chain of links ends, whatever is there (nothing, a file, a
+// FIFO, a device); a link of another user is refused as above.
+std::optional<std::string> link_end(const std::string& name, std::string& reason);
 
 // Replaces the file `name` with `bytes` without ever leaving it torn: a
 // temporary file in the same directory, written, flushed and renamed over

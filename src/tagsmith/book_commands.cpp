@@ -17,6 +17,7 @@
 #include "print/print_settings.hpp"
 #include "tagsmith/book/actions.hpp"
 #include "tagsmith/book/print_labels.hpp"
+#include "tagsmith/numbers.hpp"
 #include "tagsmith/sheet_commands.hpp"
 
 namespace tagsmith::cli {
@@ -56,6 +57,7 @@ struct BookOptions {
   int line = 0;
   std::string text;
   std::vector<int> numbers;
+  std::vector<std::string> if_line1;
   book::PrintRequest print;
 };
 
@@ -95,22 +97,32 @@ void add_book_commands(CLI::App& app) {
   });
 
   auto* edit = app.add_subcommand("edit", "Replaces one line of an address");
-  edit->add_option("N", options->entry, "Entry number")->required();
+  edit->add_option("N", options->entry, "Entry number")->required()->check(whole_number());
   edit->add_option("--line", options->line, "Line to replace, 1 to 5")
       ->required()
+      ->check(whole_number())
       ->check(CLI::Range(1, 5));
   edit->add_option("TEXT", options->text, "The new line (at most 39 characters)")->required();
+  edit->add_option("--if-line1", options->if_line1,
+                   "Only if the entry's first line is this text (as the address list shows it)")
+      ->expected(1);
   edit->callback([options] {
-    finish(book::edit_line(options->entry, options->line, options->text, streams()));
+    finish(book::edit_line(options->entry, options->line, options->text, streams(),
+                           options->if_line1));
   });
 
   auto* del = app.add_subcommand("delete", "Deletes addresses; the later ones move up");
-  del->add_option("N", options->numbers, "Entry numbers")->required();
-  del->callback([options] { finish(book::delete_numbers(options->numbers, streams())); });
+  del->add_option("N", options->numbers, "Entry numbers")->required()->check(whole_number());
+  del->add_option("--if-line1", options->if_line1,
+                  "Only if the entry's first line is this text; once for each N, in order")
+      ->allow_extra_args(false);
+  del->callback(
+      [options] { finish(book::delete_numbers(options->numbers, streams(), options->if_line1)); });
 
   auto* print = app.add_subcommand("print", "Prints the labels of addresses, one job per label");
-  print->add_option("N", options->print.numbers, "Entry numbers");
+  print->add_option("N", options->print.numbers, "Entry numbers")->check(whole_number());
   print->add_option("--copies", options->print.copies, "Labels of each entry (default 1)")
+      ->check(whole_number())
       ->check(CLI::Range(1, 999));
   print->add_flag("--single", options->print.single, "Single-line frame, as tagsmt3 prints");
   const auto sheet = add_sheet_options(print, false);

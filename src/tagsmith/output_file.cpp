@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "store/datafiles.hpp"
+#include "store/replace_file.hpp"
+#include "tagsmith/book/book_files.hpp"
 #include "tagsmith/commands.hpp"
 
 namespace tagsmith::cli {
@@ -36,6 +39,25 @@ void write_all(int fd, const std::string& bytes, const std::string& name) {
     }
     done += static_cast<std::size_t>(n);
   }
+}
+
+void write_to_device(const std::string& path, const std::string& bytes, bool binary) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+  if (fd < 0) throw Failure(reason("write", path));
+  struct stat st {};
+  const bool device = ::fstat(fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode));
+  if (!device || (binary && ::isatty(fd))) {
+    ::close(fd);
+    if (device) throw Misuse("will not write a binary picture to a terminal");
+    throw Failure(path + " was not written: it changed while being opened");
+  }
+  try {
+    write_all(fd, bytes, path);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  if (::close(fd) != 0) throw Failure(reason("write", path));
 }
 
 }  // namespace
@@ -98,22 +120,34 @@ std::string read_input(const std::string& path) {
 }
 
 void write_output(const std::string& path, const std::string& bytes, Format format) {
+  const bool binary = format == Format::pdf || format == Format::png;
   if (is_stream(path)) {
-    if ((format == Format::pdf || format == Format::png) && ::isatty(STDOUT_FILENO)) {
+    if (binary && ::isatty(STDOUT_FILENO)) {
       throw Misuse("will not write a binary picture to the terminal; give a file with -o");
     }
     write_all(STDOUT_FILENO, bytes, "standard output");
     return;
   }
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw Failure(reason("write", path));
-  try {
-    write_all(fd, bytes, path);
-  } catch (...) {
-    ::close(fd);
-    throw;
+  refuse_data_file(path);
+  std::string reason;
+  const auto end = link_end(path, reason);
+  if (!end) throw Failure(path + " was not written: " + reason);
+  struct stat st {};
+  if (::lstat(end->c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
+    // A pipe or a device has nothing to replace: the bytes go straight in.
+    write_to_device(*end, bytes, binary);
+    return;
   }
-  if (::close(fd) != 0) throw Failure(reason("write", path));
+  // As the saves do: a full disk or a crash leaves the old file whole.
+  if (const auto failed = replace_file(path, bytes)) {
+    throw Failure(path + " was not written: " + *failed);
+  }
+}
+
+void refuse_data_file(const std::string& path) {
+  if (const auto refused = book::refusal_of_data_file(path)) {
+    throw Failure(*refused + "; nothing was written");
+  }
 }
 
 }  // namespace tagsmith::cli

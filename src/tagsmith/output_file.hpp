@@ -19,7 +19,14 @@ Format choose_format(const std::string& format_option, const std::string& output
 // All of a file, or of standard input when path is empty or "-".
 std::string read_input(const std::string& path);
 // Writes bytes to the file, or to standard output when path is empty or
-// "-". Refuses to send a binary format to a terminal.
+// "-". A file is replaced as the saves replace add.dta (a temporary file
+// beside it, flushed, renamed over it), through a symbolic link only of
+// this user or root; a pipe or device is written straight. add.dta and
+// header.dta are refused, as is a binary format for a terminal.
 void write_output(const std::string& path, const std::string& bytes, Format format);
+
+// Throws Failure when `path` is add.dta or header.dta of the current
+// directory, under any name.
+void refuse_data_file(const std::string& path);
 
 }  // namespace tagsmith::cli

@@ -24,6 +24,7 @@
 #include "store/datafiles.hpp"
 #include "tagsmith/book/book_files.hpp"
 #include "tagsmith/commands.hpp"
+#include "tagsmith/numbers.hpp"
 #include "tagsmith/output_file.hpp"
 #include "tagsmith/sheet_commands.hpp"
 
@@ -47,13 +48,16 @@ void add_picture_options(CLI::App* command, PictureOptions& o) {
                       "format: .pdf, .png, .svg, .txt or .prn (the printer bytes)");
   command->add_option("--dpi", o.dpi, "Resolution of a PNG")
       ->default_val(render::kDefaultDpi)
+      ->check(decimal_number())
       ->check(CLI::Range(10.0, 1200.0));
   command->add_option("--paper", o.paper, "PDF page: label (its own size), a4 or letter")
       ->default_val("label")
       ->check(CLI::IsMember({"label", "a4", "letter"}, CLI::ignore_case));
   command->add_option("--at", o.at, "Where the label stands on A4 or Letter: X,Y in mm")
       ->expected(2)
-      ->delimiter(',');
+      ->delimiter(',')
+      ->check(decimal_number())
+      ->check(CLI::Range(0.0, 1000.0));
 }
 
 bool utf8_locale() {
@@ -205,8 +209,10 @@ void add_render_commands(CLI::App& app) {
   auto preview_args = std::make_shared<PreviewArgs>();
   CLI::App* preview = app.add_subcommand(
       "preview", "Shows the label of entry N of add.dta, with header.dta, as tagsmt32 prints it");
-  preview->add_option("N", preview_args->entries,
-                      "Entry number, as the address list numbers it (several with --stock)");
+  preview
+      ->add_option("N", preview_args->entries,
+                   "Entry number, as the address list numbers it (several with --stock)")
+      ->check(whole_number());
   preview->add_flag("--single", preview_args->single, "Single-line frame, as tagsmt3 prints it");
   add_picture_options(preview, preview_args->picture);
   const auto sheet = add_sheet_options(preview, true);

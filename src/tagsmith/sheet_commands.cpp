@@ -13,6 +13,7 @@
 #include "print/printer.hpp"
 #include "render/stream.hpp"
 #include "tagsmith/commands.hpp"
+#include "tagsmith/numbers.hpp"
 #include "tagsmith/output_file.hpp"
 #include "tagsmith/sheets/alignment.hpp"
 #include "tagsmith/sheets/batch_print.hpp"
@@ -172,11 +173,13 @@ std::shared_ptr<SheetOptions> add_sheet_options(CLI::App* command, bool with_cop
   command
       ->add_option("--start", options->start,
                    "Cell of the first sheet to start at, 1 for its top left (with --stock)")
+      ->check(whole_number())
       ->check(CLI::Range(1, 100000));
   command->add_option("--csv", options->csv,
                       "One label for each row of this CSV file (columns line1 to line5)");
   if (with_copies) {
     command->add_option("--copies", options->copies, "Labels of each entry, one after another")
+        ->check(whole_number())
         ->check(CLI::Range(1, 999));
   }
   return options;
@@ -243,6 +246,7 @@ void add_stock_commands(CLI::App& app) {
   command->add_option("-f,--format", args->format, "pdf, png or svg");
   command->add_option("--dpi", args->dpi, "Resolution of a PNG")
       ->default_val(150)
+      ->check(decimal_number())
       ->check(CLI::Range(10.0, 1200.0));
   command->add_option("--stock-file", args->stock_file,
                       "Stock definitions to use instead of ~/.config/tagsmith/stock.toml");

@@ -473,7 +473,8 @@ TEST_F(BookTest, DeleteRefusesWhenAnotherProgramSavedSinceTheLoad) {
   book::Entries fewer(file.entries.begin() + 1, file.entries.end());
   const auto outcome = book::replace_addresses(file, fewer);
   ASSERT_TRUE(outcome.problem);
-  EXPECT_EQ(*outcome.problem, "add.dta changed since it was read; run the command again");
+  EXPECT_EQ(*outcome.problem, "add.dta changed since it was read");
+  EXPECT_TRUE(outcome.changed_meanwhile);
   EXPECT_EQ(read_file("add.dta"), dta(numbered_records(1, 4)));
 }
 

@@ -18,6 +18,9 @@ namespace tagsmith::book {
 namespace {
 
 constexpr std::size_t kProblemsShown = 20;
+// Far beyond any address book: 40 records take 8 KB.
+constexpr std::size_t kMegabyte = std::size_t{1024} * 1024;
+constexpr std::size_t kLargestExport = 128 * kMegabyte;
 
 std::string entries_range(std::size_t first, std::size_t last) {
   if (first == last) return "entry " + std::to_string(first);
@@ -37,6 +40,11 @@ void tell_problems(const Streams& io, const std::string& what,
   if (problems.size() > kProblemsShown) {
     io.err << "  and " << problems.size() - kProblemsShown << " more\n";
   }
+}
+
+void tell_beyond_table(const Streams& io, std::size_t count) {
+  io.err << "tagsmith: note: " << kAddressFile << " holds " << count
+         << " addresses, all exported; the label programs use the first " << kMaxRecords << "\n";
 }
 
 // A table we cannot hold whole is never rewritten shorter.
@@ -71,6 +79,27 @@ std::optional<std::string> read_input(const std::string& file, std::string& byte
   return std::nullopt;
 }
 
+// What a number meant when add.dta was read, and what it means now that
+// another program has changed the file: running the same command again
+// would act on whoever holds the number now.
+std::string changed_since(const AddressFile& read, const std::vector<int>& numbers, bool utf8) {
+  const AddressFile now = load_addresses();
+  std::string was;
+  std::string holds;
+  for (const int n : numbers) {
+    const auto i = static_cast<std::size_t>(n) - 1;
+    const std::string number = std::to_string(n);
+    was += (was.empty() ? "entry " : ", entry ") + number + " was " +
+           display_text(line_text(read.entries[i].line1), utf8);
+    holds += holds.empty() ? "" : " and ";
+    holds += i < now.entries.size()
+                 ? display_text(line_text(now.entries[i].line1), utf8) + " at " + number
+                 : "no entry " + number;
+  }
+  return was + "; " + kAddressFile + " changed since; it now holds " + holds +
+         " (--if-line1 names the address meant)";
+}
+
 }  // namespace
 
 int list_entries(bool csv, const Streams& io) {
@@ -100,14 +129,25 @@ int list_entries(bool csv, const Streams& io) {
 }
 
 int export_entries(const std::optional<std::string>& file, const Streams& io) {
-  const AddressFile book = load_addresses();
+  std::size_t exported = 0;
+  const bool to_out = !file || *file == "-";
+  if (!to_out) {
+    if (const auto refused = refusal_of_data_file(*file)) {
+      io.err << "tagsmith: " << *refused << "; nothing was exported\n";
+      return 1;
+    }
+  }
   std::string csv = csv_row({kColumnNames.begin(), kColumnNames.end()});
   std::vector<std::string> problems;
-  for (std::size_t i = 0; i < book.entries.size(); ++i) {
+  bool too_large = false;
+  // Every record of the file, also past the 40 the label programs use:
+  // an export drops nothing.
+  const std::size_t count = each_address([&](const form& record) {
+    const std::size_t n = ++exported;
     CsvRow row;
     for (int k = 1; k <= 5; ++k) {
-      const std::string where = "entry " + std::to_string(i + 1) + ", line " + std::to_string(k);
-      const std::string stored = field(book.entries[i], k);
+      const std::string where = "entry " + std::to_string(n) + ", line " + std::to_string(k);
+      const std::string stored = field(record, k);
       if (stored.empty() || stored.back() != '\n') {
         problems.push_back(where + ": the line runs on into the next (a line of " + kAddressFile +
                            " is longer than 40 characters)");
@@ -121,20 +161,30 @@ int export_entries(const std::optional<std::string>& file, const Streams& io) {
       row.push_back(text.bytes);
     }
     csv += csv_row(row);
+    too_large = csv.size() > kLargestExport;
+    return !too_large;
+  });
+  if (too_large) {
+    io.err << "tagsmith: nothing exported: " << kAddressFile << " holds more than "
+           << kLargestExport / kMegabyte << " MB of addresses (" << count
+           << " read so far); no address book is that large\n";
+    return 1;
   }
   if (!problems.empty()) {
     tell_problems(io, "nothing exported; mend these lines first (tagsmith edit):", problems);
     return 1;
   }
-  if (!file) {
+  if (to_out) {
     io.out << csv;
+    if (count > kMaxRecords) tell_beyond_table(io, count);
     return io.out.good() ? 0 : 1;
   }
   if (const auto reason = replace_file(*file, csv)) {
     io.err << "tagsmith: " << *file << " was not written: " << *reason << "\n";
     return 1;
   }
-  io.out << "Exported " << addresses(book.entries.size()) << " to " << *file << ".\n";
+  if (count > kMaxRecords) tell_beyond_table(io, count);
+  io.out << "Exported " << addresses(count) << " to " << *file << ".\n";
   return 0;
 }
 
@@ -191,14 +241,28 @@ int set_header(const std::array<std::string, 5>& lines, const Streams& io) {
   return 0;
 }
 
-int edit_line(int n, int k, const std::string& text, const Streams& io) {
+int edit_line(int n, int k, const std::string& text, const Streams& io,
+              const std::vector<std::string>& if_line1) {
   AddressFile book = load_addresses();
+  return edit_read(book, n, k, text, io, if_line1);
+}
+
+int edit_read(AddressFile& book, int n, int k, const std::string& text, const Streams& io,
+              const std::vector<std::string>& if_line1) {
   if (refuse_cut(book, io)) return 1;
-  if (const auto problem = edit_entry(book.entries, n, k, text)) {
+  const AddressFile read = book;
+  auto problem = check_first_lines(book.entries, {n}, if_line1, io.utf8);
+  if (!problem) problem = edit_entry(book.entries, n, k, text);
+  if (problem) {
     io.err << "tagsmith: " << *problem << "; nothing was changed\n";
     return 1;
   }
-  if (!saved(replace_addresses(book, book.entries), io, "; nothing was changed")) return 1;
+  const SaveOutcome outcome = replace_addresses(book, book.entries);
+  if (outcome.changed_meanwhile) {
+    io.err << "tagsmith: " << changed_since(read, {n}, io.utf8) << "; nothing was changed\n";
+    return 1;
+  }
+  if (!saved(outcome, io, "; nothing was changed")) return 1;
   io.out << "Entry " << n << ", line " << k << " is now: "
          << display_text(line_text(field(book.entries[static_cast<std::size_t>(n) - 1], k)),
                          io.utf8)
@@ -206,15 +270,32 @@ int edit_line(int n, int k, const std::string& text, const Streams& io) {
   return 0;
 }
 
-int delete_numbers(const std::vector<int>& numbers, const Streams& io) {
+int delete_numbers(const std::vector<int>& numbers, const Streams& io,
+                   const std::vector<std::string>& if_line1) {
   AddressFile book = load_addresses();
+  return delete_read(book, numbers, io, if_line1);
+}
+
+int delete_read(AddressFile& book, const std::vector<int>& numbers, const Streams& io,
+                const std::vector<std::string>& if_line1) {
   if (refuse_cut(book, io)) return 1;
-  const Deletion deletion = delete_entries(book.entries, numbers, io.utf8);
+  const AddressFile read = book;
+  Deletion deletion;
+  if (const auto problem = check_first_lines(book.entries, numbers, if_line1, io.utf8)) {
+    deletion.told = *problem;
+  } else {
+    deletion = delete_entries(book.entries, numbers, io.utf8);
+  }
   if (!deletion.done) {
     io.err << "tagsmith: " << deletion.told << "; nothing was deleted\n";
     return 1;
   }
-  if (!saved(replace_addresses(book, book.entries), io, "; nothing was deleted")) return 1;
+  const SaveOutcome outcome = replace_addresses(book, book.entries);
+  if (outcome.changed_meanwhile) {
+    io.err << "tagsmith: " << changed_since(read, numbers, io.utf8) << "; nothing was deleted\n";
+    return 1;
+  }
+  if (!saved(outcome, io, "; nothing was deleted")) return 1;
   io.out << deletion.told;
   return 0;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tagsmith/book/book_files.hpp"
+
 namespace tagsmith::book {
 
 struct Streams {
@@ -23,7 +25,19 @@ int export_entries(const std::optional<std::string>& file, const Streams& io);
 int import_entries(const std::string& file, bool replace, const Streams& io);
 int show_header(const Streams& io);
 int set_header(const std::array<std::string, 5>& lines, const Streams& io);
-int edit_line(int n, int k, const std::string& text, const Streams& io);
-int delete_numbers(const std::vector<int>& numbers, const Streams& io);
+// Both refuse, changing nothing, when entry N no longer holds what was read
+// (another program changed add.dta meanwhile), telling what it was and
+// what it is now; and, with `if_line1`, when its first line is not that
+// text (one for each number, in order), so a script acts on the address
+// it means and not on whoever has the number now.
+int edit_line(int n, int k, const std::string& text, const Streams& io,
+              const std::vector<std::string>& if_line1 = {});
+int delete_numbers(const std::vector<int>& numbers, const Streams& io,
+                   const std::vector<std::string>& if_line1 = {});
+// The same on `book` as it was loaded earlier.
+int edit_read(AddressFile& book, int n, int k, const std::string& text, const Streams& io,
+              const std::vector<std::string>& if_line1 = {});
+int delete_read(AddressFile& book, const std::vector<int>& numbers, const Streams& io,
+                const std::vector<std::string>& if_line1 = {});
 
 }  // namespace tagsmith::book

@@ -7,11 +7,20 @@
 
 #include "store/datafiles.hpp"
 #include "store/line_reader.hpp"
+#include "store/paths.hpp"
+#include "store/replace_file.hpp"
 
 namespace tagsmith::book {
 namespace {
 
 // total is 0 for one record and for none; only the file tells them apart.
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa {};
+  struct stat sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 bool address_file_has_lines() {
   LineReader reader(kAddressFile, LineReader::Mode::text);
   char piece[kFieldSize];
@@ -92,7 +101,8 @@ SaveOutcome replace_addresses(AddressFile& file, const Entries& entries) {
       table.data(), static_cast<int>(entries.size()) - 1, file.loaded);
   if (save.changed_meanwhile) {
     SaveOutcome outcome;
-    outcome.problem = save.reason + "; run the command again";
+    outcome.problem = save.reason;
+    outcome.changed_meanwhile = true;
     return outcome;
   }
   SaveOutcome outcome = outcome_of(save);
@@ -104,6 +114,21 @@ std::optional<std::string> save_header(const form& header) {
   const HeaderSave save = writehead(&header);
   if (save.saved) return std::nullopt;
   return std::string(kHeaderFile) + " was not saved: " + save.reason;
+}
+
+std::optional<std::string> refusal_of_data_file(const std::string& path) {
+  std::string unused;
+  const std::string end = link_end(path, unused).value_or(path);
+  for (const char* name : {kAddressFile, kHeaderFile}) {
+    // The file itself, through any name or link; or, while it does not
+    // exist yet, its name in this directory.
+    if (!same_file(end, name) && !(base_name(end) == name && same_file(directory_of(end), "."))) {
+      continue;
+    }
+    const std::string what = name == kHeaderFile ? "the FROM header" : "the address book";
+    return "refused: " + path + " is " + (path == name ? what : name + (", " + what)) + " itself";
+  }
+  return std::nullopt;
 }
 
 }  // namespace tagsmith::book

@@ -29,6 +29,7 @@ struct SaveOutcome {
   std::optional<std::string> problem;  // what was not saved, and why
   std::vector<std::string> notes;      // what else happened, to be told
   std::size_t count = 0;               // entries in add.dta afterwards
+  bool changed_meanwhile = false;      // add.dta was not what was loaded: nothing written
 };
 
 // Puts `records` after the records in use. Records another program saved
@@ -41,5 +42,10 @@ SaveOutcome append_addresses(AddressFile& file, const Entries& records);
 SaveOutcome replace_addresses(AddressFile& file, const Entries& entries);
 
 std::optional<std::string> save_header(const form& header);
+
+// Why no file may be written at `path`, if it is add.dta or header.dta of
+// the current directory under any name: an export or a picture written
+// there would overwrite the address book itself.
+std::optional<std::string> refusal_of_data_file(const std::string& path);
 
 }  // namespace tagsmith::book

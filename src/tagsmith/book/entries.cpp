@@ -96,6 +96,28 @@ Deletion delete_entries(Entries& entries, const std::vector<int>& numbers, bool 
   return result;
 }
 
+std::optional<std::string> check_first_lines(const Entries& entries,
+                                             const std::vector<int>& numbers,
+                                             const std::vector<std::string>& first_lines,
+                                             bool utf8) {
+  if (first_lines.empty()) return std::nullopt;
+  if (first_lines.size() != numbers.size()) {
+    return "give --if-line1 once for each entry number, in the same order (" +
+           std::to_string(numbers.size()) + " numbers, " + std::to_string(first_lines.size()) +
+           " first lines)";
+  }
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const int n = numbers[i];
+    if (auto problem = check_entry(n, entries.size())) return problem;
+    const std::string held = line_text(entries[static_cast<std::size_t>(n) - 1].line1);
+    const LineText wanted = line_from_utf8(first_lines[i]);
+    if (!wanted.problem && wanted.bytes == held) continue;
+    return "entry " + std::to_string(n) + " is " + display_text(held, utf8) + ", not " +
+           first_lines[i];
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> edit_entry(Entries& entries, int n, int k, std::string_view utf8) {
   if (auto problem = check_entry(n, entries.size())) return problem;
   if (k < 1 || k > 5) return "there is no line " + std::to_string(k) + "; the lines are 1 to 5";

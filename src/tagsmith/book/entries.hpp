@@ -29,6 +29,14 @@ struct Deletion {
 };
 Deletion delete_entries(Entries& entries, const std::vector<int>& numbers, bool utf8 = true);
 
+// Why the entries named are not those a script means, if they are not:
+// `first_lines` (UTF-8, one for each number, in order; none for no check)
+// against the first line each entry holds.
+std::optional<std::string> check_first_lines(const Entries& entries,
+                                             const std::vector<int>& numbers,
+                                             const std::vector<std::string>& first_lines,
+                                             bool utf8 = true);
+
 // Replaces line k of entry n with UTF-8 text, checked as a typed line.
 // Returns the problem, with `entries` unchanged, if there is one.
 std::optional<std::string> edit_entry(Entries& entries, int n, int k, std::string_view utf8);

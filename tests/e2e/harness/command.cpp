@@ -22,8 +22,9 @@ CommandResult run_command(const Command& command, std::chrono::milliseconds time
   }
   std::vector<std::string> args = {command.program};
   args.insert(args.end(), command.args.begin(), command.args.end());
-  std::vector<std::string> env = {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + command.cwd,
-                                  "LANG=" + command.lang};
+  std::vector<std::string> env = command.env;
+  env.insert(env.end(),
+             {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + command.cwd, "LANG=" + command.lang});
   add_sanitizer_settings(env);
   std::vector<char*> argv = pointers(args);
   std::vector<char*> envp = pointers(env);

@@ -21,6 +21,7 @@ struct Command {
   std::string cwd;         // working directory; also HOME
   std::string stdin_path;  // empty: /dev/null
   std::string lang = "C.UTF-8";
+  std::vector<std::string> env;  // more NAME=value settings, ahead of the usual ones
 };
 
 CommandResult run_command(const Command& command,
