@@ -77,7 +77,11 @@ std::size_t distance(std::string_view a, std::string_view b) {
   return row[b.size()];
 }
 
-bool dashed(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
+// An option's shape; "-1" is a (negative) number, which CLI11 takes as a
+// value.
+bool dashed(const std::string& arg) {
+  return arg.size() > 1 && arg[0] == '-' && (arg[1] < '0' || arg[1] > '9');
+}
 
 std::vector<std::string> command_names(const CLI::App& app) {
   std::vector<std::string> names;
@@ -166,9 +170,23 @@ std::string wrap_help(const std::string& text, std::size_t columns) {
 }
 
 std::string plain_numbers(const std::string& text) {
-  static const std::regex whole(R"(\b(\d+)\.0+\b)");
-  static const std::regex trailing(R"(\b(\d+\.\d*[1-9])0+\b)");
-  return std::regex_replace(std::regex_replace(text, whole, "$1"), trailing, "$1");
+  // Only the bounds CLI11 writes with std::to_string; what was typed stays
+  // as it was typed.
+  static const std::regex range(R"(range (-?[0-9]+\.[0-9]{6}) to (-?[0-9]+\.[0-9]{6}))");
+  std::smatch m;
+  if (!std::regex_search(text, m, range)) return text;
+  const auto trimmed = [](std::string number) {
+    number.erase(number.find_last_not_of('0') + 1);
+    if (number.back() == '.') number.pop_back();
+    return number;
+  };
+  std::string out = m.prefix().str();
+  out += "range ";
+  out += trimmed(m[1].str());
+  out += " to ";
+  out += trimmed(m[2].str());
+  out += m.suffix().str();
+  return out;
 }
 
 std::string nearest_name(std::string_view typed, const std::vector<std::string>& names) {

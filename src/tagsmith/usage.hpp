@@ -22,7 +22,8 @@ void set_up_help(CLI::App& app);
 // to where its line's text (or an option's description) starts.
 std::string wrap_help(const std::string& text, std::size_t columns = kHelpColumns);
 
-// Numbers as people write them: "10.000000" as "10", "2.500000" as "2.5".
+// A range's bounds as people write them: "range 10.000000 to 1200.000000"
+// as "range 10 to 1200".
 std::string plain_numbers(const std::string& text);
 
 // The known name nearest to `typed`, when it is near enough to be a typo;
