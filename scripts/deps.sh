@@ -2,7 +2,7 @@
 # Installs whichever Debian packages the build (and, with --test, the tests) need.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libncurses-dev libcups2-dev
+packages=(cmake g++ make pkg-config libncurses-dev libcups2-dev libicu-dev libutf8proc-dev
           libcairo2-dev fonts-dejavu-core libcli11-dev libtomlplusplus-dev libxml2-dev)
 if [ "${1:-}" = "--test" ]; then
   packages+=(libgtest-dev libgmock-dev libvterm-dev libbenchmark-dev

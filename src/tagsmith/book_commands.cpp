@@ -17,6 +17,7 @@
 #include "print/print_settings.hpp"
 #include "tagsmith/book/actions.hpp"
 #include "tagsmith/book/print_labels.hpp"
+#include "tagsmith/csv_options.hpp"
 #include "tagsmith/numbers.hpp"
 #include "tagsmith/sheet_commands.hpp"
 
@@ -52,6 +53,7 @@ struct BookOptions {
   std::optional<std::string> output;
   std::string input;
   bool replace = false;
+  bool escape_formulas = false;
   std::vector<std::string> header_lines;
   int entry = 0;
   int line = 0;
@@ -74,14 +76,21 @@ void add_book_commands(CLI::App& app) {
   auto* exp = app.add_subcommand("export",
                                  "Writes the addresses as CSV (UTF-8, a header row line1..line5)");
   exp->add_option("-o,--output", options->output, "File to write (standard output without it)");
-  exp->callback([options] { finish(book::export_entries(options->output, streams())); });
+  exp->add_flag("--escape-formulas", options->escape_formulas,
+                "A ' before a cell a spreadsheet would take for a formula (= + - @ first)");
+  exp->callback([options] {
+    finish(book::export_entries(options->output, streams(), options->escape_formulas));
+  });
 
   auto* imp = app.add_subcommand(
       "import", "Adds the addresses of a CSV file after those in add.dta, or replace them");
   imp->add_option("FILE", options->input, "CSV file, - for standard input")->required();
   imp->add_flag("--replace", options->replace, "Replace the whole address list instead of adding");
-  imp->callback(
-      [options] { finish(book::import_entries(options->input, options->replace, streams())); });
+  const auto csv = add_csv_options(imp, true, true);
+  imp->callback([options, csv] {
+    const book::CsvInput input = csv_input(*csv, {});
+    finish(book::import_entries(options->input, options->replace, streams(), input));
+  });
 
   auto* header = app.add_subcommand("header", "Shows the FROM header, or replaces it with --set");
   header->add_option("--set", options->header_lines, "The five new lines L1 L2 L3 L4 L5")

@@ -73,8 +73,11 @@ sheets::LabelRun label_run(const std::vector<int>& entries, int copies,
     refuse("give entry numbers or --csv FILE, not both");
   }
   if (options.csv.empty() && entries.empty()) refuse("give entry numbers, or --csv FILE");
-  sheets::LabelRun run = options.csv.empty() ? sheets::run_of_entries(entries, copies)
-                                             : sheets::run_of_csv(read_input(options.csv), copies);
+  sheets::LabelRun run =
+      options.csv.empty()
+          ? sheets::run_of_entries(entries, copies)
+          : sheets::run_of_csv(options.csv, csv_input(*options.csv_format, options.stock_file),
+                               copies);
   if (!run.problems.empty()) {
     const std::string where = options.csv.empty() ? "" : options.csv + ": ";
     for (const std::string& problem : run.problems) {
@@ -176,7 +179,9 @@ std::shared_ptr<SheetOptions> add_sheet_options(CLI::App* command, bool with_cop
       ->check(whole_number())
       ->check(CLI::Range(1, 100000));
   command->add_option("--csv", options->csv,
-                      "One label for each row of this CSV file (columns line1 to line5)");
+                      "One label for each row of this CSV file (columns line1 to line5, or "
+                      "as --line1..--line5 or --map say)");
+  options->csv_format = add_csv_options(command, false, true);
   if (with_copies) {
     command->add_option("--copies", options->copies, "Labels of each entry, one after another")
         ->check(whole_number())

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "print/print_settings.hpp"
+#include "tagsmith/csv_options.hpp"
 
 namespace CLI {
 class App;
@@ -14,11 +15,12 @@ class App;
 namespace tagsmith::cli {
 
 struct SheetOptions {
-  std::string stock;       // --stock NAME
-  std::string stock_file;  // --stock-file FILE
-  std::string csv;         // --csv FILE
-  int start = 1;           // --start K
-  int copies = 1;          // --copies C (preview; print has its own)
+  std::string stock;                       // --stock NAME
+  std::string stock_file;                  // --stock-file FILE
+  std::string csv;                         // --csv FILE
+  int start = 1;                           // --start K
+  int copies = 1;                          // --copies C (preview; print has its own)
+  std::shared_ptr<CsvOptions> csv_format;  // how --csv is read
   bool wants_sheets() const { return !stock.empty() || !csv.empty(); }
 };
 

@@ -1,7 +1,5 @@
 #include "tagsmith/book/actions.hpp"
 
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -32,14 +30,13 @@ std::string addresses(std::size_t n) {
 }
 
 void tell_problems(const Streams& io, const std::string& what,
-                   const std::vector<std::string>& problems) {
+                   const std::vector<std::string>& problems, std::size_t more = 0) {
   io.err << "tagsmith: " << what << "\n";
   for (std::size_t i = 0; i < problems.size() && i < kProblemsShown; ++i) {
     io.err << "  " << problems[i] << "\n";
   }
-  if (problems.size() > kProblemsShown) {
-    io.err << "  and " << problems.size() - kProblemsShown << " more\n";
-  }
+  const std::size_t total = problems.size() + more;
+  if (total > kProblemsShown) io.err << "  and " << total - kProblemsShown << " more\n";
 }
 
 void tell_beyond_table(const Streams& io, std::size_t count) {
@@ -63,21 +60,8 @@ bool saved(const SaveOutcome& outcome, const Streams& io, const char* otherwise)
   return false;
 }
 
-// The reason a stream gave up, where the system said one.
-std::string why_not() { return errno != 0 ? std::string(": ") + std::strerror(errno) : ""; }
-
-std::optional<std::string> read_input(const std::string& file, std::string& bytes) {
-  if (file == "-") {
-    bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return std::nullopt;
-  }
-  errno = 0;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return "cannot read " + file + why_not();
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) return "cannot read " + file + why_not();
-  return std::nullopt;
-}
+// The most CSV a room of addresses can come in: every row at its longest.
+std::size_t most_bytes(std::size_t room) { return (room + 2) * kMaxRowBytes; }
 
 // What a number meant when add.dta was read, and what it means now that
 // another program has changed the file: running the same command again
@@ -128,7 +112,8 @@ int list_entries(bool csv, const Streams& io) {
   return 0;
 }
 
-int export_entries(const std::optional<std::string>& file, const Streams& io) {
+int export_entries(const std::optional<std::string>& file, const Streams& io,
+                   bool escape_formulas) {
   std::size_t exported = 0;
   const bool to_out = !file || *file == "-";
   if (!to_out) {
@@ -158,7 +143,7 @@ int export_entries(const std::optional<std::string>& file, const Streams& io) {
         problems.push_back(where + ": the line " + *text.problem);
         continue;
       }
-      row.push_back(text.bytes);
+      row.push_back(escape_formulas ? escape_cell(text.bytes) : text.bytes);
     }
     csv += csv_row(row);
     too_large = csv.size() > kLargestExport;
@@ -188,21 +173,40 @@ int export_entries(const std::optional<std::string>& file, const Streams& io) {
   return 0;
 }
 
-int import_entries(const std::string& file, bool replace, const Streams& io) {
-  std::string bytes;
-  if (const auto problem = read_input(file, bytes)) {
-    io.err << "tagsmith: " << *problem << "\n";
+int import_entries(const std::string& file, bool replace, const Streams& io,
+                   const CsvInput& input) {
+  TextInput text(file, input.encoding);
+  if (text.problem()) {
+    io.err << "tagsmith: " << *text.problem() << "\n";
     return 1;
   }
   AddressFile book = load_addresses();
   // The store never writes such a file shorter, a replacement included.
   if (refuse_cut(book, io)) return 1;
   const std::size_t room = replace ? kMaxRecords : kMaxRecords - book.entries.size();
-  const CheckedRows rows = check_rows(bytes, room);
+  if (text.size() && *text.size() > most_bytes(room)) {
+    io.err << "tagsmith: " << file << " is " << *text.size() << " bytes, more than "
+           << addresses(room) << " can take (" << most_bytes(room)
+           << " bytes at most); nothing imported; " << kAddressFile << " is unchanged\n";
+    return 1;
+  }
+  const CheckedRows rows = check_rows(
+      [&text](char* out, std::size_t n) { return text.read(out, n); }, input.settings, room);
+  if (text.problem()) {
+    io.err << "tagsmith: " << *text.problem() << "; nothing imported; " << kAddressFile
+           << " is unchanged\n";
+    return 1;
+  }
   if (!rows.problems.empty()) {
     tell_problems(io, file + ": nothing imported; " + kAddressFile + " is unchanged.",
-                  rows.problems);
+                  rows.problems, rows.more_problems);
     return 1;
+  }
+  for (const std::string& line : rows.replaced) {
+    io.err << "tagsmith: note: " << file << ", " << line << "\n";
+  }
+  if (rows.more_replaced > 0) {
+    io.err << "tagsmith: note: and " << rows.more_replaced << " more lines transliterated\n";
   }
   if (rows.records.empty()) {
     io.err << "tagsmith: " << file << " holds no addresses; " << kAddressFile << " is unchanged\n";

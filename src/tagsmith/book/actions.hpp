@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "tagsmith/book/address_rows.hpp"
 #include "tagsmith/book/book_files.hpp"
+#include "tagsmith/book/text_input.hpp"
 
 namespace tagsmith::book {
 
@@ -18,11 +20,20 @@ struct Streams {
   bool utf8 = true;  // the terminal shows UTF-8; otherwise ASCII stand-ins
 };
 
+// How a CSV file is read: its encoding, delimiter and columns.
+struct CsvInput {
+  Encoding encoding = Encoding::automatic;
+  CsvSettings settings;
+};
+
 int list_entries(bool csv, const Streams& io);
-// To `file`, or to `out` when there is none.
-int export_entries(const std::optional<std::string>& file, const Streams& io);
+// To `file`, or to `out` when there is none; `escape_formulas` puts a ' before
+// a cell a spreadsheet would run as a formula.
+int export_entries(const std::optional<std::string>& file, const Streams& io,
+                   bool escape_formulas = false);
 // From `file` ("-" is standard input).
-int import_entries(const std::string& file, bool replace, const Streams& io);
+int import_entries(const std::string& file, bool replace, const Streams& io,
+                   const CsvInput& input = {});
 int show_header(const Streams& io);
 int set_header(const std::array<std::string, 5>& lines, const Streams& io);
 // Both refuse, changing nothing, when entry N no longer holds what was read

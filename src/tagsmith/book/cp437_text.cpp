@@ -1,8 +1,15 @@
 #include "tagsmith/book/cp437_text.hpp"
 
+#include <unicode/translit.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/uscript.h>
+
 #include <cstdio>
+#include <memory>
 
 #include "console/cp437.hpp"
+#include "tagsmith/book/unicode_text.hpp"
 
 namespace tagsmith::book {
 namespace {
@@ -50,6 +57,57 @@ std::string code_of(char32_t ch) {
 
 bool is_control(char32_t ch) { return ch < 0x20 || (ch >= 0x7F && ch < 0xA0); }
 
+bool in_code_page(char32_t ch) { return !is_control(ch) && conio::cp437_from_unicode(ch) >= 0; }
+
+// ICU's rules for plain letters from any script; built once, used for
+// every line of a run.
+const icu::Transliterator* plain_letters() {
+  static const std::unique_ptr<icu::Transliterator> rules = [] {
+    UErrorCode err = U_ZERO_ERROR;
+    std::unique_ptr<icu::Transliterator> t(
+        icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, err));
+    if (U_FAILURE(err)) t.reset();
+    return t;
+  }();
+  return rules.get();
+}
+
+// A letter to spell in plain letters: one the code page lacks, or one of
+// another script than Latin (the code page's few Greek letters are for
+// mathematics, not for a Greek name).
+bool needs_plain(char32_t ch) {
+  if (is_control(ch)) return false;
+  if (!in_code_page(ch)) return true;
+  UErrorCode err = U_ZERO_ERROR;
+  const UScriptCode script = uscript_getScript(static_cast<UChar32>(ch), &err);
+  return U_SUCCESS(err) && script != USCRIPT_LATIN && script != USCRIPT_COMMON &&
+         script != USCRIPT_INHERITED;
+}
+
+// Each run of letters to spell plainly, transliterated; the rest as it was.
+std::string to_code_page(const std::string& utf8) {
+  const icu::Transliterator* rules = plain_letters();
+  if (rules == nullptr) return utf8;
+  const std::u32string chars = code_points(utf8);
+  std::string out;
+  std::size_t i = 0;
+  while (i < chars.size()) {
+    if (!needs_plain(chars[i])) {
+      conio::append_utf8(out, chars[i++]);
+      continue;
+    }
+    icu::UnicodeString run;
+    while (i < chars.size() && needs_plain(chars[i])) {
+      run.append(static_cast<UChar32>(chars[i++]));
+    }
+    rules->transliterate(run);
+    std::string plain;
+    run.toUTF8String(plain);
+    out += plain;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::optional<std::uint8_t> cp437_byte(char32_t ch) {
@@ -58,8 +116,26 @@ std::optional<std::uint8_t> cp437_byte(char32_t ch) {
   return static_cast<std::uint8_t>(byte);
 }
 
-LineText line_from_utf8(std::string_view utf8) {
+std::string character_name(char32_t ch) {
+  char name[128];
+  UErrorCode err = U_ZERO_ERROR;
+  const int32_t n = u_charName(static_cast<UChar32>(ch), U_UNICODE_CHAR_NAME, name,
+                               static_cast<int32_t>(sizeof name), &err);
+  if (U_FAILURE(err) || n <= 0) return {};
+  return std::string(name, static_cast<std::size_t>(n));
+}
+
+namespace {
+
+LineText line_of(std::string_view typed, bool named, bool transliterate) {
   LineText result;
+  // é typed as e and a combining accent is the é the code page has.
+  std::string utf8 = nfc(typed);
+  if (transliterate && !invalid_utf8_at(utf8)) {
+    std::string plain = to_code_page(utf8);
+    result.replaced = plain != utf8;
+    utf8 = std::move(plain);
+  }
   std::size_t pos = 0;
   while (pos < utf8.size()) {
     const auto ch = next_char(utf8, pos);
@@ -77,7 +153,17 @@ LineText line_from_utf8(std::string_view utf8) {
     }
     const auto byte = cp437_byte(*ch);
     if (!byte) {
-      result.problem = "holds the character " + code_of(*ch) + ", which code page 437 has not got";
+      std::string name = named ? character_name(*ch) : "";
+      std::string shown;
+      conio::append_utf8(shown, *ch);
+      if (!name.empty()) name += " (" + shown + "), ";
+      std::string problem = "holds the character ";
+      problem += name;
+      problem += code_of(*ch) + ", which code page 437 has not got";
+      result.problem = std::move(problem);
+      if (named && !transliterate) {
+        *result.problem += " (--transliterate replaces it with plain letters)";
+      }
       return result;
     }
     result.bytes.push_back(static_cast<char>(*byte));
@@ -87,6 +173,14 @@ LineText line_from_utf8(std::string_view utf8) {
                      " characters long; a line holds at most " + std::to_string(kMaxLineText);
   }
   return result;
+}
+
+}  // namespace
+
+LineText line_from_utf8(std::string_view utf8) { return line_of(utf8, false, false); }
+
+LineText line_from_cell(std::string_view utf8, bool transliterate) {
+  return line_of(utf8, true, transliterate);
 }
 
 LineText utf8_from_line(std::string_view bytes) {

@@ -21,8 +21,17 @@ std::optional<std::uint8_t> cp437_byte(char32_t ch);
 struct LineText {
   std::string bytes;
   std::optional<std::string> problem;
+  bool replaced = false;  // characters were transliterated
 };
 LineText line_from_utf8(std::string_view utf8);
+// The same for a cell of a file, a character the code page lacks told by
+// its name. With `transliterate` such a character is replaced by its
+// nearest plain letters (Ø by O, Ł by L); those it has stay (ß, é).
+LineText line_from_cell(std::string_view utf8, bool transliterate);
+
+// The character's name as Unicode gives it ("LATIN CAPITAL LETTER O WITH
+// STROKE"), empty when it has none.
+std::string character_name(char32_t ch);
 
 // The UTF-8 of a field's text (without its newline); empty `problem` on
 // success. Bytes a typed line could not hold (control bytes, 0xFF) have no

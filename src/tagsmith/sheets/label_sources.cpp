@@ -8,6 +8,7 @@
 #include "tagsmith/book/book_files.hpp"
 #include "tagsmith/book/entries.hpp"
 #include "tagsmith/book/import_rows.hpp"
+#include "tagsmith/book/text_input.hpp"
 #include "tagsmith/sheets/label_stream.hpp"
 #include "tagsmith/stock/placement.hpp"
 
@@ -23,6 +24,8 @@ void add_header(LabelRun& run) {
 }
 
 }  // namespace
+
+LabelRun run_of_rows(book::CheckedRows checked, int copies);
 
 LabelRun run_of_entries(const std::vector<int>& entries, int copies) {
   LabelRun run;
@@ -43,8 +46,25 @@ LabelRun run_of_entries(const std::vector<int>& entries, int copies) {
 }
 
 LabelRun run_of_csv(const std::string& csv_text, int copies) {
+  return run_of_rows(book::check_rows(csv_text, std::numeric_limits<std::size_t>::max()), copies);
+}
+
+LabelRun run_of_csv(const std::string& path, const book::CsvInput& input, int copies) {
+  book::TextInput text(path, input.encoding);
   LabelRun run;
-  book::CheckedRows checked = book::check_rows(csv_text, std::numeric_limits<std::size_t>::max());
+  if (!text.problem()) {
+    book::CheckedRows checked =
+        book::check_rows([&text](char* out, std::size_t n) { return text.read(out, n); },
+                         input.settings, std::numeric_limits<std::size_t>::max());
+    if (!text.problem()) return run_of_rows(std::move(checked), copies);
+  }
+  run.problems.push_back(*text.problem());
+  return run;
+}
+
+LabelRun run_of_rows(book::CheckedRows checked, int copies) {
+  LabelRun run;
+  for (const std::string& line : checked.replaced) run.warnings.push_back("transliterated " + line);
   if (!checked.problems.empty()) {
     run.problems = std::move(checked.problems);
     return run;

@@ -8,6 +8,7 @@
 
 #include "print/glyphs.hpp"
 #include "store/form.hpp"
+#include "tagsmith/book/actions.hpp"
 
 namespace tagsmith::sheets {
 
@@ -24,6 +25,8 @@ LabelRun run_of_entries(const std::vector<int>& entries, int copies);
 
 // Every row of the CSV text checked first, as an import checks it.
 LabelRun run_of_csv(const std::string& csv_text, int copies);
+// The rows of a CSV file ("-" standard input), read as `input` says.
+LabelRun run_of_csv(const std::string& path, const book::CsvInput& input, int copies);
 
 // The printer bytes of label i, as the label programs print it.
 std::string label_bytes(const LabelRun& run, std::size_t i, const GlyphSet& glyphs);

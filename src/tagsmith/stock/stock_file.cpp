@@ -195,6 +195,7 @@ StockFile parse_stock_file(std::string_view text, const std::string& file) {
   for (const auto& [key, node] : root) order.emplace_back(line_of(node), std::string(key.str()));
   std::sort(order.begin(), order.end());
   for (const auto& [line, name] : order) {
+    if (name == kMappingsTable) continue;  // column mappings, not stock
     const toml::table* table = root.get(name)->as_table();
     if (table == nullptr) {
       result.stock.clear();

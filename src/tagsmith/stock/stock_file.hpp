@@ -9,6 +9,9 @@
 
 namespace tagsmith::stock {
 
+// The table of the file that holds named column mappings ([map.NAME]).
+inline constexpr std::string_view kMappingsTable = "map";
+
 struct StockError {
   std::string file;
   std::string stock;  // empty when the fault is not in one stock

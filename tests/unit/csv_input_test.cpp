@@ -1,0 +1,308 @@
+// CSV files as spreadsheets and web shops write them, imported through the
+// address book command; every expected add.dta is written out by hand.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "support/temp_dir.hpp"
+#include "tagsmith/book/actions.hpp"
+#include "tagsmith/book/address_rows.hpp"
+#include "tagsmith/book/csv.hpp"
+#include "tagsmith/book/import_rows.hpp"
+#include "tagsmith/stock/mappings.hpp"
+#include "tagsmith/stock/stock_file.hpp"
+
+namespace {
+
+using testing_support::file_exists;
+using testing_support::read_file;
+using testing_support::ScopedTempDir;
+using testing_support::write_file;
+namespace book = tagsmith::book;
+
+class CsvImport : public ::testing::Test {
+ protected:
+  int import(const std::string& bytes, const book::CsvInput& input = {}) {
+    write_file("in.csv", bytes);
+    return book::import_entries("in.csv", false, io, input);
+  }
+  ScopedTempDir dir;
+  std::ostringstream out, err;
+  book::Streams io{out, err, true};
+};
+
+// What add.dta holds for one record of these lines.
+std::string record(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (std::size_t k = 0; k < 5; ++k) bytes += (k < lines.size() ? lines[k] : "") + "\r\n";
+  return bytes;
+}
+
+const std::string kTwo =
+    record({"ANNA BERG", "1 RUE DU LAC", "GENEVE"}) + record({"BO LI", "2 ELM ST", "OSLO"});
+
+struct Spelling {
+  const char* name;
+  std::string bytes;
+  std::string option_encoding;  // cp1252 or latin1 when asked
+};
+
+class CsvSpellings : public CsvImport, public ::testing::WithParamInterface<Spelling> {};
+
+TEST_P(CsvSpellings, AllGiveTheSameTwoAddresses) {
+  book::CsvInput input;
+  if (!GetParam().option_encoding.empty()) {
+    input.encoding = *book::encoding_named(GetParam().option_encoding);
+  }
+  ASSERT_EQ(import(GetParam().bytes, input), 0) << err.str();
+  EXPECT_EQ(read_file("add.dta"), kTwo);
+}
+
+std::string utf16(const std::string& ascii, bool little) {
+  std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+  for (char c : ascii) {
+    out += little ? std::string{c, '\0'} : std::string{'\0', c};
+  }
+  return out;
+}
+
+const std::string kHead = "line1,line2,line3,line4,line5";
+const std::string kRows[] = {"ANNA BERG,1 RUE DU LAC,GENEVE,,", "BO LI,2 ELM ST,OSLO,,"};
+
+std::string joined(const std::string& end, char delimiter = ',') {
+  std::string text = kHead + end + kRows[0] + end + kRows[1] + end;
+  for (char& c : text) {
+    if (c == ',') c = delimiter;
+  }
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CsvSpellings,
+    ::testing::Values(Spelling{"comma_crlf", joined("\r\n"), ""},
+                      Spelling{"semicolon_lf", joined("\n", ';'), ""},
+                      Spelling{"tab_cr_only", joined("\r", '\t'), ""},
+                      Spelling{"no_end_on_last_row",
+                               joined("\r\n").substr(0, joined("\r\n").size() - 2), ""},
+                      Spelling{"one_blank_line_after", joined("\r\n") + "\r\n", ""},
+                      Spelling{"utf8_bom", "\xEF\xBB\xBF" + joined("\r\n"), ""},
+                      Spelling{"utf16le_bom", utf16(joined("\r\n", '\t'), true), ""},
+                      Spelling{"utf16be_bom", utf16(joined("\r\n", ';'), false), ""},
+                      Spelling{"cp1252_asked", joined("\r\n"), "cp1252"},
+                      Spelling{"latin1_asked", joined("\n", ';'), "latin1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CsvImport, WindowsText1252IsReadOnlyWhenAskedForAndOtherwiseNamedByRowAndColumn) {
+  const std::string text = kHead + "\r\nM\xDCLLER,K\xD6LN,,,\r\n";  // Ü Ö in Windows-1252
+  EXPECT_EQ(import(text), 1);
+  EXPECT_NE(err.str().find("row 2, column 1 (line1): the field is not valid UTF-8 text (byte 2"),
+            std::string::npos)
+      << err.str();
+  EXPECT_NE(err.str().find("--encoding cp1252"), std::string::npos) << err.str();
+  EXPECT_FALSE(file_exists("add.dta"));
+  book::CsvInput input;
+  input.encoding = book::Encoding::cp1252;
+  ASSERT_EQ(import(text, input), 0) << err.str();
+  EXPECT_EQ(read_file("add.dta"), record({"M\x9ALLER", "K\x99LN"}));  // cp437 Ü Ö
+}
+
+TEST_F(CsvImport, Utf16WithoutItsMarkIsToldForWhatItIs) {
+  std::string text = utf16(joined("\r\n"), true).substr(2);
+  EXPECT_EQ(import(text), 1);
+  EXPECT_NE(err.str().find("in.csv is UTF-16 text without a byte-order mark: save it as UTF-8"),
+            std::string::npos)
+      << err.str();
+}
+
+TEST_F(CsvImport, TheDelimiterGivenWinsOverTheOneFound) {
+  book::CsvInput input;
+  input.settings.delimiter = ';';
+  // Commas only inside fields: read with ; they are text.
+  ASSERT_EQ(import("line1;line2;line3;line4;line5\nSMITH, JOHN;1 ST;X;;\n", input), 0) << err.str();
+  EXPECT_EQ(read_file("add.dta"), record({"SMITH, JOHN", "1 ST", "X"}));
+}
+
+TEST_F(CsvImport, DecomposedAccentsAreComposedBeforeTheCodePageCheck) {
+  ASSERT_EQ(import(kHead + "\nCAFE\xCC\x81,e\xCC\x81t\xC3\xA9,,,\n"), 0) << err.str();
+  EXPECT_EQ(read_file("add.dta"), record({"CAF\x90", "\x82t\x82"}));  // É é
+}
+
+TEST_F(CsvImport, ACharacterTheCodePageLacksIsRefusedByNameOrTransliteratedAndListed) {
+  const std::string text = kHead +
+                           "\nS\xC3\xB8ren \xC3\x98rsted,Stra\xC3\x9F"
+                           "e 1,"
+                           "\xC5\x81"
+                           "\xC3\xB3"
+                           "d\xC5\xBA,\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1,"
+                           "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0\n";
+  EXPECT_EQ(import(text), 1);
+  EXPECT_NE(err.str().find("row 2, column 1 (line1): the field holds the character LATIN SMALL "
+                           "LETTER O WITH STROKE (\xC3\xB8), U+00F8, which code page 437 has not "
+                           "got"),
+            std::string::npos)
+      << err.str();
+  EXPECT_EQ(err.str().find("column 2"), std::string::npos) << "ß is in the code page";
+  book::CsvInput input;
+  input.settings.transliterate = true;
+  err.str("");
+  ASSERT_EQ(import(text, input), 0) << err.str();
+  // ß and ó stay: the code page has them.
+  const std::string strasse =
+      "Stra\xE1"
+      "e 1";
+  const std::string lodz =
+      "L\xA2"
+      "dz";
+  EXPECT_EQ(read_file("add.dta"), record({"Soren Orsted", strasse, lodz, "Athena", "Moskva"}));
+  EXPECT_NE(err.str().find("row 2, column 1 (line1): S\xC3\xB8ren \xC3\x98rsted \xE2\x86\x92 "
+                           "Soren Orsted"),
+            std::string::npos)
+      << err.str();
+  EXPECT_EQ(err.str().find("column 2"), std::string::npos) << err.str();
+}
+
+TEST_F(CsvImport, ARowLongerThanAnyAddressIsRefusedWithoutReadingOn) {
+  EXPECT_EQ(import(kHead + "\r\nA,\"" + std::string(book::kMaxRowBytes + 10, 'x') + "\",,,\r\n"),
+            1);
+  EXPECT_NE(err.str().find("row 2, column 2: the row is longer than 1048576 bytes"),
+            std::string::npos)
+      << err.str();
+}
+
+TEST_F(CsvImport, AFileLargerThanTheRoomForAddressesIsRefusedByItsSizeAlone) {
+  write_file("huge.csv", kHead + "\r\n");
+  ASSERT_EQ(::truncate("huge.csv", 1L << 30), 0);  // sparse: nothing is written to disk
+  EXPECT_EQ(book::import_entries("huge.csv", false, io), 1);
+  EXPECT_NE(err.str().find("huge.csv is 1073741824 bytes, more than 40 addresses can take"),
+            std::string::npos)
+      << err.str();
+}
+
+TEST_F(CsvImport, FormulaEscapesRoundTripAndPlainExportStaysAsItWas) {
+  const std::string book_bytes = record({"=SUM(A1)", "+1 555", "-X", "@HOME", "'QUOTED"});
+  write_file("add.dta", book_bytes);
+  ASSERT_EQ(book::export_entries(std::nullopt, io, false), 0);
+  EXPECT_EQ(out.str(), kHead + "\r\n=SUM(A1),+1 555,-X,@HOME,'QUOTED\r\n");
+  out.str("");
+  ASSERT_EQ(book::export_entries(std::nullopt, io, true), 0);
+  const std::string escaped = out.str();
+  EXPECT_EQ(escaped, kHead + "\r\n'=SUM(A1),'+1 555,'-X,'@HOME,''QUOTED\r\n");
+  write_file("add.dta", "");
+  book::CsvInput input;
+  input.settings.escaped_formulas = true;
+  write_file("in.csv", escaped);
+  ASSERT_EQ(book::import_entries("in.csv", true, io, input), 0) << err.str();
+  EXPECT_EQ(read_file("add.dta"), book_bytes);
+}
+
+// Two web shops' order exports: their own names, order and extra columns.
+const book::Lines kShopLines = {"{First name} {Last name}", "{Company}", "{Address1} {Address2}",
+                                "{City}, {Province} {Zip}", "{Country}"};
+
+TEST_F(CsvImport, NamedColumnsMakeTheLinesAndEmptyLinesCloseUp) {
+  const std::string shop_a =
+      "Order,Email,First Name,Last "
+      "Name,Company,Address1,Address2,City,Province,Zip,Country,Total\r\n"
+      "1001,a@x.org,Anna,Berg,Acme AB,1 Lake Rd,Unit 4,Toronto,ON,M5V 1A1,Canada,10.00\r\n"
+      "1002,b@x.org,Bo,Li,,2 Elm St,,Oslo,,0150,Norway,5.00\r\n";
+  // Another shop: semicolons, its columns in another order, no Company.
+  const std::string shop_b =
+      "Zip;City;Country;Address2;Address1;Province;Last name;First name;Phone\n"
+      "10115;Berlin;Germany;;Hauptstr. 1;;Schmidt;Eva;+49 30 1\n";
+  book::CsvInput input;
+  input.settings.templates = kShopLines;
+  ASSERT_EQ(import(shop_a, input), 0) << err.str();
+  const std::string a =
+      record({"Anna Berg", "Acme AB", "1 Lake Rd Unit 4", "Toronto, ON M5V 1A1", "Canada"}) +
+      record({"Bo Li", "2 Elm St", "Oslo, 0150", "Norway"});
+  EXPECT_EQ(read_file("add.dta"), a);
+  input.settings.templates[1] = "";
+  ASSERT_EQ(import(shop_b, input), 0) << err.str();
+  EXPECT_EQ(read_file("add.dta"),
+            a + record({"Eva Schmidt", "Hauptstr. 1", "Berlin, 10115", "Germany"}));
+}
+
+TEST_F(CsvImport, AnUnknownColumnIsRefusedListingTheFilesColumns) {
+  book::CsvInput input;
+  input.settings.templates = kShopLines;
+  EXPECT_EQ(
+      import("Zip;City;Country;Address1;Province;Last name;First name\n1;B;C;D;E;F;G\n", input), 1);
+  EXPECT_NE(err.str().find("the file has no column named \"Company\" (--line2); its columns are: "
+                           "Zip, City, Country, Address1, Province, Last name, First name"),
+            std::string::npos)
+      << err.str();
+  EXPECT_FALSE(file_exists("add.dta"));
+}
+
+struct Filled {
+  std::string line;
+  book::CsvRow cells;
+  std::string expected;
+};
+
+TEST(LineTemplates, LiteralTextStandsOnlyBetweenFieldsWithText) {
+  const Filled cases[] = {
+      {"{0}, {1} {2}", {"Toronto", "ON", "M5V"}, "Toronto, ON M5V"},
+      {"{0}, {1} {2}", {"", "ON", "M5V"}, "ON M5V"},
+      {"{0}, {1} {2}", {"Toronto", "", "M5V"}, "Toronto, M5V"},
+      {"{0}, {1} {2}", {"", "", ""}, ""},
+      {"Attn: {0}", {"Eva"}, "Attn: Eva"},
+      {"Attn: {0}", {""}, ""},
+      {"{{{0}}}", {"x"}, "{x}"},
+      {"c/o", {}, "c/o"},
+  };
+  for (const Filled& c : cases) {
+    book::LineTemplate line;
+    ASSERT_FALSE(book::parse_template(c.line, line)) << c.line;
+    for (auto& piece : line.pieces) {
+      if (piece.column) piece.index = static_cast<std::size_t>(std::stoi(piece.text));
+    }
+    EXPECT_EQ(book::fill_template(line, c.cells), c.expected) << c.line;
+  }
+  book::LineTemplate line;
+  EXPECT_EQ(book::parse_template("{City", line), "a { without its } (write {{ for a brace)");
+  EXPECT_EQ(book::parse_template("City}", line), "a } without its { (write }} for a brace)");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CsvMappings, AMappingIsKeptByNameInTheStockFileBesideTheStock) {
+  ScopedTempDir dir;
+  write_file("stock.toml",
+             "[map.shop]\n"
+             "line1 = \"{First name} {Last name}\"\n"
+             "line4 = \"{City}, {Zip}\"\n"
+             "\n"
+             "[my-labels]\n"
+             "page = \"letter\"\nlabel = \"4x2in\"\nacross = 2\ndown = 5\n"
+             "left = \"0.16in\"\ntop = \"0.5in\"\npitch_x = \"4.19in\"\npitch_y = \"2in\"\n"
+             "\n"
+             "[map.bad]\n"
+             "line6 = \"{x}\"\n");
+  const auto shop = tagsmith::stock::load_mapping("stock.toml", "shop");
+  ASSERT_TRUE(std::holds_alternative<tagsmith::stock::LineTemplates>(shop));
+  EXPECT_EQ(
+      std::get<tagsmith::stock::LineTemplates>(shop),
+      (tagsmith::stock::LineTemplates{"{First name} {Last name}", "", "", "{City}, {Zip}", ""}));
+  const auto bad = tagsmith::stock::load_mapping("stock.toml", "bad");
+  ASSERT_TRUE(std::holds_alternative<std::string>(bad));
+  EXPECT_EQ(std::get<std::string>(bad),
+            "stock.toml:16: [map.bad], key line6: unknown key (line1 to line5 are the lines)");
+  const auto none = tagsmith::stock::load_mapping("stock.toml", "nope");
+  ASSERT_TRUE(std::holds_alternative<std::string>(none));
+  EXPECT_NE(std::get<std::string>(none).find("stock.toml has no mapping [map.nope]"),
+            std::string::npos);
+  // The stock in the same file is read as ever.
+  const auto stock = tagsmith::stock::load_stock_file("stock.toml", true);
+  ASSERT_FALSE(stock.error) << stock.error->message();
+  ASSERT_EQ(stock.stock.size(), 1u);
+  EXPECT_EQ(stock.stock[0].name, "my-labels");
+}
+
+}  // namespace
