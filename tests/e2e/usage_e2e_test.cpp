@@ -205,7 +205,7 @@ TEST(Import, AFileThatCannotBeReadSaysWhy) {
   TempDir dir;
   const CommandResult r = tagsmith({"import", "nonexist.csv"}, dir);
   EXPECT_EQ(r.status.code, 1);
-  EXPECT_EQ(r.err, "tagsmith: cannot read nonexist.csv: No such file or directory\n");
+  EXPECT_EQ(r.err, "tagsmith: nonexist.csv cannot be read: No such file or directory\n");
 }
 
 // ---------------------------------------------------------------------------
