@@ -34,3 +34,29 @@ echo "docs/example-label.png"
 (cd "$work" && "$tagsmith" preview 1 2 3 4 5 --stock letter-2x5 --start 3 --dpi 100 \
   -o "$top/docs/letter-2x5-sheet.png")
 echo "docs/letter-2x5-sheet.png"
+
+# The three jobs of a shop (they need glabels-data for Avery 5160): 30
+# customers on an Avery 5160 sheet, a 4 x 6 in shipping label with its
+# order number as Code 128, and a sheet of the shop's return address.
+printf 'ACME SUPPLY CO\n12 MAIN ST\nSPRINGFIELD IL 62701\n\n\n' >"$work/header.dta"
+{
+  printf 'line1,line2,line3,line4,line5\r\n'
+  names=(JOHN MARY PAT ANA LEE KIM OMAR EVA IVAN ROSA)
+  streets=(OAK ELM PINE MAPLE CEDAR)
+  towns=("RIVERTON WY 82501" "PORTLAND OR 97201" "AUSTIN TX 78701" "BOSTON MA 02108" "SALEM OR 97301" "DENVER CO 80202")
+  for n in $(seq 1 30); do
+    printf '%s %s,%d %s ST,%s,,\r\n' "${names[$((n % 10))]}" "CUSTOMER $n" "$((n * 7))" \
+      "${streets[$((n % 5))]}" "${towns[$((n % 6))]}"
+  done
+} >"$work/customers.csv"
+(cd "$work" && "$tagsmith" preview --csv customers.csv --stock "Avery 5160" --layout address \
+  --dpi 100 -o "$top/docs/avery-5160-addresses.png")
+echo "docs/avery-5160-addresses.png"
+printf 'line1,line2,line3,line4,line5,order\r\nNORTHWIND TRADERS,ATTN RECEIVING,900 HARBOR RD,SEATTLE WA 98101,,ORD-20417\r\n' \
+  >"$work/orders.csv"
+(cd "$work" && "$tagsmith" preview --csv orders.csv --stock roll-4x6in --layout shipping \
+  --barcode order --dpi 100 -o "$top/docs/shipping-4x6.png")
+echo "docs/shipping-4x6.png"
+(cd "$work" && "$tagsmith" preview --layout return --stock avery-5160 --dpi 100 \
+  -o "$top/docs/return-address-sheet.png")
+echo "docs/return-address-sheet.png"

@@ -12,6 +12,7 @@
 #include "print/label.hpp"
 #include "print/printer.hpp"
 #include "render/stream.hpp"
+#include "tagsmith/book/book_files.hpp"
 #include "tagsmith/commands.hpp"
 #include "tagsmith/numbers.hpp"
 #include "tagsmith/output_file.hpp"
@@ -21,6 +22,7 @@
 #include "tagsmith/sheets/sheet_job.hpp"
 #include "tagsmith/sheets/sheet_layout.hpp"
 #include "tagsmith/sheets/surfaces.hpp"
+#include "tagsmith/sheets/text_labels.hpp"
 #include "tagsmith/stock/catalog.hpp"
 #include "tagsmith/stock_listing.hpp"
 
@@ -67,17 +69,27 @@ std::string picture_of(Format format, const stock::Size& page, int sheets, doubl
 }
 
 // The run's addresses, every one checked; nothing goes on when one is bad.
-sheets::LabelRun label_run(const std::vector<int>& entries, int copies,
-                           const SheetOptions& options) {
+// The barcode column of the CSV file, if one is named, in `column_data`.
+sheets::LabelRun label_run(const std::vector<int>& entries, int copies, const SheetOptions& options,
+                           std::vector<std::string>* column_data = nullptr) {
   if (!options.csv.empty() && !entries.empty()) {
     refuse("give entry numbers or --csv FILE, not both");
   }
   if (options.csv.empty() && entries.empty()) refuse("give entry numbers, or --csv FILE");
-  sheets::LabelRun run =
-      options.csv.empty()
-          ? sheets::run_of_entries(entries, copies)
-          : sheets::run_of_csv(options.csv, csv_input(*options.csv_format, options.stock_file),
-                               copies);
+  sheets::LabelRun run;
+  if (options.csv.empty()) {
+    run = sheets::run_of_entries(entries, copies);
+  } else if (!options.barcode.empty() && column_data != nullptr) {
+    // The barcode column set apart; the address columns read as ever.
+    sheets::BarcodeColumn split =
+        sheets::split_barcode_column(read_input(options.csv), options.barcode);
+    if (!split.problem.empty()) refuse(options.csv + ": " + split.problem);
+    run = sheets::run_of_csv(split.address_csv, copies);
+    *column_data = std::move(split.data);
+  } else {
+    run =
+        sheets::run_of_csv(options.csv, csv_input(*options.csv_format, options.stock_file), copies);
+  }
   if (!run.problems.empty()) {
     const std::string where = options.csv.empty() ? "" : options.csv + ": ";
     for (const std::string& problem : run.problems) {
@@ -114,14 +126,77 @@ struct Sheets {
   int labels = 0;
 };
 
-Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,
-                 const SheetOptions& options, Format format, double dpi) {
-  const stock::Catalog all = catalog(options.stock_file);
-  const stock::Stock& stock = find_stock(all, options.stock);
+// The layout and barcode options, checked against each other.
+sheets::TextOptions text_options(const SheetOptions& options) {
+  sheets::TextOptions text;
+  text.kind = layouts::kind_named(options.layout).value_or(layouts::Kind::framed);
+  text.barcode_column = options.barcode;
+  text.barcode_line = options.barcode_line;
+  text.symbology = layouts::symbology_named(options.symbology).value_or(text.symbology);
+  if (!options.barcode.empty() && options.barcode_line > 0) {
+    refuse("give --barcode COLUMN or --barcode-line N, not both");
+  }
+  if (!options.barcode.empty() && options.csv.empty()) {
+    refuse(
+        "--barcode COLUMN takes each label's barcode from that column of --csv FILE; for a "
+        "line of the address give --barcode-line N");
+  }
+  if (text.wants_barcode() &&
+      (text.kind == layouts::Kind::framed || text.kind == layouts::Kind::return_address)) {
+    refuse(
+        "barcodes go on the address and shipping layouts: give --layout shipping (or "
+        "address)");
+  }
+  return text;
+}
+
+void check_start(const SheetOptions& options, const stock::Stock& stock) {
   if (options.start < 1 || options.start > stock.cells()) {
     refuse("--start must be a cell of the sheet: 1 to " + std::to_string(stock.cells()) + " on " +
            stock.name);
   }
+}
+
+// Labels drawn from their text, one size for the run.
+Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOptions& options,
+                      const sheets::TextOptions& text, Format format, double dpi) {
+  const stock::Catalog all = catalog(options.stock_file);
+  const stock::Stock& stock = find_stock(all, options.stock);
+  check_start(options, stock);
+  sheets::TextRun labels;
+  if (text.kind == layouts::Kind::return_address) {
+    if (!entries.empty() || !options.csv.empty()) {
+      refuse("return labels carry the FROM header: give no entry numbers and no --csv");
+    }
+    labels = sheets::return_run(book::load_header(), stock.cells(), options.start, copies);
+  } else {
+    std::vector<std::string> column_data;
+    const sheets::LabelRun run = label_run(entries, copies, options, &column_data);
+    labels = sheets::text_run(run, text, column_data);
+  }
+  if (!labels.refused.empty()) refuse(labels.refused);
+  const layouts::RunFit fit =
+      layouts::fit_run(text.kind, labels.labels, stock, layouts::cairo_measure());
+  if (!fit.refused.empty()) refuse(fit.refused);
+  const sheets::TextSheets laid(labels, text.kind, stock, options.start, fit.sizes);
+  Sheets out;
+  out.stock = stock;
+  out.pdf_or_picture = picture_of(format, stock.page, laid.sheets(), dpi,
+                                  [&laid](cairo_t* cr, int sheet) { laid.draw(cr, sheet); });
+  out.sheets = laid.sheets();
+  out.labels = static_cast<int>(labels.labels.size());
+  return out;
+}
+
+Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,
+                 const SheetOptions& options, Format format, double dpi) {
+  const sheets::TextOptions text = text_options(options);
+  if (text.kind != layouts::Kind::framed) {
+    return text_sheets_of(entries, copies, options, text, format, dpi);
+  }
+  const stock::Catalog all = catalog(options.stock_file);
+  const stock::Stock& stock = find_stock(all, options.stock);
+  check_start(options, stock);
   const sheets::LabelRun run = label_run(entries, copies, options);
   const std::vector<render::Page> pages = label_pages(run, single);
   if (const auto why = sheets::unreadable(pages, stock)) refuse(*why);
@@ -187,12 +262,30 @@ std::shared_ptr<SheetOptions> add_sheet_options(CLI::App* command, bool with_cop
         ->check(whole_number())
         ->check(CLI::Range(1, 999));
   }
+  command
+      ->add_option("--layout", options->layout,
+                   "framed (the printer's label), address (the address alone, large), shipping "
+                   "(sender small, recipient large, a barcode) or return (the FROM header in "
+                   "every cell)")
+      ->check(CLI::IsMember({"framed", "address", "shipping", "return"}));
+  command->add_option("--barcode", options->barcode,
+                      "Each label's barcode from this column of the --csv file");
+  command
+      ->add_option("--barcode-line", options->barcode_line,
+                   "Each label's barcode from this line (1 to 5) of its address")
+      ->check(CLI::Range(1, 5));
+  command->add_option("--symbology", options->symbology, "code128 (the default), qr or datamatrix")
+      ->check(CLI::IsMember({"code128", "qr", "datamatrix"}));
   return options;
 }
 
 int preview_sheets(const std::vector<int>& entries, bool single, const SheetOptions& options,
                    const SheetPicture& picture) {
   if (options.stock.empty()) {
+    if (options.layout != "framed") {
+      refuse("the " + options.layout + " layout is drawn on stock: give --stock NAME (as " +
+             "roll-4x6in or \"Avery 5160\"; tagsmith stock lists the stock)");
+    }
     refuse("a preview of --csv needs --stock NAME (tagsmith stock lists the stock)");
   }
   const Format format = picture_format(picture.format, picture.output);
@@ -208,6 +301,10 @@ int preview_sheets(const std::vector<int>& entries, bool single, const SheetOpti
 int print_sheets(const std::vector<int>& entries, int copies, bool single,
                  const SheetOptions& options, const PrintSettings& settings) {
   if (options.stock.empty()) {
+    if (options.layout != "framed" || !options.barcode.empty() || options.barcode_line > 0) {
+      refuse("the printer's own bytes carry the framed label only: the " + options.layout +
+             " layout and barcodes go on stock (--stock NAME), as one PDF job");
+    }
     // Each row as the label programs print a label: same routes, same bytes.
     const std::unique_ptr<PrinterStream> printer = open_printer_stream(settings);
     const sheets::LabelRun run = label_run(entries, copies, options);

@@ -21,11 +21,18 @@ struct SheetOptions {
   int start = 1;                           // --start K
   int copies = 1;                          // --copies C (preview; print has its own)
   std::shared_ptr<CsvOptions> csv_format;  // how --csv is read
-  bool wants_sheets() const { return !stock.empty() || !csv.empty(); }
+  std::string layout = "framed";           // --layout framed|address|shipping|return
+  std::string barcode;                     // --barcode COLUMN (of --csv)
+  int barcode_line = 0;                    // --barcode-line N
+  std::string symbology = "code128";       // --symbology code128|qr|datamatrix
+  bool wants_sheets() const {
+    return !stock.empty() || !csv.empty() || layout != "framed" || !barcode.empty() ||
+           barcode_line > 0;
+  }
 };
 
-// Adds --stock, --stock-file, --start and --csv (and --copies if asked) to
-// a command.
+// Adds --stock, --stock-file, --start, --csv, the layout and barcode
+// options (and --copies if asked) to a command.
 std::shared_ptr<SheetOptions> add_sheet_options(CLI::App* command, bool with_copies);
 
 // What the picture is to be: -f, -o, --dpi of preview.

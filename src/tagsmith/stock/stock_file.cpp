@@ -1,14 +1,18 @@
 #include "tagsmith/stock/stock_file.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <toml++/toml.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 namespace tagsmith::stock {
@@ -42,11 +46,27 @@ std::optional<Fault> read_string(const toml::table& table, std::string_view key,
   return std::nullopt;
 }
 
+struct Closer {
+  explicit Closer(int descriptor) : fd(descriptor) {}
+  int fd;
+  Closer(const Closer&) = delete;
+  Closer& operator=(const Closer&) = delete;
+  ~Closer() { ::close(fd); }
+};
+
+std::string too_long(double points) {
+  return format_length(std::fabs(points)) + " is longer than any stock has (at most " +
+         format_length(kLongestLength) + ")";
+}
+
 std::optional<Fault> read_length(const toml::table& table, std::string_view key, double& out) {
   std::string text;
   if (auto fault = read_string(table, key, text)) return fault;
   const auto parsed = parse_length(text);
   if (!parsed.value) return Fault{std::string(key), parsed.error, line_of(*table.get(key))};
+  if (std::fabs(*parsed.value) > kLongestLength) {
+    return Fault{std::string(key), too_long(*parsed.value), line_of(*table.get(key))};
+  }
   out = *parsed.value;
   return std::nullopt;
 }
@@ -57,9 +77,11 @@ std::optional<Fault> read_count(const toml::table& table, std::string_view key, 
   const auto* number = node->as_integer();
   if (number == nullptr) return Fault{std::string(key), "must be a whole number", line_of(*node)};
   const std::int64_t value = number->get();
-  if (value < 1 || value > 1000) {
-    return Fault{std::string(key), "must be from 1 to 1000, not " + std::to_string(value),
-                 line_of(*node)};
+  if (value < 1 || value > kMostAcrossOrDown) {
+    return Fault{
+        std::string(key),
+        "must be from 1 to " + std::to_string(kMostAcrossOrDown) + ", not " + std::to_string(value),
+        line_of(*node)};
   }
   out = static_cast<int>(value);
   return std::nullopt;
@@ -70,6 +92,10 @@ std::optional<Fault> read_size(const toml::table& table, std::string_view key, b
   if (auto fault = read_string(table, key, text)) return fault;
   const auto parsed = parse_size(text, named_pages);
   if (!parsed.value) return Fault{std::string(key), parsed.error, line_of(*table.get(key))};
+  const double longest = std::max(std::fabs(parsed.value->width), std::fabs(parsed.value->height));
+  if (longest > kLongestLength) {
+    return Fault{std::string(key), too_long(longest), line_of(*table.get(key))};
+  }
   out = *parsed.value;
   return std::nullopt;
 }
@@ -106,6 +132,11 @@ std::optional<Fault> read_stock(const toml::table& table, Stock& stock) {
     if ((fault = read_string(table, "offset", text))) return fault;
     const auto parsed = parse_offset(text);
     if (!parsed.value) return Fault{"offset", parsed.error, line_of(*table.get("offset"))};
+    const double longest =
+        std::max(std::fabs(parsed.value->width), std::fabs(parsed.value->height));
+    if (longest > kLongestLength) {
+      return Fault{"offset", too_long(longest), line_of(*table.get("offset"))};
+    }
     stock.offset = *parsed.value;
   }
   if (const auto geometry = check_geometry(stock)) {
@@ -150,18 +181,70 @@ std::optional<GeometryFault> check_axis(double page, double label, int count, do
 }  // namespace
 
 std::string StockError::message() const {
-  std::string text = file;
+  std::string text = printable(file);
   if (line > 0) text += ":" + std::to_string(line);
   text += ": ";
-  if (!stock.empty()) text += "stock [" + stock + "]";
-  if (!key.empty()) text += (stock.empty() ? "key " : ", key ") + key;
+  if (!stock.empty()) text += "stock [" + printable(stock) + "]";
+  if (!key.empty()) text += (stock.empty() ? "key " : ", key ") + printable(key);
   if (!stock.empty() || !key.empty()) text += ": ";
-  return text + what;
+  return text + printable(what);
+}
+
+std::string printable(std::string_view text) {
+  std::string out;
+  char code[8];
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (byte < 0x20 || byte == 0x7F) {
+      std::snprintf(code, sizeof code, "\\x%02x", byte);
+      out += code;
+    } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {  // U+0080 to U+009F
+      std::snprintf(code, sizeof code, "\\u%04x", next);
+      out += code;
+      ++i;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
 }
 
 std::optional<GeometryFault> check_geometry(const Stock& stock) {
   if (stock.page.width <= 0 || stock.page.height <= 0) {
     return GeometryFault{"page", "the page must be larger than zero"};
+  }
+  // Bounds no real stock reaches, so that no stock can make a picture of
+  // absurd size or take for ever to draw.
+  const double page_side = std::max(stock.page.width, stock.page.height);
+  if (!(page_side <= kLongestLength)) return GeometryFault{"page", too_long(page_side)};
+  const double label_side = std::max(stock.label.width, stock.label.height);
+  if (!(label_side <= kLongestLength)) return GeometryFault{"label", too_long(label_side)};
+  if (stock.label.width > 0 && stock.label.height > 0 &&
+      std::min(stock.label.width, stock.label.height) < kShortestLabel) {
+    return GeometryFault{"label", "a label is at least " + format_length(kShortestLabel) +
+                                      " a side; no stock has smaller"};
+  }
+  for (const auto& [key, count] : {std::pair{"across", stock.across}, {"down", stock.down}}) {
+    if (count < 1 || count > kMostAcrossOrDown) {
+      return GeometryFault{key, "must be from 1 to " + std::to_string(kMostAcrossOrDown) +
+                                    ", not " + std::to_string(count)};
+    }
+  }
+  if (stock.cells() > kMostLabels) {
+    return GeometryFault{"down", std::to_string(stock.across) + " x " + std::to_string(stock.down) +
+                                     " is " + std::to_string(stock.cells()) +
+                                     " labels a sheet; no stock has more than " +
+                                     std::to_string(kMostLabels)};
+  }
+  for (const auto& [key, length] :
+       {std::pair{"left", stock.left},
+        {"top", stock.top},
+        {"pitch_x", stock.pitch_x},
+        {"pitch_y", stock.pitch_y},
+        {"padding", stock.padding},
+        {"offset", std::max(std::fabs(stock.offset.width), std::fabs(stock.offset.height))}}) {
+    if (!(std::fabs(length) <= kLongestLength)) return GeometryFault{key, too_long(length)};
   }
   if (auto fault = check_axis(stock.page.width, stock.label.width, stock.across, stock.left,
                               stock.pitch_x, "label", "left", "pitch_x", "across", "right")) {
@@ -202,6 +285,12 @@ StockFile parse_stock_file(std::string_view text, const std::string& file) {
       result.error = StockError{file, name, {}, "must be a table of keys, as [" + name + "]", line};
       return result;
     }
+    if (printable(name) != name) {
+      result.stock.clear();
+      result.error =
+          StockError{file, name, {}, "a stock name must not hold control characters", line};
+      return result;
+    }
     Stock stock;
     stock.name = name;
     stock.origin = file;
@@ -216,16 +305,41 @@ StockFile parse_stock_file(std::string_view text, const std::string& file) {
 }
 
 StockFile load_stock_file(const std::string& path, bool must_exist) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  auto refused = [&path](const std::string& why) {
+    return StockFile{{}, StockError{path, {}, {}, why, 0}};
+  };
+  // Not blocking: a FIFO with no writer would hold the open for ever.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
     const int error = errno;
     if (error == ENOENT && !must_exist) return {};
-    return {{}, StockError{path, {}, {}, std::strerror(error != 0 ? error : EIO), 0}};
+    return refused(std::strerror(error));
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return {{}, StockError{path, {}, {}, "cannot be read", 0}};
-  return parse_stock_file(text.str(), path);
+  const Closer closing{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return refused(std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) {
+    const char* what = S_ISDIR(st.st_mode)                          ? "a directory"
+                       : S_ISFIFO(st.st_mode)                       ? "a FIFO"
+                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                                                                    : "not a regular file";
+    return refused(std::string("is ") + what + ", not a stock file");
+  }
+  const std::string too_large = "is larger than any stock file (at most " +
+                                std::to_string(kLargestStockFile / 1024) + " KiB)";
+  if (static_cast<std::uintmax_t>(st.st_size) > kLargestStockFile) return refused(too_large);
+  std::string text;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return refused(std::string("cannot be read: ") + std::strerror(errno));
+    if (n == 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+    // A file that grows while it is read is bounded all the same.
+    if (text.size() > kLargestStockFile) return refused(too_large);
+  }
+  return parse_stock_file(text, path);
 }
 
 std::string default_stock_file() {

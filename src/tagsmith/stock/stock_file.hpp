@@ -1,5 +1,6 @@
 #pragma once
 // User stock definitions: a TOML file of tables, one per stock.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,15 +31,29 @@ struct StockFile {
 
 StockFile parse_stock_file(std::string_view text, const std::string& file);
 
-// A missing file is no stock unless it must exist (named on the command line).
+// Bounds no real stock comes near; past them a stock file is refused.
+inline constexpr std::size_t kLargestStockFile = std::size_t{1} << 20;  // 1 MiB
+inline constexpr double kLongestLength = 1200 * kPointsPerMm;           // a side of A0 is 1189 mm
+inline constexpr double kShortestLabel = 1 * kPointsPerMm;
+inline constexpr int kMostAcrossOrDown = 100;
+inline constexpr int kMostLabels = 1000;  // on one sheet
+
+// A missing file is no stock unless it must exist (named on the command
+// line). Only a regular file of at most kLargestStockFile bytes is read: a
+// FIFO, device or directory is refused before reading a byte.
 StockFile load_stock_file(const std::string& path, bool must_exist);
+
+// Text as it may reach a terminal: control characters (C0, DEL, C1) as
+// \xNN or \uNNNN, everything else as it is.
+std::string printable(std::string_view text);
 
 // Where the user's stock file lives: $XDG_CONFIG_HOME/tagsmith/stock.toml,
 // or ~/.config/tagsmith/stock.toml. Empty when neither can be told.
 std::string default_stock_file();
 
 // The key at fault and why, if the stock's geometry cannot be printed:
-// zero sizes, labels off the page or on top of each other.
+// zero sizes, labels off the page or on top of each other, or figures past
+// the bounds above.
 struct GeometryFault {
   std::string key;
   std::string what;

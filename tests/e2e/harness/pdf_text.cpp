@@ -61,7 +61,7 @@ std::vector<std::string> barcodes_read(const std::string& pdf, bool data_matrix)
   const std::string png = pdf + ".page";
   command_output("pdftoppm -r 300 -f 1 -l 1 -singlefile -png '" + pdf + "' '" + png + "' 2>&1");
   const std::string text =
-      data_matrix ? command_output("dmtxread -n '" + png + ".png' 2>/dev/null")
+      data_matrix ? command_output("dmtxread -n -N1 -S2 '" + png + ".png' 2>/dev/null")
                   : command_output("zbarimg --quiet --raw '" + png + ".png' 2>/dev/null");
   std::vector<std::string> found;
   std::istringstream lines(text);

@@ -1,0 +1,68 @@
+#pragma once
+// Barcodes encoded by libzint and drawn as filled rectangles, at a module
+// width that scans and with the quiet zone each symbology asks for.
+#include <cairo.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tagsmith::layouts {
+
+enum class Symbology { code128, qr, datamatrix };
+
+// "code128", "qr", "datamatrix".
+std::optional<Symbology> symbology_named(std::string_view name);
+const char* symbology_name(Symbology symbology);
+
+// A module's width in points: printed no narrower than `smallest` (below
+// it scanners miss bars), no wider than `largest`.
+struct ModuleRule {
+  double smallest = 0;
+  double largest = 0;
+  double height = 0;  // the bars of a linear symbol, at least
+};
+ModuleRule module_rule(Symbology symbology);
+
+struct Bar {
+  double x = 0, y = 0, width = 0, height = 0;  // in modules
+};
+
+// A symbol in modules, its quiet zone included.
+struct Symbol {
+  Symbology symbology = Symbology::code128;
+  std::string data;
+  double width = 0;  // modules
+  double height = 0;
+  bool linear = true;
+  std::vector<Bar> bars;
+};
+
+// The symbol of `data`, or why it cannot be one.
+struct Encoded {
+  std::optional<Symbol> symbol;
+  std::string refused;
+};
+Encoded encode(Symbology symbology, const std::string& data);
+
+// The module width that fits the symbol into `width` x `height` points,
+// as wide as the rule allows; none when even the smallest does not fit.
+// A linear symbol's bars are then as tall as the room (within the rule).
+struct Fitted {
+  double module = 0;      // points
+  double bar_height = 0;  // points, of the whole symbol
+};
+std::optional<Fitted> fit_symbol(const Symbol& symbol, double width, double height);
+
+// The room the smallest scannable symbol takes, in points.
+struct Room {
+  double width = 0;
+  double height = 0;
+};
+Room smallest_room(const Symbol& symbol);
+
+// Draws the symbol with its top-left corner (quiet zone included) at x, y.
+void draw_symbol(cairo_t* cr, const Symbol& symbol, const Fitted& fitted, double x, double y);
+
+}  // namespace tagsmith::layouts

@@ -1,0 +1,241 @@
+#include "tagsmith/layouts/text_layout.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "render/cairo_handles.hpp"
+
+namespace tagsmith::layouts {
+namespace {
+
+constexpr const char* kFont = "DejaVu Sans";
+// Baseline to baseline, in text sizes.
+constexpr double kLeading = 1.2;
+// The rule under the sender, and the room about it, in points.
+constexpr double kRuleWidth = 1.0;
+constexpr double kRuleGap = 4.0;
+// The barcode's data under it, and the most of the cell's height it takes.
+constexpr double kCaptionText = 8.0;
+constexpr double kBarcodeShare = 0.4;
+
+// The room inside the padding of a cell.
+struct Box {
+  double x = 0, y = 0, width = 0, height = 0;
+};
+
+Box inner(const stock::Rect& cell, double padding) {
+  return {cell.x + padding, cell.y + padding, cell.width - 2 * padding, cell.height - 2 * padding};
+}
+
+double widest(const std::vector<std::string>& lines, const Measure& measure) {
+  double w = 0;
+  for (const std::string& line : lines) w = std::max(w, measure(line));
+  return w;
+}
+
+// The largest size at which `lines` fit `width` x `height`.
+double block_size(const std::vector<std::string>& lines, double width, double height,
+                  const Measure& measure) {
+  if (lines.empty()) return kLargestText;
+  const double w = widest(lines, measure);
+  double size = height / (static_cast<double>(lines.size()) * kLeading);
+  if (w > 0) size = std::min(size, width / w);
+  return std::min(size, kLargestText);
+}
+
+double block_height(std::size_t lines, double size) {
+  return static_cast<double>(lines) * size * kLeading;
+}
+
+// The barcode at the foot of the label: as large as the rule allows in
+// its share of the cell, its data under it.
+std::optional<Fitted> barcode_fit(const Symbol& symbol, const Box& box) {
+  return fit_symbol(symbol, box.width, box.height * kBarcodeShare - kCaptionText * kLeading);
+}
+
+double barcode_room(const Fitted& fitted) {
+  return kRuleGap + fitted.bar_height + kCaptionText * kLeading;
+}
+
+std::string points(double size) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f pt", std::floor(size * 10) / 10);
+  return text;
+}
+
+// The shipping label's sender block and rule, from the top of the box.
+double sender_height(const LabelText& label, double from_size) {
+  if (label.from.empty()) return 0;
+  return block_height(label.from.size(), from_size) + 2 * kRuleGap + kRuleWidth;
+}
+
+void show_lines(cairo_t* cr, const std::vector<std::string>& lines, double x, double top,
+                double size) {
+  cairo_set_font_size(cr, size);
+  cairo_font_extents_t font;
+  cairo_font_extents(cr, &font);
+  // The first baseline where the font's ascent stands on the top.
+  double baseline = top + font.ascent + (size * kLeading - font.ascent - font.descent) / 2;
+  for (const std::string& line : lines) {
+    cairo_move_to(cr, x, baseline);
+    cairo_show_text(cr, line.c_str());
+    baseline += size * kLeading;
+  }
+}
+
+void select_font(cairo_t* cr) {
+  cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_set_font_options(cr, options);
+  cairo_font_options_destroy(options);
+}
+
+// The lines centred as a block in the box, left-aligned within it.
+void centred_block(cairo_t* cr, const std::vector<std::string>& lines, const Box& box,
+                   double size) {
+  cairo_set_font_size(cr, 1);
+  double w = 0;
+  for (const std::string& line : lines) {
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, line.c_str(), &extents);
+    w = std::max(w, extents.x_advance);
+  }
+  const double h = block_height(lines.size(), size);
+  show_lines(cr, lines, box.x + (box.width - w * size) / 2, box.y + (box.height - h) / 2, size);
+}
+
+void draw_barcode(cairo_t* cr, const Symbol& symbol, const Fitted& fitted, const Box& room) {
+  const double w = symbol.width * fitted.module;
+  const double x = room.x + (room.width - w) / 2;
+  draw_symbol(cr, symbol, fitted, x, room.y + kRuleGap);
+  cairo_set_font_size(cr, 1);
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr, symbol.data.c_str(), &extents);
+  const double size = std::min(kCaptionText, room.width / std::max(extents.x_advance, 1e-9));
+  show_lines(cr, {symbol.data}, room.x + (room.width - extents.x_advance * size) / 2,
+             room.y + kRuleGap + fitted.bar_height, size);
+}
+
+}  // namespace
+
+std::optional<Kind> kind_named(std::string_view name) {
+  if (name == "framed") return Kind::framed;
+  if (name == "address") return Kind::address;
+  if (name == "shipping") return Kind::shipping;
+  if (name == "return") return Kind::return_address;
+  return std::nullopt;
+}
+
+const char* kind_name(Kind kind) {
+  switch (kind) {
+    case Kind::address: return "address";
+    case Kind::shipping: return "shipping";
+    case Kind::return_address: return "return";
+    case Kind::framed: break;
+  }
+  return "framed";
+}
+
+Measure cairo_measure() {
+  auto surface = std::shared_ptr<cairo_surface_t>(
+      cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr), cairo_surface_destroy);
+  auto cr = std::shared_ptr<cairo_t>(cairo_create(surface.get()), cairo_destroy);
+  select_font(cr.get());
+  cairo_set_font_size(cr.get(), 1);
+  return [surface, cr](const std::string& text) {
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr.get(), text.c_str(), &extents);
+    return extents.x_advance;
+  };
+}
+
+RunFit fit_run(Kind kind, const std::vector<LabelText>& labels, const stock::Stock& stock,
+               const Measure& measure) {
+  const Box box = inner(stock::Rect{0, 0, stock.label.width, stock.label.height}, stock.padding);
+  RunFit fit;
+  fit.sizes.main = kLargestText;
+  fit.sizes.from = kFromText;
+  const char* what = kind == Kind::return_address ? "the FROM lines" : "the address lines";
+  for (const LabelText& label : labels) {
+    double room = box.height;
+    if (label.barcode) {
+      const Room smallest = smallest_room(*label.barcode);
+      const auto fitted = barcode_fit(*label.barcode, box);
+      if (!fitted) {
+        char text[320];
+        std::snprintf(text, sizeof text,
+                      "the %s barcode of \"%s\" needs %.1f x %.1f mm at its smallest scannable "
+                      "size, and a label of stock %s has %.1f x %.1f mm for it; "
+                      "choose larger labels or shorter data",
+                      symbology_name(label.barcode->symbology), label.barcode->data.c_str(),
+                      smallest.width * 25.4 / 72, smallest.height * 25.4 / 72, stock.name.c_str(),
+                      box.width * 25.4 / 72,
+                      (box.height * kBarcodeShare - kCaptionText * kLeading) * 25.4 / 72);
+        fit.refused = text;
+        return fit;
+      }
+      room -= barcode_room(*fitted);
+    }
+    const std::vector<std::string>& lines =
+        kind == Kind::return_address ? label.from : label.recipient;
+    if (kind == Kind::shipping && !label.from.empty()) {
+      fit.sizes.from =
+          std::min(fit.sizes.from, block_size(label.from, box.width, room / 3, measure));
+      room -= sender_height(label, fit.sizes.from);
+    }
+    fit.sizes.main = std::min(fit.sizes.main, block_size(lines, box.width, room, measure));
+  }
+  if (fit.sizes.main < kSmallestText || fit.sizes.from < kSmallestText) {
+    const bool sender = fit.sizes.from < kSmallestText;
+    fit.refused = std::string("on stock ") + stock.name + " " +
+                  (sender ? "the sender's lines" : what) + " would be " +
+                  points(sender ? fit.sizes.from : fit.sizes.main) + ", below the " +
+                  points(kSmallestText) + " that reads; choose larger labels";
+  }
+  return fit;
+}
+
+void draw_label(cairo_t* cr, Kind kind, const LabelText& label, const stock::Rect& cell,
+                double padding, const RunSizes& sizes) {
+  cairo_save(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  select_font(cr);
+  Box box = inner(cell, padding);
+  if (label.barcode) {
+    if (const auto fitted = barcode_fit(*label.barcode, box)) {
+      const double height = barcode_room(*fitted);
+      draw_barcode(cr, *label.barcode, *fitted,
+                   {box.x, box.y + box.height - height, box.width, height});
+      box.height -= height;
+    }
+  }
+  switch (kind) {
+    case Kind::address: centred_block(cr, label.recipient, box, sizes.main); break;
+    case Kind::return_address: centred_block(cr, label.from, box, sizes.main); break;
+    case Kind::shipping: {
+      if (!label.from.empty()) {
+        show_lines(cr, label.from, box.x, box.y, sizes.from);
+        const double rule = box.y + block_height(label.from.size(), sizes.from) + kRuleGap;
+        cairo_set_line_width(cr, kRuleWidth);
+        cairo_move_to(cr, box.x, rule + kRuleWidth / 2);
+        cairo_line_to(cr, box.x + box.width, rule + kRuleWidth / 2);
+        cairo_stroke(cr);
+        const double used = sender_height(label, sizes.from);
+        box.y += used;
+        box.height -= used;
+      }
+      // The recipient in the room below the rule, from its top.
+      const double h = block_height(label.recipient.size(), sizes.main);
+      show_lines(cr, label.recipient, box.x, box.y + std::max(0.0, (box.height - h) / 4),
+                 sizes.main);
+      break;
+    }
+    case Kind::framed: break;
+  }
+  cairo_restore(cr);
+}
+
+}  // namespace tagsmith::layouts

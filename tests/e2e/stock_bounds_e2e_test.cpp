@@ -1,0 +1,82 @@
+// tagsmith with a stock file that is no stock file, or stock no printer
+// takes: refused at once with status 2, in one line naming it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "e2e/harness/command.hpp"
+#include "e2e/harness/pty_session.hpp"
+
+namespace {
+
+using e2e::Command;
+using e2e::CommandResult;
+using e2e::TempDir;
+
+CommandResult tagsmith(const TempDir& dir, const std::vector<std::string>& args) {
+  Command c;
+  c.program = TAGSMITH_PATH;
+  c.args = args;
+  c.cwd = dir.path();
+  return run_command(c, std::chrono::seconds(10));
+}
+
+void expect_refused(const CommandResult& r, const std::string& line) {
+  EXPECT_TRUE(r.status.exited) << "killed or stuck";
+  EXPECT_EQ(r.status.code, 2) << r.err;
+  EXPECT_EQ(r.err, "tagsmith: " + line + "\n");
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(StockBoundsE2E, NotAStockFile) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("fifo.toml").c_str(), 0600), 0);
+  ASSERT_EQ(::mkdir(dir.file("dir.toml").c_str(), 0700), 0);
+  expect_refused(tagsmith(dir, {"stock", "--stock-file", "/dev/zero"}),
+                 "/dev/zero: is a device, not a stock file");
+  expect_refused(tagsmith(dir, {"stock", "--stock-file", "fifo.toml"}),
+                 "fifo.toml: is a FIFO, not a stock file");
+  expect_refused(tagsmith(dir, {"stock", "--stock-file", "dir.toml"}),
+                 "dir.toml: is a directory, not a stock file");
+}
+
+// The user's own stock file in ~/.config is a directory: told, not ignored.
+TEST(StockBoundsE2E, TheUsersStockFileIsADirectory) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir(dir.file(".config").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(dir.file(".config/tagsmith").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(dir.file(".config/tagsmith/stock.toml").c_str(), 0700), 0);
+  expect_refused(tagsmith(dir, {"stock"}),
+                 dir.file(".config/tagsmith/stock.toml") + ": is a directory, not a stock file");
+}
+
+const char* const kRest =
+    "across = 1\ndown = 1\nleft = \"0in\"\ntop = \"0in\"\npitch_x = \"1in\"\npitch_y = \"1in\"\n";
+
+TEST(StockBoundsE2E, AbsurdStockIsNotDrawn) {
+  TempDir dir;
+  dir.write("huge.toml",
+            std::string("[huge]\npage = \"1e300x1e300in\"\nlabel = \"1x1in\"\n") + kRest);
+  const auto start = std::chrono::steady_clock::now();
+  expect_refused(
+      tagsmith(dir, {"stock", "--stock-file", "huge.toml", "--test", "huge", "-o", "align.svg"}),
+      "huge.toml:2: stock [huge], key page: 1e+300in is longer than any stock has (at "
+      "most 1200mm)");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  dir.write("many.toml",
+            "[many]\npage = \"10000x10000in\"\nlabel = \"1x1in\"\nacross = 1000\ndown = 1000\n"
+            "left = \"0in\"\ntop = \"0in\"\npitch_x = \"1in\"\npitch_y = \"1in\"\n");
+  expect_refused(
+      tagsmith(dir, {"stock", "--stock-file", "many.toml", "--test", "many", "-o", "align.svg"}),
+      "many.toml:2: stock [many], key page: 10000in is longer than any stock has (at "
+      "most 1200mm)");
+  dir.write("name.toml",
+            std::string("[\"x\\u001b[2Jy\"]\npage = \"4x6in\"\nlabel = \"4x6in\"\n") + kRest);
+  expect_refused(tagsmith(dir, {"stock", "--stock-file", "name.toml"}),
+                 "name.toml:1: stock [x\\x1b[2Jy]: a stock name must not hold control characters");
+}
+
+}  // namespace
