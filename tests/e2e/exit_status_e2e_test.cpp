@@ -95,7 +95,7 @@ Statuses readme_statuses(const std::string& programs) {
 TEST(ExitStatusLists, TheReadmeListsWhatEachManPageLists) {
   const std::vector<std::pair<std::string, std::vector<std::string>>> lists = {
       {"tagsmt32 and tagsmt3", {"tagsmt32", "tagsmt3"}},
-      {"config", {"config"}},
+      {"config", {"tagsmith-config"}},
       {"tagsmith", {"tagsmith"}}};
   for (const auto& [programs, pages] : lists) {
     const Statuses readme = readme_statuses(programs);
@@ -250,17 +250,18 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"SingleFrameWrongArgument", "tagsmt3",
              [](TempDir& d) { return command(d, TAGSMT3_PATH, {"-x"}); }, "A wrong argument"},
         Case{"LabelProgramSaveFailed", "tagsmt32", save_fails, "A save failed"},
-        Case{"ConfigWritten", "config",
+        Case{"ConfigWritten", "tagsmith-config",
              [](TempDir& d) { return command(d, CONFIG_PATH, {}, "C\n"); }, "was written"},
-        Case{"ConfigInputEnds", "config", [](TempDir& d) { return command(d, CONFIG_PATH, {}); },
+        Case{"ConfigInputEnds", "tagsmith-config",
+             [](TempDir& d) { return command(d, CONFIG_PATH, {}); },
              "Input ended before an answer"},
-        Case{"ConfigCannotWrite", "config",
+        Case{"ConfigCannotWrite", "tagsmith-config",
              [](TempDir& d) {
                std::filesystem::create_directory(d.file("tagsmt.cfg"));
                return command(d, CONFIG_PATH, {}, "M\n");
              },
              "could not be written"},
-        Case{"ConfigWrongArgument", "config",
+        Case{"ConfigWrongArgument", "tagsmith-config",
              [](TempDir& d) { return command(d, CONFIG_PATH, {"--colour"}); }, "A wrong argument"},
         Case{"CompanionDone", "tagsmith", [](TempDir& d) { return tagsmith(d, {"list"}); },
              "did what was asked"},
