@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "print/browser.hpp"
-#include "print/glyphs.hpp"
-#include "print/label.hpp"
+#include "label/glyphs.hpp"
+#include "label/label.hpp"
 #include "print/printer.hpp"
+#include "screens/browser.hpp"
 #include "store/form.hpp"
 #include "support/memory_keys.hpp"
 #include "support/memory_printer.hpp"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "print/label.hpp"
+#include "label/label.hpp"
 #include "print/printer.hpp"
 #include "render/output.hpp"
 #include "render/stream.hpp"

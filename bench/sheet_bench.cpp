@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "print/glyphs.hpp"
+#include "label/glyphs.hpp"
 #include "render/stream.hpp"
 #include "store/form.hpp"
 #include "tagsmith/sheets/label_stream.hpp"

@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "console/cp437.hpp"
 #include "console/signals.hpp"
 #include "console/terminfo.hpp"
+#include "text/cp437.hpp"
 
 namespace conio {
 namespace {

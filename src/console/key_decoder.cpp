@@ -5,8 +5,8 @@
 #include <string_view>
 #include <utility>
 
-#include "console/cp437.hpp"
 #include "console/extra_keys.hpp"
+#include "text/cp437.hpp"
 
 namespace conio {
 namespace {

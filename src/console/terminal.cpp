@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/cp437.hpp"
 #include "console/extra_keys.hpp"
 #include "console/screen.hpp"
 #include "console/signals.hpp"
 #include "console/terminfo.hpp"
+#include "text/cp437.hpp"
 
 namespace conio {
 namespace {

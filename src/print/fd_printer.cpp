@@ -10,13 +10,11 @@
 #include <cstring>
 
 #include "console/signals.hpp"
-#include "print/cups_printer.hpp"
 #include "print/printer_timeout.hpp"
 
 namespace tagsmith {
 namespace {
 
-constexpr int kPrinterFd = 4;
 using Clock = std::chrono::steady_clock;
 
 // Non-blocking only while a label is written: the open file may be shared
@@ -96,14 +94,6 @@ bool open_for_writing(int fd) {
   if (flags < 0) return false;
   const int mode = flags & O_ACCMODE;
   return mode == O_WRONLY || mode == O_RDWR;
-}
-
-std::unique_ptr<PrinterStream> open_printer_stream(const PrintSettings& settings) {
-  if (open_for_writing(kPrinterFd)) {
-    ::fcntl(kPrinterFd, F_SETFD, FD_CLOEXEC);
-    return std::make_unique<FdPrinter>(kPrinterFd, settings.timeout);
-  }
-  return std::make_unique<CupsPrinter>(settings);
 }
 
 }  // namespace tagsmith

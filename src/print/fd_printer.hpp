@@ -1,9 +1,7 @@
 #pragma once
 #include <chrono>
-#include <memory>
 #include <string>
 
-#include "print/print_settings.hpp"
 #include "print/printer.hpp"
 
 namespace tagsmith {
@@ -25,11 +23,10 @@ class FdPrinter final : public PrinterStream {
   std::string label_;
 };
 
+// The printer stream's descriptor, as handle 4 was on the original system.
+inline constexpr int kPrinterFd = 4;
+
 // True when descriptor fd is open for writing.
 bool open_for_writing(int fd);
-
-// The program's printer: descriptor 4 when it is open for writing,
-// otherwise the print service's default destination.
-std::unique_ptr<PrinterStream> open_printer_stream(const PrintSettings& settings);
 
 }  // namespace tagsmith

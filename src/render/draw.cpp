@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "console/cp437.hpp"
 #include "render/box.hpp"
+#include "text/cp437.hpp"
 
 namespace render {
 namespace {

@@ -8,10 +8,10 @@
 #include <cmath>
 #include <memory>
 
-#include "console/cp437.hpp"
 #include "render/box.hpp"
 #include "render/cairo_handles.hpp"
 #include "render/stream.hpp"
+#include "text/cp437.hpp"
 
 namespace render {
 namespace {

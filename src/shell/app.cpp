@@ -1,4 +1,5 @@
 #include "console/conio.hpp"
+#include "screens/menu.hpp"
 #include "shell/shell.hpp"
 #include "store/datafiles.hpp"
 

@@ -1,4 +1,4 @@
-#include "shell/platform.hpp"
+#include "shell/run_program.hpp"
 #include "shell/standard_options.hpp"
 
 #if TAGSMITH_FRAME_DOUBLE

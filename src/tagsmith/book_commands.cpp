@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "print/fd_printer.hpp"
+#include "book/actions.hpp"
+#include "book/print_labels.hpp"
+#include "print/cups/open_printer.hpp"
 #include "print/print_settings.hpp"
-#include "tagsmith/book/actions.hpp"
-#include "tagsmith/book/print_labels.hpp"
 #include "tagsmith/csv_options.hpp"
 #include "tagsmith/numbers.hpp"
 #include "tagsmith/sheet_commands.hpp"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "tagsmith/book/actions.hpp"
+#include "book/actions.hpp"
 
 namespace CLI {
 class App;

@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "book/book_files.hpp"
 #include "store/datafiles.hpp"
 #include "store/replace_file.hpp"
-#include "tagsmith/book/book_files.hpp"
 #include "tagsmith/commands.hpp"
 
 namespace tagsmith::cli {

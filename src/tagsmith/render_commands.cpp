@@ -15,9 +15,9 @@
 #include <string>
 #include <utility>
 
+#include "label/glyphs.hpp"
+#include "label/label.hpp"
 #include "platform/platform.hpp"
-#include "print/glyphs.hpp"
-#include "print/label.hpp"
 #include "print/printer.hpp"
 #include "render/output.hpp"
 #include "render/stream.hpp"

@@ -7,12 +7,13 @@
 #include <iostream>
 #include <utility>
 
+#include "book/book_files.hpp"
+#include "label/glyphs.hpp"
+#include "label/label.hpp"
+#include "print/cups/open_printer.hpp"
 #include "print/fd_printer.hpp"
-#include "print/glyphs.hpp"
-#include "print/label.hpp"
 #include "print/printer.hpp"
 #include "render/stream.hpp"
-#include "tagsmith/book/book_files.hpp"
 #include "tagsmith/commands.hpp"
 #include "tagsmith/numbers.hpp"
 #include "tagsmith/output_file.hpp"
@@ -28,8 +29,6 @@
 
 namespace tagsmith::cli {
 namespace {
-
-constexpr int kPrinterFd = 4;
 
 // A fault in what was asked for: told, and status 2.
 [[noreturn]] void refuse(const std::string& why) {

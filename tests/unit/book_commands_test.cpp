@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "book/actions.hpp"
+#include "book/book_files.hpp"
+#include "book/entries.hpp"
 #include "store/form.hpp"
 #include "support/temp_dir.hpp"
-#include "tagsmith/book/actions.hpp"
-#include "tagsmith/book/book_files.hpp"
-#include "tagsmith/book/entries.hpp"
 
 namespace {
 

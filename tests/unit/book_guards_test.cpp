@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "book/actions.hpp"
+#include "book/book_files.hpp"
 #include "support/temp_dir.hpp"
-#include "tagsmith/book/actions.hpp"
-#include "tagsmith/book/book_files.hpp"
 
 namespace {
 

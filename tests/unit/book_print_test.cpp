@@ -7,10 +7,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "book/print_labels.hpp"
 #include "print/printer.hpp"
 #include "support/book_labels.hpp"
 #include "support/temp_dir.hpp"
-#include "tagsmith/book/print_labels.hpp"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tagsmith/book/cp437_text.hpp"
-#include "tagsmith/book/csv.hpp"
+#include "book/cp437_text.hpp"
+#include "book/csv.hpp"
 
 namespace {
 

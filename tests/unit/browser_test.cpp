@@ -1,6 +1,6 @@
 // The address list in process: pages, answers, the invalid-selection screen
 // and the label it hands to the printer.
-#include "print/browser.hpp"
+#include "screens/browser.hpp"
 
 #include <gtest/gtest.h>
 

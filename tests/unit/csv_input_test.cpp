@@ -8,11 +8,11 @@
 #include <variant>
 #include <vector>
 
+#include "book/actions.hpp"
+#include "book/address_rows.hpp"
+#include "book/csv.hpp"
+#include "book/import_rows.hpp"
 #include "support/temp_dir.hpp"
-#include "tagsmith/book/actions.hpp"
-#include "tagsmith/book/address_rows.hpp"
-#include "tagsmith/book/csv.hpp"
-#include "tagsmith/book/import_rows.hpp"
 #include "tagsmith/stock/mappings.hpp"
 #include "tagsmith/stock/stock_file.hpp"
 

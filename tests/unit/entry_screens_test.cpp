@@ -1,5 +1,5 @@
 // The header and label entry screens, run in process on the memory console.
-#include "store/entry_screens.hpp"
+#include "screens/entry_screens.hpp"
 
 #include <gtest/gtest.h>
 

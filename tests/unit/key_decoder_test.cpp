@@ -11,9 +11,9 @@
 #include <deque>
 #include <string>
 
-#include "console/cp437.hpp"
 #include "console/extra_keys.hpp"
 #include "console/terminfo.hpp"
+#include "text/cp437.hpp"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "print/glyphs.hpp"
-#include "print/label.hpp"
+#include "label/glyphs.hpp"
+#include "label/label.hpp"
 #include "print/printer.hpp"
 #include "store/form.hpp"
 #include "support/memory_printer.hpp"

@@ -1,5 +1,5 @@
 // Label bytes as they leave for the printer, written out by hand.
-#include "print/label.hpp"
+#include "label/label.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "print/glyphs.hpp"
+#include "label/glyphs.hpp"
 #include "print/printer.hpp"
 #include "store/form.hpp"
 #include "support/example_label.hpp"

@@ -1,5 +1,7 @@
 // The main menu, command dispatch and start-up, run in process on a memory
 // console whose keyboard keeps a copy of the screen at every key wait.
+#include "screens/menu.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 // The print service's password question on our own screen: masked, Esc
 // gives up, control keys are not part of the answer.
-#include "print/password_screen.hpp"
+#include "screens/password_screen.hpp"
 
 #include <gtest/gtest.h>
 

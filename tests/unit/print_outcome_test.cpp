@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "console/conio.hpp"
-#include "console/message.hpp"
 #include "platform/platform.hpp"
-#include "print/browser.hpp"
-#include "print/job_state.hpp"
+#include "print/cups/job_state.hpp"
 #include "print/printer.hpp"
 #include "print/printer_timeout.hpp"
+#include "screens/browser.hpp"
+#include "screens/message.hpp"
 #include "store/form.hpp"
 #include "support/platform_parts.hpp"
 #include "support/screen_text.hpp"

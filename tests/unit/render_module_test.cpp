@@ -1,6 +1,6 @@
 // The PDF module the label programs open on first use: where it is looked
 // for, what it draws, and what is told when it is missing or broken.
-#include "print/render_module.hpp"
+#include "print/cups/render_module.hpp"
 
 #include <gtest/gtest.h>
 

@@ -16,11 +16,11 @@
 #include <set>
 #include <string>
 
+#include "screens/entry_screens.hpp"
+#include "screens/save_messages.hpp"
 #include "store/datafiles.hpp"
-#include "store/entry_screens.hpp"
 #include "store/file_ops.hpp"
 #include "store/form.hpp"
-#include "store/save_messages.hpp"
 #include "support/memory_keys.hpp"
 #include "support/scoped_file_ops.hpp"
 #include "support/temp_dir.hpp"

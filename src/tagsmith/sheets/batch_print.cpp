@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "label/label.hpp"
 #include "platform/platform.hpp"
-#include "print/label.hpp"
 
 namespace tagsmith::sheets {
 namespace {

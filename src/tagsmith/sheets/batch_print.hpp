@@ -3,7 +3,7 @@
 // per label on the printer stream, the first failure ending the run.
 #include <ostream>
 
-#include "print/glyphs.hpp"
+#include "label/glyphs.hpp"
 #include "print/printer.hpp"
 #include "tagsmith/sheets/label_sources.hpp"
 

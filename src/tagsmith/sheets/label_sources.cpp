@@ -4,11 +4,11 @@
 #include <limits>
 #include <utility>
 
+#include "book/book_files.hpp"
+#include "book/entries.hpp"
+#include "book/import_rows.hpp"
+#include "book/text_input.hpp"
 #include "store/datafiles.hpp"
-#include "tagsmith/book/book_files.hpp"
-#include "tagsmith/book/entries.hpp"
-#include "tagsmith/book/import_rows.hpp"
-#include "tagsmith/book/text_input.hpp"
 #include "tagsmith/sheets/label_stream.hpp"
 #include "tagsmith/stock/placement.hpp"
 

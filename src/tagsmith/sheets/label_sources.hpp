@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "print/glyphs.hpp"
+#include "book/actions.hpp"
+#include "label/glyphs.hpp"
 #include "store/form.hpp"
-#include "tagsmith/book/actions.hpp"
 
 namespace tagsmith::sheets {
 

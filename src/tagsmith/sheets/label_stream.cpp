@@ -1,7 +1,7 @@
 #include "tagsmith/sheets/label_stream.hpp"
 
+#include "label/label.hpp"
 #include "platform/platform.hpp"
-#include "print/label.hpp"
 #include "print/printer.hpp"
 
 namespace tagsmith {

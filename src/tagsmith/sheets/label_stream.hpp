@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "print/glyphs.hpp"
+#include "label/glyphs.hpp"
 #include "store/form.hpp"
 
 namespace tagsmith {

@@ -8,10 +8,10 @@
 #include <utility>
 #include <variant>
 
-#include "print/cups_job.hpp"
-#include "print/cups_library.hpp"
-#include "print/job_state.hpp"
-#include "print/job_watchdog.hpp"
+#include "print/cups/cups_job.hpp"
+#include "print/cups/cups_library.hpp"
+#include "print/cups/job_state.hpp"
+#include "print/cups/job_watchdog.hpp"
 #include "print/print_format.hpp"
 #include "print/printer_timeout.hpp"
 

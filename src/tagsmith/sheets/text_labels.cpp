@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "tagsmith/book/csv.hpp"
-#include "tagsmith/book/import_rows.hpp"
+#include "book/csv.hpp"
+#include "book/import_rows.hpp"
 #include "tagsmith/layouts/label_text.hpp"
 #include "tagsmith/stock/placement.hpp"
 

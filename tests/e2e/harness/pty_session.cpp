@@ -19,8 +19,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "console/cp437.hpp"
 #include "e2e/harness/child_process.hpp"
+#include "text/cp437.hpp"
 
 namespace e2e {
 namespace {

@@ -1,0 +1,307 @@
+#include "book/actions.hpp"
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "book/book_files.hpp"
+#include "book/cp437_text.hpp"
+#include "book/csv.hpp"
+#include "book/import_rows.hpp"
+#include "store/datafiles.hpp"
+#include "store/replace_file.hpp"
+
+namespace tagsmith::book {
+namespace {
+
+constexpr std::size_t kProblemsShown = 20;
+// Far beyond any address book: 40 records take 8 KB.
+constexpr std::size_t kMegabyte = std::size_t{1024} * 1024;
+constexpr std::size_t kLargestExport = 128 * kMegabyte;
+
+std::string entries_range(std::size_t first, std::size_t last) {
+  if (first == last) return "entry " + std::to_string(first);
+  return "entries " + std::to_string(first) + " to " + std::to_string(last);
+}
+
+std::string addresses(std::size_t n) {
+  return std::to_string(n) + (n == 1 ? " address" : " addresses");
+}
+
+void tell_problems(const Streams& io, const std::string& what,
+                   const std::vector<std::string>& problems, std::size_t more = 0) {
+  io.err << "tagsmith: " << what << "\n";
+  for (std::size_t i = 0; i < problems.size() && i < kProblemsShown; ++i) {
+    io.err << "  " << problems[i] << "\n";
+  }
+  const std::size_t total = problems.size() + more;
+  if (total > kProblemsShown) io.err << "  and " << total - kProblemsShown << " more\n";
+}
+
+void tell_beyond_table(const Streams& io, std::size_t count) {
+  io.err << "tagsmith: note: " << kAddressFile << " holds " << count
+         << " addresses, all exported; the label programs use the first " << kMaxRecords << "\n";
+}
+
+// A table we cannot hold whole is never rewritten shorter.
+bool refuse_cut(const AddressFile& file, const Streams& io) {
+  if (!file.cut) return false;
+  io.err << "tagsmith: " << kAddressFile << " holds more than " << kMaxRecords
+         << " addresses; it is left as it is\n";
+  return true;
+}
+
+// Tells what the save did; true when everything asked for is on disk.
+bool saved(const SaveOutcome& outcome, const Streams& io, const char* otherwise) {
+  for (const auto& note : outcome.notes) io.err << "tagsmith: note: " << note << "\n";
+  if (!outcome.problem) return true;
+  io.err << "tagsmith: " << *outcome.problem << otherwise << "\n";
+  return false;
+}
+
+// The most CSV a room of addresses can come in: every row at its longest.
+std::size_t most_bytes(std::size_t room) { return (room + 2) * kMaxRowBytes; }
+
+// What a number meant when add.dta was read, and what it means now that
+// another program has changed the file: running the same command again
+// would act on whoever holds the number now.
+std::string changed_since(const AddressFile& read, const std::vector<int>& numbers, bool utf8) {
+  const AddressFile now = load_addresses();
+  std::string was;
+  std::string holds;
+  for (const int n : numbers) {
+    const auto i = static_cast<std::size_t>(n) - 1;
+    const std::string number = std::to_string(n);
+    was += (was.empty() ? "entry " : ", entry ") + number + " was " +
+           display_text(line_text(read.entries[i].line1), utf8);
+    holds += holds.empty() ? "" : " and ";
+    holds += i < now.entries.size()
+                 ? display_text(line_text(now.entries[i].line1), utf8) + " at " + number
+                 : "no entry " + number;
+  }
+  return was + "; " + kAddressFile + " changed since; it now holds " + holds +
+         " (--if-line1 names the address meant)";
+}
+
+}  // namespace
+
+int list_entries(bool csv, const Streams& io) {
+  const AddressFile file = load_addresses();
+  if (csv) io.out << csv_row({"entry", "line1", "line2", "line3", "line4", "line5"});
+  if (file.entries.empty() && !csv) io.out << kAddressFile << " holds no addresses.\n";
+  for (std::size_t i = 0; i < file.entries.size(); ++i) {
+    const form& record = file.entries[i];
+    if (csv) {
+      CsvRow row{std::to_string(i + 1)};
+      for (int k = 1; k <= 5; ++k) row.push_back(display_text(line_text(field(record, k)), true));
+      io.out << csv_row(row);
+      continue;
+    }
+    std::string number = std::to_string(i + 1) + "  ";
+    if (i + 1 < 10) number.insert(0, " ");
+    for (int k = 1; k <= 5; ++k) {
+      io.out << (k == 1 ? number : std::string(4, ' '))
+             << display_text(line_text(field(record, k)), io.utf8) << "\n";
+    }
+  }
+  if (file.cut) {
+    io.err << "tagsmith: " << kAddressFile << " holds more than " << kMaxRecords
+           << " addresses; only the first " << kMaxRecords << " are used\n";
+  }
+  return 0;
+}
+
+int export_entries(const std::optional<std::string>& file, const Streams& io,
+                   bool escape_formulas) {
+  std::size_t exported = 0;
+  const bool to_out = !file || *file == "-";
+  if (!to_out) {
+    if (const auto refused = refusal_of_data_file(*file)) {
+      io.err << "tagsmith: " << *refused << "; nothing was exported\n";
+      return 1;
+    }
+  }
+  std::string csv = csv_row({kColumnNames.begin(), kColumnNames.end()});
+  std::vector<std::string> problems;
+  bool too_large = false;
+  // Every record of the file, also past the 40 the label programs use:
+  // an export drops nothing.
+  const std::size_t count = each_address([&](const form& record) {
+    const std::size_t n = ++exported;
+    CsvRow row;
+    for (int k = 1; k <= 5; ++k) {
+      const std::string where = "entry " + std::to_string(n) + ", line " + std::to_string(k);
+      const std::string stored = field(record, k);
+      if (stored.empty() || stored.back() != '\n') {
+        problems.push_back(where + ": the line runs on into the next (a line of " + kAddressFile +
+                           " is longer than 40 characters)");
+        continue;
+      }
+      const LineText text = utf8_from_line(line_text(stored.c_str()));
+      if (text.problem) {
+        problems.push_back(where + ": the line " + *text.problem);
+        continue;
+      }
+      row.push_back(escape_formulas ? escape_cell(text.bytes) : text.bytes);
+    }
+    csv += csv_row(row);
+    too_large = csv.size() > kLargestExport;
+    return !too_large;
+  });
+  if (too_large) {
+    io.err << "tagsmith: nothing exported: " << kAddressFile << " holds more than "
+           << kLargestExport / kMegabyte << " MB of addresses (" << count
+           << " read so far); no address book is that large\n";
+    return 1;
+  }
+  if (!problems.empty()) {
+    tell_problems(io, "nothing exported; mend these lines first (tagsmith edit):", problems);
+    return 1;
+  }
+  if (to_out) {
+    io.out << csv;
+    if (count > kMaxRecords) tell_beyond_table(io, count);
+    return io.out.good() ? 0 : 1;
+  }
+  if (const auto reason = replace_file(*file, csv)) {
+    io.err << "tagsmith: " << *file << " was not written: " << *reason << "\n";
+    return 1;
+  }
+  if (count > kMaxRecords) tell_beyond_table(io, count);
+  io.out << "Exported " << addresses(count) << " to " << *file << ".\n";
+  return 0;
+}
+
+int import_entries(const std::string& file, bool replace, const Streams& io,
+                   const CsvInput& input) {
+  TextInput text(file, input.encoding);
+  if (text.problem()) {
+    io.err << "tagsmith: " << *text.problem() << "\n";
+    return 1;
+  }
+  AddressFile book = load_addresses();
+  // The store never writes such a file shorter, a replacement included.
+  if (refuse_cut(book, io)) return 1;
+  const std::size_t room = replace ? kMaxRecords : kMaxRecords - book.entries.size();
+  if (text.size() && *text.size() > most_bytes(room)) {
+    io.err << "tagsmith: " << file << " is " << *text.size() << " bytes, more than "
+           << addresses(room) << " can take (" << most_bytes(room)
+           << " bytes at most); nothing imported; " << kAddressFile << " is unchanged\n";
+    return 1;
+  }
+  const CheckedRows rows = check_rows(
+      [&text](char* out, std::size_t n) { return text.read(out, n); }, input.settings, room);
+  if (text.problem()) {
+    io.err << "tagsmith: " << *text.problem() << "; nothing imported; " << kAddressFile
+           << " is unchanged\n";
+    return 1;
+  }
+  if (!rows.problems.empty()) {
+    tell_problems(io, file + ": nothing imported; " + kAddressFile + " is unchanged.",
+                  rows.problems, rows.more_problems);
+    return 1;
+  }
+  for (const std::string& line : rows.replaced) {
+    io.err << "tagsmith: note: " << file << ", " << line << "\n";
+  }
+  if (rows.more_replaced > 0) {
+    io.err << "tagsmith: note: and " << rows.more_replaced << " more lines transliterated\n";
+  }
+  if (rows.records.empty()) {
+    io.err << "tagsmith: " << file << " holds no addresses; " << kAddressFile << " is unchanged\n";
+    return replace ? 1 : 0;
+  }
+  const SaveOutcome outcome =
+      replace ? replace_addresses(book, rows.records) : append_addresses(book, rows.records);
+  if (!saved(outcome, io, replace ? "; nothing was changed" : "")) return 1;
+  const std::size_t first = outcome.count - rows.records.size() + 1;
+  io.out << (replace ? "Replaced the address list with " : "Imported ")
+         << addresses(rows.records.size()) << " as " << entries_range(first, outcome.count)
+         << ".\n";
+  return 0;
+}
+
+int show_header(const Streams& io) {
+  if (const auto warning = missing_header()) io.err << "tagsmith: warning: " << *warning << "\n";
+  const form header = load_header();
+  for (int k = 1; k <= 5; ++k) {
+    io.out << "line " << k << ": " << display_text(line_text(field(header, k)), io.utf8) << "\n";
+  }
+  return 0;
+}
+
+int set_header(const std::array<std::string, 5>& lines, const Streams& io) {
+  const CheckedRows checked = check_lines(lines);
+  if (!checked.problems.empty()) {
+    tell_problems(io, std::string("the FROM header is unchanged:"), checked.problems);
+    return 1;
+  }
+  if (const auto problem = save_header(checked.records.front())) {
+    io.err << "tagsmith: " << *problem << "; the FROM header is unchanged\n";
+    return 1;
+  }
+  io.out << "The FROM header is replaced.\n";
+  return 0;
+}
+
+int edit_line(int n, int k, const std::string& text, const Streams& io,
+              const std::vector<std::string>& if_line1) {
+  AddressFile book = load_addresses();
+  return edit_read(book, n, k, text, io, if_line1);
+}
+
+int edit_read(AddressFile& book, int n, int k, const std::string& text, const Streams& io,
+              const std::vector<std::string>& if_line1) {
+  if (refuse_cut(book, io)) return 1;
+  const AddressFile read = book;
+  auto problem = check_first_lines(book.entries, {n}, if_line1, io.utf8);
+  if (!problem) problem = edit_entry(book.entries, n, k, text);
+  if (problem) {
+    io.err << "tagsmith: " << *problem << "; nothing was changed\n";
+    return 1;
+  }
+  const SaveOutcome outcome = replace_addresses(book, book.entries);
+  if (outcome.changed_meanwhile) {
+    io.err << "tagsmith: " << changed_since(read, {n}, io.utf8) << "; nothing was changed\n";
+    return 1;
+  }
+  if (!saved(outcome, io, "; nothing was changed")) return 1;
+  io.out << "Entry " << n << ", line " << k << " is now: "
+         << display_text(line_text(field(book.entries[static_cast<std::size_t>(n) - 1], k)),
+                         io.utf8)
+         << "\n";
+  return 0;
+}
+
+int delete_numbers(const std::vector<int>& numbers, const Streams& io,
+                   const std::vector<std::string>& if_line1) {
+  AddressFile book = load_addresses();
+  return delete_read(book, numbers, io, if_line1);
+}
+
+int delete_read(AddressFile& book, const std::vector<int>& numbers, const Streams& io,
+                const std::vector<std::string>& if_line1) {
+  if (refuse_cut(book, io)) return 1;
+  const AddressFile read = book;
+  Deletion deletion;
+  if (const auto problem = check_first_lines(book.entries, numbers, if_line1, io.utf8)) {
+    deletion.told = *problem;
+  } else {
+    deletion = delete_entries(book.entries, numbers, io.utf8);
+  }
+  if (!deletion.done) {
+    io.err << "tagsmith: " << deletion.told << "; nothing was deleted\n";
+    return 1;
+  }
+  const SaveOutcome outcome = replace_addresses(book, book.entries);
+  if (outcome.changed_meanwhile) {
+    io.err << "tagsmith: " << changed_since(read, numbers, io.utf8) << "; nothing was deleted\n";
+    return 1;
+  }
+  if (!saved(outcome, io, "; nothing was deleted")) return 1;
+  io.out << deletion.told;
+  return 0;
+}
+
+}  // namespace tagsmith::book

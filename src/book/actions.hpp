@@ -1,0 +1,54 @@
+#pragma once
+// The address book commands, each on add.dta and header.dta in the current
+// directory. They write what they did to `out`, problems to `err`, and
+// return the exit status: 0 done, 1 refused or failed (nothing changed).
+#include <array>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "book/address_rows.hpp"
+#include "book/book_files.hpp"
+#include "book/text_input.hpp"
+
+namespace tagsmith::book {
+
+struct Streams {
+  std::ostream& out;
+  std::ostream& err;
+  bool utf8 = true;  // the terminal shows UTF-8; otherwise ASCII stand-ins
+};
+
+// How a CSV file is read: its encoding, delimiter and columns.
+struct CsvInput {
+  Encoding encoding = Encoding::automatic;
+  CsvSettings settings;
+};
+
+int list_entries(bool csv, const Streams& io);
+// To `file`, or to `out` when there is none; `escape_formulas` puts a ' before
+// a cell a spreadsheet would run as a formula.
+int export_entries(const std::optional<std::string>& file, const Streams& io,
+                   bool escape_formulas = false);
+// From `file` ("-" is standard input).
+int import_entries(const std::string& file, bool replace, const Streams& io,
+                   const CsvInput& input = {});
+int show_header(const Streams& io);
+int set_header(const std::array<std::string, 5>& lines, const Streams& io);
+// Both refuse, changing nothing, when entry N no longer holds what was read
+// (another program changed add.dta meanwhile), telling what it was and
+// what it is now; and, with `if_line1`, when its first line is not that
+// text (one for each number, in order), so a script acts on the address
+// it means and not on whoever has the number now.
+int edit_line(int n, int k, const std::string& text, const Streams& io,
+              const std::vector<std::string>& if_line1 = {});
+int delete_numbers(const std::vector<int>& numbers, const Streams& io,
+                   const std::vector<std::string>& if_line1 = {});
+// The same on `book` as it was loaded earlier.
+int edit_read(AddressFile& book, int n, int k, const std::string& text, const Streams& io,
+              const std::vector<std::string>& if_line1 = {});
+int delete_read(AddressFile& book, const std::vector<int>& numbers, const Streams& io,
+                const std::vector<std::string>& if_line1 = {});
+
+}  // namespace tagsmith::book

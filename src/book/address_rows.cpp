@@ -1,0 +1,232 @@
+#include "book/address_rows.hpp"
+
+#include <algorithm>
+
+#include "book/unicode_text.hpp"
+
+namespace tagsmith::book {
+namespace {
+
+constexpr std::array<std::string_view, 5> kLineColumns = {"line1", "line2", "line3", "line4",
+                                                          "line5"};
+
+// Column names as people write them differ in case and padding only.
+std::string name_key(std::string_view name) {
+  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  std::string key;
+  for (char c : name) key.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  return key;
+}
+
+bool blank(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
+}
+
+std::string header_row() {
+  std::string names;
+  for (auto name : kLineColumns) names += (names.empty() ? "" : ",") + std::string(name);
+  return names;
+}
+
+std::string columns_of(const std::vector<std::string>& header) {
+  std::string list;
+  for (const std::string& name : header) list += (list.empty() ? "" : ", ") + name;
+  return list.empty() ? "none" : list;
+}
+
+std::string fields(std::size_t n) { return std::to_string(n) + (n == 1 ? " field" : " fields"); }
+
+}  // namespace
+
+bool CsvSettings::mapped() const {
+  return std::any_of(templates.begin(), templates.end(),
+                     [](const std::string& t) { return !t.empty(); });
+}
+
+std::optional<std::string> parse_template(const std::string& text, LineTemplate& out) {
+  out.source = text;
+  out.pieces.clear();
+  const auto literal = [&out](char c) {
+    if (out.pieces.empty() || out.pieces.back().column) out.pieces.push_back({});
+    out.pieces.back().text.push_back(c);
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if ((c == '{' || c == '}') && i + 1 < text.size() && text[i + 1] == c) {
+      literal(c);
+      ++i;
+      continue;
+    }
+    if (c == '}') return "a } without its { (write }} for a brace)";
+    if (c != '{') {
+      literal(c);
+      continue;
+    }
+    const std::size_t close = text.find('}', i + 1);
+    if (close == std::string::npos) return "a { without its } (write {{ for a brace)";
+    TemplatePiece piece;
+    piece.column = true;
+    piece.text = text.substr(i + 1, close - i - 1);
+    if (name_key(piece.text).empty()) return "{} names no column";
+    out.pieces.push_back(std::move(piece));
+    i = close;
+  }
+  return std::nullopt;
+}
+
+std::string fill_template(const LineTemplate& line, const CsvRow& cells) {
+  const auto& pieces = line.pieces;
+  const auto first = std::find_if(pieces.begin(), pieces.end(), [](auto& p) { return p.column; });
+  if (first == pieces.end()) return pieces.empty() ? "" : pieces.front().text;
+  const auto last = std::find_if(pieces.rbegin(), pieces.rend(), [](auto& p) { return p.column; });
+  std::string out;
+  bool any = false;
+  const std::string* between = nullptr;  // the first literal since the last field with text
+  for (auto it = first; it != last.base(); ++it) {
+    if (!it->column) {
+      if (between == nullptr) between = &it->text;
+      continue;
+    }
+    const std::string& value = cells.at(it->index);
+    if (blank(value)) continue;
+    if (any && between != nullptr) out += *between;
+    out += value;
+    any = true;
+    between = nullptr;
+  }
+  if (!any) return "";
+  std::string lead;
+  for (auto it = pieces.begin(); it != first; ++it) lead += it->text;
+  std::string trail;
+  for (auto it = last.base(); it != pieces.end(); ++it) trail += it->text;
+  return lead + out + trail;
+}
+
+void close_up(Lines& lines) {
+  for (std::string& line : lines) {
+    if (blank(line)) line.clear();
+  }
+  std::stable_partition(lines.begin(), lines.end(),
+                        [](const std::string& l) { return !l.empty(); });
+}
+
+AddressRows::AddressRows(CsvReader::Pull pull, CsvSettings settings)
+    : reader_(std::move(pull), settings.delimiter), settings_(std::move(settings)) {}
+
+std::optional<std::string> AddressRows::start() {
+  CsvRow row;
+  if (!reader_.next(row)) {
+    if (const auto& e = reader_.error()) {
+      return "row " + std::to_string(e->row) + ", column " + std::to_string(e->column) + ": " +
+             e->what;
+    }
+    return "row 1: the first row must name the five lines: " + header_row();
+  }
+  for (std::size_t c = 0; c < row.size(); ++c) {
+    if (invalid_utf8_at(row[c])) {
+      return "row 1, column " + std::to_string(c + 1) +
+             ": the column's name is not valid UTF-8 text; read a Windows-1252 file with "
+             "--encoding cp1252";
+    }
+    header_.push_back(nfc(row[c]));
+  }
+  if (!mapped()) {
+    bool lines = header_.size() == kLineColumns.size();
+    for (std::size_t i = 0; lines && i < header_.size(); ++i) {
+      std::string key;
+      for (char ch : name_key(header_[i])) {
+        if (ch != ' ') key.push_back(ch);
+      }
+      lines = key == kLineColumns[i];
+    }
+    if (lines) return std::nullopt;
+    return "row 1: the first row must name the five lines: " + header_row() +
+           "; or say which columns make each line with --line1 to --line5 or --map NAME (the "
+           "file's columns: " +
+           columns_of(header_) + ")";
+  }
+  for (std::size_t k = 0; k < lines_.size(); ++k) {
+    const std::string& text = settings_.templates[k];
+    if (const auto why = parse_template(text, lines_[k])) {
+      return "--line" + std::to_string(k + 1) + " '" + text + "': " + *why;
+    }
+    for (TemplatePiece& piece : lines_[k].pieces) {
+      if (!piece.column) continue;
+      const std::string key = name_key(nfc(piece.text));
+      const auto found = std::find_if(header_.begin(), header_.end(),
+                                      [&key](const std::string& h) { return name_key(h) == key; });
+      if (found == header_.end()) {
+        return "the file has no column named \"" + piece.text + "\" (--line" +
+               std::to_string(k + 1) + "); its columns are: " + columns_of(header_);
+      }
+      piece.index = static_cast<std::size_t>(found - header_.begin());
+    }
+  }
+  return std::nullopt;
+}
+
+std::string AddressRows::where(int line) const {
+  std::string at = "row " + std::to_string(current_);
+  if (line <= 0) return at;
+  const auto k = static_cast<std::size_t>(line - 1);
+  if (!mapped()) {
+    return at + ", column " + std::to_string(line) + " (" + std::string(kLineColumns.at(k)) + ")";
+  }
+  return at + ", line " + std::to_string(line);
+}
+
+bool AddressRows::at_end(std::vector<std::string>& problems) const {
+  if (const auto& e = reader_.error()) {
+    problems.push_back("row " + std::to_string(e->row) + ", column " + std::to_string(e->column) +
+                       ": " + e->what);
+  }
+  return false;
+}
+
+bool AddressRows::next(Lines& lines, std::vector<std::string>& problems) {
+  if (!stashed_ && !reader_.next(row_)) return at_end(problems);
+  stashed_ = false;
+  current_ = reader_.row_number();
+  if (row_.size() == 1 && row_[0].empty() && header_.size() != 1) {
+    // One blank line after the last row is nothing; before another, a fault.
+    if (!reader_.next(row_)) return at_end(problems);
+    stashed_ = true;
+    lines = {};
+    problems.push_back(
+        where(0) + ": 1 field; a row holds " +
+        (mapped() ? "one for each of the " + fields(header_.size()) + " the first row names"
+                  : std::string("five, one for each line")));
+    return true;
+  }
+  lines = {};
+  const std::size_t want = mapped() ? header_.size() : kLineColumns.size();
+  if (row_.size() != want) {
+    problems.push_back(where(0) + ": " + fields(row_.size()) + "; a row holds " +
+                       (mapped() ? "one for each of the " + fields(want) + " the first row names"
+                                 : std::string("five, one for each line")));
+    return true;
+  }
+  for (std::size_t c = 0; c < row_.size(); ++c) {
+    if (const auto bad = invalid_utf8_at(row_[c])) {
+      std::string at = where(0) + ", column " + std::to_string(c + 1) + " (" + header_[c] + ")";
+      if (!mapped()) at = where(static_cast<int>(c) + 1);
+      problems.push_back(at + ": the field is not valid UTF-8 text (byte " +
+                         std::to_string(*bad + 1) +
+                         " of it); a file saved as Windows-1252 (ANSI) is read with --encoding "
+                         "cp1252");
+      return true;
+    }
+    if (settings_.escaped_formulas) row_[c] = unescape_cell(row_[c]);
+  }
+  if (!mapped()) {
+    for (std::size_t k = 0; k < lines.size(); ++k) lines[k] = nfc(row_[k]);
+    return true;
+  }
+  for (std::string& cell : row_) cell = nfc(cell);
+  for (std::size_t k = 0; k < lines.size(); ++k) lines[k] = fill_template(lines_[k], row_);
+  close_up(lines);
+  return true;
+}
+
+}  // namespace tagsmith::book

@@ -1,0 +1,75 @@
+#pragma once
+// The data rows of a CSV file as the five lines of an address each: from
+// the columns line1 to line5, or from any columns by name through a
+// template a line (--line1 '{First name} {Last name}').
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "book/csv.hpp"
+
+namespace tagsmith::book {
+
+using Lines = std::array<std::string, 5>;
+
+// How the rows are read.
+struct CsvSettings {
+  char delimiter = 0;             // 0: found from the header row
+  Lines templates;                // a line's template; all empty: the columns line1..line5
+  bool escaped_formulas = false;  // cells were written by export --escape-formulas
+  bool transliterate = false;     // plain letters for what code page 437 lacks
+  bool mapped() const;
+};
+
+// A template's pieces: literal text, and columns by name.
+struct TemplatePiece {
+  bool column = false;
+  std::string text;       // the literal, or the column's name
+  std::size_t index = 0;  // the column, once the header row is read
+};
+struct LineTemplate {
+  std::vector<TemplatePiece> pieces;
+  std::string source;
+};
+// "{{" and "}}" stand for braces; anything else between braces names a column.
+std::optional<std::string> parse_template(const std::string& text, LineTemplate& out);
+
+// The line a template makes from a row's cells. Literal text only stands
+// between fields with text (the ", " of "{City}, {Zip}" goes when either
+// is empty) and a line whose fields are all empty is empty.
+std::string fill_template(const LineTemplate& line, const CsvRow& cells);
+
+// Empty lines closed up: the lines below move up, as an address does.
+void close_up(Lines& lines);
+
+class AddressRows {
+ public:
+  AddressRows(CsvReader::Pull pull, CsvSettings settings);
+
+  // Reads the header row; the fault that stops everything, if there is one.
+  std::optional<std::string> start();
+  // The next data row's lines (UTF-8 in composed form, each a line as
+  // typed, not yet checked as one); false at the end or at a fault in the
+  // text that stops the reading (in problems). A row at fault as a row
+  // (wrong number of fields, bad UTF-8) is true with its problems given.
+  bool next(Lines& lines, std::vector<std::string>& problems);
+  int row() const { return current_; }
+  bool mapped() const { return settings_.mapped(); }
+  // "row 3, column 2 (line2)", or "row 3, line 1" of a mapped row
+  std::string where(int line) const;
+  char delimiter() const { return reader_.delimiter(); }
+
+ private:
+  CsvReader reader_;
+  CsvSettings settings_;
+  std::array<LineTemplate, 5> lines_;
+  std::vector<std::string> header_;
+  bool at_end(std::vector<std::string>& problems) const;
+
+  bool stashed_ = false;  // row_ is read but not yet given
+  int current_ = 0;       // the row last given
+  CsvRow row_;
+};
+
+}  // namespace tagsmith::book

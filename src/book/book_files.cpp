@@ -1,0 +1,134 @@
+#include "book/book_files.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "store/datafiles.hpp"
+#include "store/line_reader.hpp"
+#include "store/paths.hpp"
+#include "store/replace_file.hpp"
+
+namespace tagsmith::book {
+namespace {
+
+// total is 0 for one record and for none; only the file tells them apart.
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa {};
+  struct stat sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+bool address_file_has_lines() {
+  LineReader reader(kAddressFile, LineReader::Mode::text);
+  char piece[kFieldSize];
+  return reader.read_piece(piece, kFieldSize - 1).consumed > 0;
+}
+
+SaveOutcome outcome_of(const AddressSave& save) {
+  SaveOutcome outcome;
+  outcome.count = static_cast<std::size_t>(save.total) + 1;
+  if (save.taken_in) {
+    outcome.notes.push_back(std::string(kAddressFile) +
+                            " was changed by another program meanwhile; its addresses are kept "
+                            "and these follow them");
+  }
+  if (save.backed_up) {
+    outcome.notes.push_back(std::string("the old ") + kAddressFile +
+                            " held bytes the address table cannot carry; it is kept as " +
+                            kAddressBackup);
+  }
+  if (!save.saved) {
+    std::string problem = std::string(kAddressFile) + " was not saved: " + save.reason;
+    if (!save.left_out.empty()) {
+      problem = std::to_string(save.left_out.size()) +
+                " of the addresses did not fit and were not saved (" + std::to_string(kMaxRecords) +
+                " at most):";
+      for (const auto& line : save.left_out) problem += " \"" + line + "\"";
+    }
+    outcome.problem = problem;
+  }
+  return outcome;
+}
+
+}  // namespace
+
+AddressFile load_addresses() {
+  AddressFile file;
+  file.employee.resize(kSlots);
+  const AddressLoad load = tagsmith::load_addresses(file.employee.data());
+  file.total = load.total;
+  file.cut = load.cut;
+  file.loaded = load;
+  if (address_file_has_lines()) {
+    file.entries.assign(file.employee.begin(), file.employee.begin() + load.total + 1);
+  }
+  return file;
+}
+
+form load_header() {
+  form header;
+  loadhead(&header);
+  return header;
+}
+
+std::optional<std::string> missing_header() {
+  struct stat st {};
+  if (::lstat(kHeaderFile, &st) == 0 || errno != ENOENT) return std::nullopt;
+  return std::string("there is no ") + kHeaderFile +
+         " in the current directory: the FROM block is empty"
+         " (tagsmith header --set L1 L2 L3 L4 L5 writes one)";
+}
+
+SaveOutcome append_addresses(AddressFile& file, const Entries& records) {
+  // The empty file's slot 0 is taken by the first record, so the table is
+  // a new one rather than the loaded one grown.
+  if (file.entries.empty()) return replace_addresses(file, records);
+  const auto first = static_cast<std::size_t>(file.total) + 1;
+  std::copy(records.begin(), records.end(),
+            file.employee.begin() + static_cast<std::ptrdiff_t>(first));
+  const int count2 = file.total + static_cast<int>(records.size());
+  return outcome_of(writelbl(file.employee.data(), count2));
+}
+
+SaveOutcome replace_addresses(AddressFile& file, const Entries& entries) {
+  std::vector<form> table(kSlots);
+  for (auto& record : table) clear_form(record);
+  std::copy(entries.begin(), entries.end(), table.begin());
+  const AddressSave save = replace_addresses_if_unchanged(
+      table.data(), static_cast<int>(entries.size()) - 1, file.loaded);
+  if (save.changed_meanwhile) {
+    SaveOutcome outcome;
+    outcome.problem = save.reason;
+    outcome.changed_meanwhile = true;
+    return outcome;
+  }
+  SaveOutcome outcome = outcome_of(save);
+  if (entries.empty()) outcome.count = 0;
+  return outcome;
+}
+
+std::optional<std::string> save_header(const form& header) {
+  const HeaderSave save = writehead(&header);
+  if (save.saved) return std::nullopt;
+  return std::string(kHeaderFile) + " was not saved: " + save.reason;
+}
+
+std::optional<std::string> refusal_of_data_file(const std::string& path) {
+  std::string unused;
+  const std::string end = link_end(path, unused).value_or(path);
+  for (const char* name : {kAddressFile, kHeaderFile}) {
+    // The file itself, through any name or link; or, while it does not
+    // exist yet, its name in this directory.
+    if (!same_file(end, name) && !(base_name(end) == name && same_file(directory_of(end), "."))) {
+      continue;
+    }
+    const std::string what = name == kHeaderFile ? "the FROM header" : "the address book";
+    return "refused: " + path + " is " + (path == name ? what : name + (", " + what)) + " itself";
+  }
+  return std::nullopt;
+}
+
+}  // namespace tagsmith::book

@@ -1,0 +1,51 @@
+#pragma once
+// add.dta and header.dta as the companion sees them, loaded and saved
+// through the store's locked saves.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "book/entries.hpp"
+#include "store/datafiles.hpp"
+#include "store/form.hpp"
+
+namespace tagsmith::book {
+
+struct AddressFile {
+  std::vector<form> employee;  // all the slots, as loaded: the table the store knows
+  int total = 0;
+  Entries entries;     // the records in use; none when add.dta holds no line
+  bool cut = false;    // add.dta holds more records than the table takes
+  AddressLoad loaded;  // what add.dta held: a rewrite goes ahead only if it still does
+};
+
+AddressFile load_addresses();
+form load_header();
+// The warning every command gives where header.dta is missing (its labels
+// still print, with an empty FROM block); nullopt when the file is there.
+std::optional<std::string> missing_header();
+
+struct SaveOutcome {
+  std::optional<std::string> problem;  // what was not saved, and why
+  std::vector<std::string> notes;      // what else happened, to be told
+  std::size_t count = 0;               // entries in add.dta afterwards
+  bool changed_meanwhile = false;      // add.dta was not what was loaded: nothing written
+};
+
+// Puts `records` after the records in use. Records another program saved
+// since the load stay, and ours follow them.
+SaveOutcome append_addresses(AddressFile& file, const Entries& records);
+
+// Makes `entries` the whole table, provided add.dta still holds what was
+// loaded; a change by another program meanwhile refuses the save and
+// nothing is written.
+SaveOutcome replace_addresses(AddressFile& file, const Entries& entries);
+
+std::optional<std::string> save_header(const form& header);
+
+// Why no file may be written at `path`, if it is add.dta or header.dta of
+// the current directory under any name: an export or a picture written
+// there would overwrite the address book itself.
+std::optional<std::string> refusal_of_data_file(const std::string& path);
+
+}  // namespace tagsmith::book

@@ -1,0 +1,130 @@
+#include "book/entries.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <set>
+
+#include "book/cp437_text.hpp"
+
+namespace tagsmith::book {
+namespace {
+
+std::string range(const char* one, const char* many, int first, int last) {
+  if (first == last) return std::string(one) + " " + std::to_string(first);
+  return std::string(many) + " " + std::to_string(first) + " to " + std::to_string(last);
+}
+
+// "Entries 3 to 5 are now 2 to 4; entry 7 is now 5." from old -> new pairs.
+std::string describe_moves(const std::vector<std::pair<int, int>>& moves) {
+  if (moves.empty()) return "No other entry has moved.";
+  std::string out;
+  std::size_t i = 0;
+  while (i < moves.size()) {
+    std::size_t j = i;
+    while (j + 1 < moves.size() && moves[j + 1].first == moves[j].first + 1 &&
+           moves[j + 1].second == moves[j].second + 1) {
+      ++j;
+    }
+    const bool one = i == j;
+    std::string part =
+        range("entry", "entries", moves[i].first, moves[j].first) +
+        (one ? " is now " : " are now ") +
+        (one ? std::to_string(moves[i].second)
+             : std::to_string(moves[i].second) + " to " + std::to_string(moves[j].second));
+    out += out.empty() ? part : "; " + part;
+    i = j + 1;
+  }
+  if (!out.empty()) out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
+  return out + ".";
+}
+
+}  // namespace
+
+std::string line_text(const char* line) {
+  std::string text(line);
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+void set_line(form& record, int k, std::string_view text) {
+  char* line = field(record, k);
+  const std::size_t n = std::min(text.size(), kMaxLineText);
+  std::memcpy(line, text.data(), n);
+  line[n] = '\n';
+  line[n + 1] = '\0';
+}
+
+std::optional<std::string> check_entry(int n, std::size_t count) {
+  if (count == 0) return "there are no entries";
+  if (n < 1 || static_cast<std::size_t>(n) > count) {
+    return "there is no entry " + std::to_string(n) + "; the entries are " +
+           (count == 1 ? std::string("1") : "1 to " + std::to_string(count));
+  }
+  return std::nullopt;
+}
+
+Deletion delete_entries(Entries& entries, const std::vector<int>& numbers, bool utf8) {
+  Deletion result;
+  std::set<int> doomed;
+  for (int n : numbers) {
+    if (auto problem = check_entry(n, entries.size())) {
+      result.told = *problem;
+      return result;
+    }
+    if (!doomed.insert(n).second) {
+      result.told = "entry " + std::to_string(n) + " is named twice";
+      return result;
+    }
+  }
+  Entries kept;
+  std::vector<std::pair<int, int>> moves;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const int n = static_cast<int>(i) + 1;
+    if (doomed.count(n) != 0) {
+      result.told += "Deleted entry " + std::to_string(n) + ": " +
+                     display_text(line_text(entries[i].line1), utf8) + "\n";
+      continue;
+    }
+    kept.push_back(entries[i]);
+    const int now = static_cast<int>(kept.size());
+    if (now != n) moves.emplace_back(n, now);
+  }
+  result.told += describe_moves(moves) + "\n";
+  entries = std::move(kept);
+  result.done = true;
+  return result;
+}
+
+std::optional<std::string> check_first_lines(const Entries& entries,
+                                             const std::vector<int>& numbers,
+                                             const std::vector<std::string>& first_lines,
+                                             bool utf8) {
+  if (first_lines.empty()) return std::nullopt;
+  if (first_lines.size() != numbers.size()) {
+    return "give --if-line1 once for each entry number, in the same order (" +
+           std::to_string(numbers.size()) + " numbers, " + std::to_string(first_lines.size()) +
+           " first lines)";
+  }
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const int n = numbers[i];
+    if (auto problem = check_entry(n, entries.size())) return problem;
+    const std::string held = line_text(entries[static_cast<std::size_t>(n) - 1].line1);
+    const LineText wanted = line_from_utf8(first_lines[i]);
+    if (!wanted.problem && wanted.bytes == held) continue;
+    return "entry " + std::to_string(n) + " is " + display_text(held, utf8) + ", not " +
+           first_lines[i];
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> edit_entry(Entries& entries, int n, int k, std::string_view utf8) {
+  if (auto problem = check_entry(n, entries.size())) return problem;
+  if (k < 1 || k > 5) return "there is no line " + std::to_string(k) + "; the lines are 1 to 5";
+  const LineText text = line_from_utf8(utf8);
+  if (text.problem) return "the new line " + *text.problem;
+  set_line(entries[static_cast<std::size_t>(n) - 1], k, text.bytes);
+  return std::nullopt;
+}
+
+}  // namespace tagsmith::book

@@ -1,0 +1,101 @@
+#include "book/import_rows.hpp"
+
+#include <algorithm>
+
+#include "book/cp437_text.hpp"
+#include "store/form.hpp"
+
+namespace tagsmith::book {
+
+void CheckedRows::add_problem(std::string problem) {
+  if (problems.size() < kProblemsKept) {
+    problems.push_back(std::move(problem));
+  } else {
+    ++more_problems;
+  }
+}
+
+CheckedRows check_rows(std::string_view csv_text, std::size_t room) {
+  if (csv_text.substr(0, 3) == "\xEF\xBB\xBF") csv_text.remove_prefix(3);
+  CsvSettings settings;
+  settings.delimiter = ',';
+  return check_rows(
+      [csv_text](char* out, std::size_t n) mutable {
+        const std::size_t k = std::min(n, csv_text.size());
+        std::copy_n(csv_text.data(), k, out);
+        csv_text.remove_prefix(k);
+        return k;
+      },
+      settings, room);
+}
+
+CheckedRows check_rows(CsvReader::Pull pull, const CsvSettings& settings, std::size_t room) {
+  CheckedRows checked;
+  AddressRows rows(std::move(pull), settings);
+  if (auto problem = rows.start()) {
+    checked.add_problem(std::move(*problem));
+    return checked;
+  }
+  Lines lines;
+  std::vector<std::string> problems;
+  int first_past_room = 0;
+  while (rows.next(lines, problems)) {
+    ++checked.rows;
+    if (checked.rows == room + 1) first_past_room = rows.row();
+    for (std::string& p : problems) checked.add_problem(std::move(p));
+    if (!problems.empty()) {
+      problems.clear();
+      continue;
+    }
+    form record;
+    clear_form(record);
+    bool good = true;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      const LineText text = line_from_cell(lines[k], settings.transliterate);
+      if (text.replaced) {
+        if (checked.replaced.size() < kProblemsKept) {
+          checked.replaced.push_back(rows.where(static_cast<int>(k) + 1) + ": " + lines[k] +
+                                     " \xE2\x86\x92 " + display_text(text.bytes, true));
+        } else {
+          ++checked.more_replaced;
+        }
+      }
+      if (text.problem) {
+        checked.add_problem(rows.where(static_cast<int>(k) + 1) + ": the " +
+                            (rows.mapped() ? "line " : "field ") + *text.problem);
+        good = false;
+        continue;
+      }
+      set_line(record, static_cast<int>(k) + 1, text.bytes);
+    }
+    if (good && checked.good() && checked.records.size() < room) checked.records.push_back(record);
+  }
+  for (std::string& p : problems) checked.add_problem(std::move(p));
+  if (checked.rows > room) {
+    const std::size_t n = checked.rows;
+    checked.add_problem("row " + std::to_string(first_past_room) + ": the file holds " +
+                        std::to_string(n) + (n == 1 ? " address" : " addresses") +
+                        " and there is room for " + std::to_string(room) + " more (" +
+                        std::to_string(kMaxRecords) + " at most)");
+  }
+  if (!checked.good()) checked.records.clear();
+  return checked;
+}
+
+CheckedRows check_lines(const std::array<std::string, 5>& lines) {
+  CheckedRows checked;
+  form record;
+  clear_form(record);
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const LineText text = line_from_utf8(lines[k]);
+    if (text.problem) {
+      checked.add_problem("line " + std::to_string(k + 1) + ": the text " + *text.problem);
+      continue;
+    }
+    set_line(record, static_cast<int>(k) + 1, text.bytes);
+  }
+  if (checked.good()) checked.records.push_back(record);
+  return checked;
+}
+
+}  // namespace tagsmith::book

@@ -1,0 +1,66 @@
+#include "book/unicode_text.hpp"
+
+#include <utf8proc.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace tagsmith::book {
+
+std::optional<std::size_t> invalid_utf8_at(std::string_view text) {
+  const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    utf8proc_int32_t ch = 0;
+    const utf8proc_ssize_t n =
+        utf8proc_iterate(p + pos, static_cast<utf8proc_ssize_t>(text.size() - pos), &ch);
+    if (n <= 0) return pos;
+    pos += static_cast<std::size_t>(n);
+  }
+  return std::nullopt;
+}
+
+std::string nfc(std::string_view text) {
+  // Plain ASCII is its own composed form; most addresses are.
+  bool ascii = true;
+  for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) return std::string(text);
+  utf8proc_uint8_t* made = nullptr;
+  const utf8proc_ssize_t n =
+      utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
+                   static_cast<utf8proc_ssize_t>(text.size()), &made,
+                   static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+  const std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> owned(made, &std::free);
+  if (n < 0) return std::string(text);
+  return std::string(reinterpret_cast<const char*>(made), static_cast<std::size_t>(n));
+}
+
+std::size_t characters(std::string_view text) {
+  std::size_t count = 0;
+  for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return count;
+}
+
+std::u32string code_points(std::string_view text) {
+  std::u32string out;
+  const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    utf8proc_int32_t ch = 0;
+    const utf8proc_ssize_t n =
+        utf8proc_iterate(p + pos, static_cast<utf8proc_ssize_t>(text.size() - pos), &ch);
+    if (n <= 0) {
+      ++pos;
+      continue;
+    }
+    out.push_back(static_cast<char32_t>(ch));
+    pos += static_cast<std::size_t>(n);
+  }
+  return out;
+}
+
+}  // namespace tagsmith::book

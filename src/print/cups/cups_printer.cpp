@@ -1,0 +1,108 @@
+#include "print/cups/cups_printer.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <utility>
+#include <variant>
+
+#include "print/cups/cups_job.hpp"
+#include "print/cups/cups_library.hpp"
+#include "print/cups/cups_password.hpp"
+#include "print/cups/render_module.hpp"
+#include "print/print_format.hpp"
+#include "print/printer_timeout.hpp"
+
+namespace tagsmith {
+namespace {
+
+LabelNews not_printed(std::string why) { return LabelNews{kNotPrinted, std::move(why)}; }
+
+constexpr const char* kJobName = "Tagsmith label";
+
+// A raw queue gets the printer's own bytes; a destination that prints PDF
+// gets the label drawn on a page of its own size, printed at that size.
+// The media is the queue's: a desk printer holds A4 or Letter, and asking
+// it for a label-sized sheet would have it wait for paper nobody loads.
+std::variant<JobDocument, std::string> label_for(const DestinationFacts& facts, PrintFormat setting,
+                                                 std::string& label) {
+  JobDocument doc;
+  doc.name = kJobName;
+  if (format_for(setting, facts) == PrintFormat::raw) {
+    doc.format = CUPS_FORMAT_RAW;
+    doc.bytes = std::move(label);
+    return doc;
+  }
+  LabelPdf drawn = render_module().label_pdf(label);
+  if (drawn.pdf.empty()) {
+    return "the label could not be drawn as a PDF for the printer " + facts.name + " (" +
+           drawn.error + ")";
+  }
+  doc.format = CUPS_FORMAT_PDF;
+  doc.bytes = std::move(drawn.pdf);
+  doc.real_size = true;
+  return doc;
+}
+
+// libcups writes to standard error (its own password prompt among other
+// things); where that is the terminal, it goes nowhere while a job runs.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    if (::isatty(STDERR_FILENO) == 0) return;
+    saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ < 0 || null < 0 || ::dup2(null, STDERR_FILENO) < 0) restore();
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStderr() { restore(); }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  void restore() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+    saved_ = -1;
+  }
+  int saved_ = -1;
+};
+
+}  // namespace
+
+std::optional<LabelNews> CupsPrinter::deliver_label() {
+  std::string label;
+  label.swap(job_);
+  const CupsLibrary& lib = cups_library();
+  if (!lib.loaded()) {
+    return not_printed(std::string("the print service's library (") + CupsLibrary::kName +
+                       ") cannot be loaded");
+  }
+  const std::chrono::milliseconds timeout = settings_.timeout;
+  std::optional<LabelNews> news;
+  {
+    JobWatchdog watchdog(timeout);
+    const QuietStderr quiet;
+    const PasswordAsk password(lib, watchdog, ask_);
+    news = send_job(lib, watchdog, [&](const DestinationFacts& facts) {
+      return label_for(facts, settings_.format, label);
+    });
+    password.rethrow();
+    end_if_signalled();
+    if (password.refused()) return not_printed("the print service refused the password");
+    if (password.gave_up()) return not_printed("no password was given to the print service");
+    if (watchdog.timed_out()) {
+      return not_printed("the print service did not take the label within " +
+                         timeout_text(timeout));
+    }
+  }
+  return news;
+}
+
+std::optional<std::string> CupsPrinter::end_label() {
+  if (auto news = deliver_label()) return news->why;
+  return std::nullopt;
+}
+
+}  // namespace tagsmith

@@ -1,5 +1,0 @@
-#include "print/glyphs.hpp"
-
-namespace tagsmith {
-const GlyphSet& frame_glyphs() { return double_line_glyphs; }
-}  // namespace tagsmith

@@ -1,0 +1,93 @@
+#include "screens/browser.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "console/conio.hpp"
+#include "label/label.hpp"
+#include "print/printer.hpp"
+#include "screens/message.hpp"
+
+namespace tagsmith {
+namespace {
+
+constexpr std::size_t kAnswerSize = 81;
+
+// The first slot a page lists; the end page's lies past total.
+int first_slot(int screen) { return screen == 1 ? 0 : 20 * screen - 19; }
+int last_slot(int screen, int total) { return std::min(screen == 1 ? 20 : 20 * screen, total); }
+
+void show_page(const form* employee, int total, int screen) {
+  conio::clrscr();
+  for (int count = first_slot(screen); count <= last_slot(screen, total); ++count) {
+    // The stored line is data: its bytes show as glyphs, and only the
+    // newline that ends it moves on to the next row.
+    std::string line = employee[count].line1;
+    const bool ends_row = !line.empty() && line.back() == '\n';
+    if (ends_row) line.pop_back();
+    conio::cprintf("                %d        ", count + 1);
+    conio::cputs_glyphs(line.c_str());
+    conio::cputs(ends_row ? "\n\r" : "\r");
+  }
+  conio::gotoxy(10, 23);
+  conio::cputs("Type P for previous page, M for More, Q to quit, or Number of Address.");
+}
+
+// The number the leading digits spell; large numbers stop growing past any
+// valid entry, so no count of digits can overflow.
+int leading_number(const char* temp) {
+  int value = 0;
+  for (; *temp >= '0' && *temp <= '9'; ++temp) {
+    value = std::min(value * 10 + (*temp - '0'), 1000);
+  }
+  return value;
+}
+
+void invalid_selection() {
+  conio::clrscr();
+  conio::gotoxy(15, 15);
+  conio::printf("Invalid Selection.  Please Try Again\n");
+  conio::printf("\nPress any key to continue.");
+  conio::getche();
+}
+
+}  // namespace
+
+void seleprn(const form* employee, int total, const form* header) {
+  int screen = 1;
+  for (;;) {
+    show_page(employee, total, screen);
+    conio::gotoxy(20, 24);
+    char temp[kAnswerSize];
+    conio::gets(temp, sizeof temp);
+
+    if (temp[0] >= '1' && temp[0] <= '9') {
+      const int selec = leading_number(temp);
+      if (selec >= 1 && selec <= total + 1) {
+        printlbl(employee, header, static_cast<std::int16_t>(selec - 1));
+        // Shown before the wait: a printer or print service may take a while.
+        conio::gotoxy(1, 25);
+        conio::cputs("Sending the label to the printer...");
+        conio::show();
+        if (const auto news = prn_deliver_label()) conio::message_screen(news->what, news->why);
+        return;
+      }
+      invalid_selection();
+      screen = 1;
+      continue;
+    }
+    switch (conio::toupper(static_cast<unsigned char>(temp[0]))) {
+      case 'M':
+        if (first_slot(screen) <= total) ++screen;
+        break;
+      case 'P': screen = screen >= 2 ? screen - 1 : 1; break;
+      case 'Q': return;
+      default:
+        invalid_selection();
+        screen = 1;
+        break;
+    }
+  }
+}
+
+}  // namespace tagsmith

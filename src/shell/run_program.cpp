@@ -1,0 +1,87 @@
+#include "shell/run_program.hpp"
+
+#include <clocale>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/conio.hpp"
+#include "console/signals.hpp"
+#include "console/terminal.hpp"
+#include "platform/platform.hpp"
+#include "print/cups/open_printer.hpp"
+#include "print/print_settings.hpp"
+#include "screens/password_screen.hpp"
+#include "shell/program_exit.hpp"
+#include "shell/shell.hpp"
+#include "store/datafiles.hpp"
+
+namespace tagsmith {
+namespace {
+
+// A save that failed and was not made good later is said once more where
+// it stays readable, after the terminal is given back, and the exit
+// status is 3 (it outranks 0 and 1: something the user typed is gone).
+int report_unsaved(const char* name, int status) {
+  const std::vector<Unsaved> work = unsaved_work();
+  for (const Unsaved& lost : work) {
+    if (lost.records > 0) {
+      std::fprintf(stderr, "%s: %s was not saved (%s): %d completed record%s lost\n", name,
+                   lost.file.c_str(), lost.reason.c_str(), lost.records,
+                   lost.records == 1 ? "" : "s");
+    } else {
+      std::fprintf(stderr, "%s: %s was not saved (%s): the new header is lost\n", name,
+                   lost.file.c_str(), lost.reason.c_str());
+    }
+  }
+  return work.empty() ? status : 3;
+}
+
+}  // namespace
+
+int run_program(const char* name) {
+  std::setlocale(LC_ALL, "");
+  // Said once, before the screen: a setting we cannot take is not silently
+  // another.
+  const PrintSettingsRead settings = read_print_settings();
+  for (const BadSetting& bad : settings.bad) {
+    std::fprintf(stderr, "%s: %s; %s is used\n", name, bad_setting_text(bad).c_str(),
+                 bad.used.c_str());
+  }
+  // Descriptor 4 is looked at before anything else can be opened onto it.
+  const std::unique_ptr<PrinterStream> printer =
+      open_printer_stream(settings.settings, &ask_password_while_sending);
+  conio::signals::install();
+
+  int status = 0;
+  {
+    std::string error;
+    std::unique_ptr<conio::Terminal> terminal = conio::Terminal::open(error);
+    if (!terminal) {
+      std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+      return 2;
+    }
+    conio::Console console;
+    console.keys = &terminal->keys();
+    console.display = &terminal->display();
+    const ScopedPlatform installed({&console, printer.get(), nullptr});
+
+    bool hung_up = false;
+    try {
+      status = main();
+    } catch (const ProgramExit& exit) {
+      status = exit.status;
+      if (exit.keep_screen_text) terminal->keep_text_on_exit(console.screen);
+    } catch (const conio::InputEnded& ended) {
+      status = 1;
+      hung_up = ended.reason() == conio::EndReason::hangup;
+    }
+    // The last screen (the final clear) is shown, where a terminal without
+    // an alternate screen keeps it; a hung-up terminal takes nothing.
+    if (!hung_up) terminal->display().present(console.screen);
+  }  // the terminal is given back here
+  return report_unsaved(name, status);
+}
+
+}  // namespace tagsmith
