@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "book/book_files.hpp"
 #include "label/glyphs.hpp"
 #include "label/label.hpp"
 #include "platform/platform.hpp"
@@ -22,7 +23,6 @@
 #include "render/output.hpp"
 #include "render/stream.hpp"
 #include "store/datafiles.hpp"
-#include "tagsmith/book/book_files.hpp"
 #include "tagsmith/commands.hpp"
 #include "tagsmith/numbers.hpp"
 #include "tagsmith/output_file.hpp"
