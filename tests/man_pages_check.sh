@@ -6,7 +6,7 @@ set -euo pipefail
 src="$1"
 build="$2"
 status=0
-for page in tagsmt32 tagsmt3 config tagsmith; do
+for page in tagsmt32 tagsmt3 tagsmith-config tagsmith; do
   file="$src/man/$page.1"
   if [ ! -f "$file" ]; then
     echo "missing man page $file" >&2
@@ -29,7 +29,7 @@ done
 prefix="$(mktemp -d)"
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for page in tagsmt32 tagsmt3 config tagsmith; do
+for page in tagsmt32 tagsmt3 tagsmith-config tagsmith; do
   if [ ! -f "$prefix/share/man/man1/$page.1" ]; then
     echo "cmake --install did not put $page.1 in share/man/man1" >&2
     status=1

@@ -235,6 +235,7 @@ int import_entries(const std::string& file, bool replace, const Streams& io,
 }
 
 int show_header(const Streams& io) {
+  if (const auto warning = missing_header()) io.err << "tagsmith: warning: " << *warning << "\n";
   std::vector<std::string> notes;
   const form header = load_header(notes);
   tell_notes(notes, io);

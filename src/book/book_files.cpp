@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "store/datafiles.hpp"
 #include "store/line_reader.hpp"
@@ -96,6 +97,14 @@ form load_header(std::vector<std::string>& notes) {
 form load_header() {
   std::vector<std::string> notes;
   return load_header(notes);
+}
+
+std::optional<std::string> missing_header() {
+  struct stat st {};
+  if (::lstat(kHeaderFile, &st) == 0 || errno != ENOENT) return std::nullopt;
+  return std::string("there is no ") + kHeaderFile +
+         " in the current directory: the FROM block is empty"
+         " (tagsmith header --set L1 L2 L3 L4 L5 writes one)";
 }
 
 SaveOutcome append_addresses(AddressFile& file, const Entries& records) {

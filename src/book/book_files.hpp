@@ -31,6 +31,9 @@ class Unreadable : public std::runtime_error {
 AddressFile load_addresses();
 form load_header();
 form load_header(std::vector<std::string>& notes);
+// The warning every command gives where header.dta is missing (its labels
+// still print, with an empty FROM block); nullopt when the file is there.
+std::optional<std::string> missing_header();
 
 struct SaveOutcome {
   std::optional<std::string> problem;  // what was not saved, and why

@@ -74,6 +74,7 @@ int print_labels(const PrintRequest& request, PrinterStream& printer, const Stre
     io.err << "tagsmith: the number of copies must be 1 or more; nothing was printed\n";
     return 1;
   }
+  if (const auto warning = missing_header()) io.err << "tagsmith: warning: " << *warning << "\n";
   const form header = load_header();
   const ScopedPlatform installed(with_printer(printer));
   const GlyphSet& glyphs = request.single ? single_line_glyphs : double_line_glyphs;

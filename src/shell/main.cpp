@@ -22,8 +22,8 @@ constexpr const char* kHelp =
     " 4>/dev/usb/lp0\n"
     "and otherwise to the default destination of the print service.\n"
     "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n";
+    "  --help     Show this help and exit\n"
+    "  --version  Show the version and exit\n";
 }  // namespace
 
 int main(int argc, char** argv) {

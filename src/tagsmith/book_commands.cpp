@@ -109,7 +109,8 @@ void add_book_commands(CLI::App& app) {
   edit->add_option("N", options->entry, "Entry number")->required()->check(whole_number());
   edit->add_option("--line", options->line, "Line to replace, 1 to 5")
       ->required()
-      ->check(whole_number());
+      ->check(whole_number())
+      ->check(CLI::Range(1, 5));
   edit->add_option("TEXT", options->text, "The new line (at most 39 characters)")->required();
   edit->add_option("--if-line1", options->if_line1,
                    "Only if the entry's first line is this text (as the address list shows it)")

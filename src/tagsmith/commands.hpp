@@ -1,6 +1,7 @@
 #pragma once
 // The companion's subcommands, one group to a file; main() adds each group.
 #include <stdexcept>
+#include <string>
 
 namespace CLI {
 class App;
@@ -12,7 +13,19 @@ namespace tagsmith::cli {
 // status 1.
 class Failure : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit Failure(const std::string& what, int status = 1)
+      : std::runtime_error(what), status_(status) {}
+  int status() const { return status_; }
+
+ private:
+  int status_;
+};
+
+// A wrong use of the command (an option or argument it cannot take):
+// status 2, as for the options the parser refuses.
+class Misuse : public Failure {
+ public:
+  explicit Misuse(const std::string& what) : Failure(what, 2) {}
 };
 
 // render, preview

@@ -1,9 +1,12 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "tagsmith/book_commands.hpp"
 #include "tagsmith/commands.hpp"
 #include "tagsmith/sheet_commands.hpp"
+#include "tagsmith/usage.hpp"
 
 namespace {
 
@@ -12,7 +15,10 @@ int run(int argc, char** argv) {
       "Tagsmith's companion: pictures of labels, before or instead of printing them, labels on "
       "sheets and rolls, and the address book and FROM header of the current directory.",
       "tagsmith");
-  app.set_version_flag("--version", "tagsmith (Tagsmith) " TAGSMITH_VERSION);
+  // Before the subcommands: each takes the help's wording and width from here.
+  tagsmith::cli::set_up_help(app);
+  app.set_version_flag("--version", "tagsmith (Tagsmith) " TAGSMITH_VERSION,
+                       "Show the version and exit");
   app.require_subcommand(1);
   tagsmith::cli::add_render_commands(app);
   tagsmith::cli::add_book_commands(app);
@@ -28,12 +34,8 @@ int run(int argc, char** argv) {
   } catch (const CLI::RuntimeError& e) {
     return e.get_exit_code();  // the command has told what went wrong
   } catch (const CLI::ParseError& e) {
-    if (argc > 1 && argv[1][0] != '-' && app.get_subcommands().empty()) {
-      std::cerr << "tagsmith: unknown command " << argv[1]
-                << " (tagsmith --help lists the commands)\n";
-    } else {
-      std::cerr << "tagsmith: " << e.what() << " (tagsmith --help lists the options)\n";
-    }
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::cerr << tagsmith::cli::explain_misuse(app, e, args) << '\n';
     return 2;
   }
   return 0;
@@ -44,6 +46,9 @@ int run(int argc, char** argv) {
 int main(int argc, char** argv) {
   try {
     return run(argc, argv);
+  } catch (const tagsmith::cli::Failure& e) {
+    std::cerr << "tagsmith: " << e.what() << '\n';
+    return e.status();
   } catch (const std::exception& e) {
     // A command that could not do its job (tagsmith::cli::Failure), or a
     // picture that could not be made.

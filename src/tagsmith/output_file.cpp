@@ -50,8 +50,8 @@ void write_to_device(const std::string& path, const std::string& bytes, bool bin
   const bool device = ::fstat(fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode));
   if (!device || (binary && ::isatty(fd))) {
     ::close(fd);
-    throw Failure(device ? "will not write a binary picture to a terminal"
-                         : path + " was not written: it changed while being opened");
+    if (device) throw Misuse("will not write a binary picture to a terminal");
+    throw Failure(path + " was not written: it changed while being opened");
   }
   try {
     write_all(fd, bytes, path);
@@ -86,11 +86,12 @@ std::optional<Format> format_of_file(std::string_view path) {
 Format choose_format(const std::string& format_option, const std::string& output) {
   if (!format_option.empty()) {
     if (const auto f = format_named(format_option)) return *f;
-    throw Failure("unknown format " + format_option + " (pdf, png, svg, text or escp)");
+    throw Misuse("unknown format " + format_option + " (pdf, png, svg, text or escp)");
   }
   if (is_stream(output)) return Format::text;
   if (const auto f = format_of_file(output)) return *f;
-  throw Failure("cannot tell the format from the name " + output + "; give it with -f");
+  throw Misuse("cannot tell the format from the name " + output +
+               " (.pdf, .png, .svg, .txt or .prn); give the format with -f");
 }
 
 void read_input(const std::string& path, const std::function<void(std::string_view)>& take) {
@@ -126,7 +127,7 @@ void write_output(const std::string& path, const std::string& bytes, Format form
   const bool binary = format == Format::pdf || format == Format::png;
   if (is_stream(path)) {
     if (binary && ::isatty(STDOUT_FILENO)) {
-      throw Failure("will not write a binary picture to the terminal; give a file with -o");
+      throw Misuse("will not write a binary picture to the terminal; give a file with -o");
     }
     write_all(STDOUT_FILENO, bytes, "standard output");
     return;

@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "book/book_files.hpp"
 #include "label/glyphs.hpp"
 #include "label/label.hpp"
 #include "platform/platform.hpp"
@@ -43,7 +44,8 @@ struct PictureOptions {
 void add_picture_options(CLI::App* command, PictureOptions& o) {
   command->add_option("-f,--format", o.format, "pdf, png, svg, text or escp (the printer bytes)");
   command->add_option("-o,--output", o.output,
-                      "File to write (standard output by default); its extension gives the format");
+                      "File to write (standard output by default); its extension gives the "
+                      "format: .pdf, .png, .svg, .txt or .prn (the printer bytes)");
   command->add_option("--dpi", o.dpi, "Resolution of a PNG")
       ->default_val(render::kDefaultDpi)
       ->check(decimal_number())
@@ -112,6 +114,11 @@ struct RenderArgs {
 // memory: only what it prints is kept, within the interpreter's bounds.
 void run_render(const RenderArgs& args) {
   const Format format = choose_format(args.picture.format, args.picture.output);
+  if ((args.input.empty() || args.input == "-") && ::isatty(STDIN_FILENO)) {
+    // Otherwise a render typed on its own just waits, saying nothing.
+    std::cerr << "tagsmith: reading the printer stream from the terminal; end it with Ctrl-D "
+                 "(tagsmith render FILE reads a file)\n";
+  }
   if (format == Format::escp) {
     write_output(args.picture.output, read_input(args.input), format);
     return;
@@ -152,7 +159,11 @@ struct PreviewArgs {
 // The bytes the label programs print for entry N (1-based, as the address
 // list numbers it), built by their own code.
 std::string label_bytes(int entry, bool single) {
-  require_readable(kHeaderFile);
+  if (const auto warning = book::missing_header()) {
+    std::cerr << "tagsmith: warning: " << *warning << '\n';
+  } else {
+    require_readable(kHeaderFile);
+  }
   require_readable(kAddressFile);
   auto employee = std::make_unique<form[]>(kSlots);
   form header{};

@@ -1,9 +1,8 @@
 #include "tagsmith/sheets/label_sources.hpp"
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "book/book_files.hpp"
 #include "book/entries.hpp"
@@ -19,20 +18,12 @@ namespace {
 // The label code numbers records with a 16-bit index.
 constexpr std::size_t kMostRecords = std::numeric_limits<std::int16_t>::max();
 
-bool file_exists(const char* name) {
-  struct stat st {};
-  return ::stat(name, &st) == 0;
-}
-
 void add_header(LabelRun& run) { run.header = run_header(run.warnings); }
 
 }  // namespace
 
 form run_header(std::vector<std::string>& warnings) {
-  if (!file_exists(kHeaderFile)) {
-    warnings.push_back(std::string("there is no ") + kHeaderFile +
-                       " in the current directory: the FROM block is empty");
-  }
+  if (auto warning = book::missing_header()) warnings.push_back(std::move(*warning));
   return book::load_header();
 }
 

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The Debian package, made by cpack from this build: what it holds, what it
+# depends on, and its programs run from a throwaway root it is unpacked in.
+# Arguments: the source tree and the build tree.
+set -euo pipefail
+build="$2"
+status=0
+fail() {
+  echo "$*" >&2
+  status=1
+}
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+if ! (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out") \
+  >"$work/cpack.log" 2>&1; then
+  cat "$work/cpack.log" >&2
+  echo "cpack -G DEB failed" >&2
+  exit 1
+fi
+debs=("$work"/out/tagsmith_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "no tagsmith_*.deb made" >&2; exit 1; }
+deb="${debs[0]}"
+
+[ "$(dpkg-deb -f "$deb" Package)" = tagsmith ] || fail "the package is not named tagsmith"
+contents="$(dpkg-deb -c "$deb" | awk '{ print $6 }')"
+for file in ./usr/bin/tagsmt32 ./usr/bin/tagsmt3 ./usr/bin/tagsmith ./usr/bin/tagsmith-config \
+  ./usr/lib/tagsmith/tagsmith-pdf.so ./usr/share/man/man1/tagsmith.1 \
+  ./usr/share/man/man1/tagsmith-config.1 ./usr/share/bash-completion/completions/tagsmith \
+  ./usr/share/zsh/vendor-completions/_tagsmith; do
+  grep -qx -- "$file" <<<"$contents" || fail "the package does not hold $file"
+done
+grep -qx -- ./usr/bin/config <<<"$contents" && fail "the package holds a program named config"
+outside="$(grep -v -e '^\./$' -e '^\./usr/' <<<"$contents" || true)"
+[ -z "$outside" ] || fail "the package puts files outside /usr: $outside"
+
+# What the programs link (found by dpkg-shlibdeps), what is opened at run
+# time, and the font of the pictures.
+depends="$(dpkg-deb -f "$deb" Depends)"
+for package in libc6 libstdc++6 libcairo2 libtinfo6 libcups2 fonts-dejavu-core; do
+  tr ',' '\n' <<<"$depends" | awk '{ print $1 }' | grep -qxF -- "$package" ||
+    fail "Depends lacks $package: $depends"
+done
+
+# Unpacked into a root of its own, its programs run from there.
+root="$work/root"
+dpkg -x "$deb" "$root"
+for program in tagsmt32 tagsmt3 tagsmith tagsmith-config; do
+  version="$("$root/usr/bin/$program" --version)" || fail "$program --version failed"
+  [ "$version" = "$program (Tagsmith) 1.0" ] || fail "$program --version: $version"
+done
+data="$work/labels"
+mkdir "$data"
+printf 'ACME SUPPLY CO\n12 MAIN ST\n\n\n\n' >"$data/header.dta"
+printf 'JOHN SMITH\r\n45 OAK AVE\r\n\r\n\r\n\r\n' >"$data/add.dta"
+(cd "$data" && "$root/usr/bin/tagsmith" preview 1 -o label.pdf) || fail "the packaged tagsmith made no PDF"
+[ "$(head -c 5 "$data/label.pdf" 2>/dev/null)" = "%PDF-" ] || fail "label.pdf is not a PDF"
+(cd "$data" && "$root/usr/bin/tagsmith" preview 1) | grep -q "J O H N   S M I T H" ||
+  fail "the packaged tagsmith does not draw the label"
+exit $status
