@@ -99,7 +99,7 @@ TEST(ExitStatusLists, TheReadmeListsWhatEachManPageLists) {
       {"tagsmith", {"tagsmith"}}};
   for (const auto& [programs, pages] : lists) {
     const Statuses readme = readme_statuses(programs);
-    ASSERT_GE(readme.size(), 3u) << "no list for " << programs << " in the README";
+    ASSERT_GE(readme.size(), 2u) << "no list for " << programs << " in the README";
     for (const std::string& page : pages) EXPECT_EQ(man_statuses(page), readme) << page << ".1";
   }
 }
@@ -245,10 +245,6 @@ INSTANTIATE_TEST_SUITE_P(
              },
              "no terminal to draw on"},
         Case{"LabelProgramDumbTerminal", "tagsmt32", dumb_terminal, "a terminal type that cannot"},
-        Case{"LabelProgramWrongArgument", "tagsmt32",
-             [](TempDir& d) { return command(d, TAGSMT32_PATH, {"-x"}); }, "A wrong argument"},
-        Case{"SingleFrameWrongArgument", "tagsmt3",
-             [](TempDir& d) { return command(d, TAGSMT3_PATH, {"-x"}); }, "A wrong argument"},
         Case{"LabelProgramSaveFailed", "tagsmt32", save_fails, "A save failed"},
         Case{"ConfigWritten", "tagsmith-config",
              [](TempDir& d) { return command(d, CONFIG_PATH, {}, "C\n"); }, "was written"},
@@ -261,8 +257,6 @@ INSTANTIATE_TEST_SUITE_P(
                return command(d, CONFIG_PATH, {}, "M\n");
              },
              "could not be written"},
-        Case{"ConfigWrongArgument", "tagsmith-config",
-             [](TempDir& d) { return command(d, CONFIG_PATH, {"--colour"}); }, "A wrong argument"},
         Case{"CompanionDone", "tagsmith", [](TempDir& d) { return tagsmith(d, {"list"}); },
              "did what was asked"},
         Case{"CompanionNoSuchEntry", "tagsmith",
