@@ -333,7 +333,7 @@ void AddressBook::remember(int on_disk, int total) {
 }
 
 AddressLoad AddressBook::load() {
-  const AddressLoad load = load_addresses(table_.data());
+  AddressLoad load = load_addresses(table_.data());
   address_failure_.clear();
   remember(load.total, load.total);
   last_ = load.total;
