@@ -5,7 +5,7 @@
 # fails.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
-build="$top/build/release"
+build="$top/build/run"  # its own folder: a by-hand build/release keeps its tests
 log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
 
