@@ -42,9 +42,12 @@ void share_like_folder(int fd, const std::string& data) {
 int open_lock_file(const std::string& name, const std::string& data, bool create) {
   const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
   int fd = create ? ::open(name.c_str(), flags | O_CREAT | O_EXCL, 0600) : -1;
+  struct stat there {};
   if (fd >= 0) {
     share_like_folder(fd, data);
-  } else if (!create || errno == EEXIST) {
+  } else if (!create || errno == EEXIST ||
+             // sshfs answers EPERM for a name another mount made meanwhile.
+             (errno == EPERM && ::lstat(name.c_str(), &there) == 0)) {
     fd = ::open(name.c_str(), flags);
   }
   if (fd < 0) return -1;
