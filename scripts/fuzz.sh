@@ -6,10 +6,9 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$top"
 seconds="${FUZZ_SECONDS:-60}"
-build=build/fuzz
-CC=clang CXX=clang++ cmake -S . -B "$build" -DTAGSMITH_FUZZ=ON -DTAGSMITH_SANITIZE=ON \
-  -DTAGSMITH_TESTS=OFF -DTAGSMITH_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)"
+build=build/fuzz  # the fuzz preset's folder
+cmake --preset fuzz >/dev/null
+CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" cmake --build --preset fuzz
 
 # The loaders target saves and loads files on every run: keep them in
 # memory when we can, and gone afterwards.

@@ -6,19 +6,24 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$top"
 build="${1:-build/test}"
-mapfile -t files < <(git ls-files 'src/*.cpp' 'fuzz/*.cpp' 'tests/*.cpp' 'bench/*.cpp')
 git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run --Werror
 echo "clang-format: clean"
-log="$build/clang-tidy.log"
 [ -f "$build/compile_commands.json" ] || { echo "no $build/compile_commands.json" >&2; exit 1; }
-# clang-tidy's own exit status is not enough (xargs folds it); its findings are.
-printf '%s\n' "${files[@]}" |
-  xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet >"$log" 2>&1 || true
-if grep -E '(warning|error):' "$log"; then
+# Every source of the build that is ours (not a file CMake generated).
+ours="^$(printf '%s' "$top" | sed 's/[][\\.*^$+?(){}|]/\\&/g')/(src|fuzz|tests|bench)/.*[.]cpp$"
+checked="$(python3 -c 'import json, re, sys
+entries = json.load(open(sys.argv[1]))
+print(len({e["file"] for e in entries if re.search(sys.argv[2], e["file"])}))' \
+  "$build/compile_commands.json" "$ours")"
+log="$build/clang-tidy.log"
+# .clang-tidy makes every finding an error, so its exit status tells.
+if ! run-clang-tidy -clang-tidy-binary "$(command -v clang-tidy)" -p "$build" -quiet \
+    -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" "$ours" >"$log" 2>&1; then
+  grep -E '(warning|error):' "$log" || tail -20 "$log"
   echo "clang-tidy found problems" >&2
   exit 1
 fi
-echo "clang-tidy: ${#files[@]} files clean"
+echo "clang-tidy: $checked files clean"
 cppcheck --quiet --enable=warning,performance,portability --std=c++20 --error-exitcode=1 --library=googletest \
   --inline-suppr --suppress=missingIncludeSystem -I src -I tests src fuzz tests bench
 echo "cppcheck: clean"

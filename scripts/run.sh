@@ -5,7 +5,7 @@
 # fails.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
-build="$top/build/run"  # its own folder: a by-hand build/release keeps its tests
+build="$top/build/run"  # the run preset's folder: a by-hand build/release keeps its tests
 log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
 
@@ -31,10 +31,9 @@ progress() {
 step "checking the packages the build needs"
 "$top/scripts/deps.sh"
 step "configuring the build in $build"
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAGSMITH_TESTS=OFF -DTAGSMITH_BENCH=OFF \
-  >"$log" 2>&1 || failed
+(cd "$top" && cmake --preset run) >"$log" 2>&1 || failed
 step "building (a minute or two the first time)"
-cmake --build "$build" -j"$(nproc)" 2>&1 | progress || failed
+(cd "$top" && CMAKE_BUILD_PARALLEL_LEVEL="$(nproc)" cmake --build --preset run) 2>&1 | progress || failed
 step "built; starting tagsmt32 in $(pwd)"
 [ -f tagsmt.cfg ] || "$build/src/config"
 rm -f "$log"

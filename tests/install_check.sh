@@ -2,10 +2,12 @@
 # Installing: `cmake --install` puts the programs, the PDF module, the man
 # pages and the completion scripts where they belong, the uninstall target
 # takes them all away again, and the bash completion loads and answers.
-# Arguments: the source tree and the build tree.
+# Arguments: the source tree, the build tree and the PDF module's folder
+# under the prefix (lib/tagsmith).
 set -euo pipefail
 src="$1"
 build="$2"
+modules="$3"
 status=0
 fail() {
   echo "$*" >&2
@@ -18,7 +20,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 expected=(
   bin/tagsmt32 bin/tagsmt3 bin/tagsmith bin/tagsmith-config
-  lib/tagsmith/tagsmith-pdf.so
+  "$modules/tagsmith-pdf.so"
   share/man/man1/tagsmt32.1 share/man/man1/tagsmt3.1 share/man/man1/tagsmith.1
   share/man/man1/tagsmith-config.1
   share/bash-completion/completions/tagsmith
@@ -57,5 +59,5 @@ fi
 cmake --build "$build" --target uninstall >/dev/null
 left="$(cd "$prefix" && find . -type f -o -type l)"
 [ -z "$left" ] || fail "uninstall left: $left"
-[ ! -e "$prefix/lib/tagsmith" ] || fail "uninstall left lib/tagsmith"
+[ ! -e "$prefix/$modules" ] || fail "uninstall left $modules"
 exit $status

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The manual pages: each of the four formats without a warning, and
 # `cmake --install` puts them (and the programs) where man finds them.
-# Arguments: the source tree and the build tree.
+# Arguments: the source tree, the build tree and the PDF module's folder
+# under the prefix (lib/tagsmith).
 set -euo pipefail
 src="$1"
 build="$2"
+modules="$3"
 status=0
 for page in tagsmt32 tagsmt3 tagsmith-config tagsmith; do
   file="$src/man/$page.1"
@@ -39,9 +41,10 @@ for page in tagsmt32 tagsmt3 tagsmith-config tagsmith; do
     status=1
   fi
 done
-# The label programs open their PDF module from ../lib/tagsmith.
-if [ ! -f "$prefix/lib/tagsmith/tagsmith-pdf.so" ]; then
-  echo "cmake --install did not put tagsmith-pdf.so in lib/tagsmith" >&2
+# The label programs open their PDF module from its folder (the pages say
+# ../lib/tagsmith).
+if [ ! -f "$prefix/$modules/tagsmith-pdf.so" ]; then
+  echo "cmake --install did not put tagsmith-pdf.so in $modules" >&2
   status=1
 fi
 # man finds the installed page by name.

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The Debian package, made by cpack from this build: what it holds, what it
 # depends on, and its programs run from a throwaway root it is unpacked in.
-# Arguments: the source tree and the build tree.
+# Arguments: the source tree, the build tree and the PDF module's folder
+# under the prefix (lib/tagsmith).
 set -euo pipefail
 build="$2"
+modules="$3"
 status=0
 fail() {
   echo "$*" >&2
@@ -25,7 +27,7 @@ deb="${debs[0]}"
 [ "$(dpkg-deb -f "$deb" Package)" = tagsmith ] || fail "the package is not named tagsmith"
 contents="$(dpkg-deb -c "$deb" | awk '{ print $6 }')"
 for file in ./usr/bin/tagsmt32 ./usr/bin/tagsmt3 ./usr/bin/tagsmith ./usr/bin/tagsmith-config \
-  ./usr/lib/tagsmith/tagsmith-pdf.so ./usr/share/man/man1/tagsmith.1 \
+  "./usr/$modules/tagsmith-pdf.so" ./usr/share/man/man1/tagsmith.1 \
   ./usr/share/man/man1/tagsmith-config.1 ./usr/share/bash-completion/completions/tagsmith \
   ./usr/share/zsh/vendor-completions/_tagsmith; do
   grep -qx -- "$file" <<<"$contents" || fail "the package does not hold $file"

@@ -13,6 +13,11 @@
 #ifndef RENDER_MODULE_PATH
 #error "RENDER_MODULE_PATH must name the built PDF module"
 #endif
+// Where cmake --install puts the programs and the module under its prefix
+// (bin and lib/tagsmith).
+#if !defined(TAGSMITH_BIN_DIR) || !defined(TAGSMITH_MODULE_DIR)
+#error "TAGSMITH_BIN_DIR and TAGSMITH_MODULE_DIR must name the installed folders"
+#endif
 
 namespace tagsmith {
 namespace {
@@ -20,9 +25,9 @@ namespace {
 using testing_support::TempDir;
 
 TEST(RenderModule, LookedForBesideBinThenBesideTheProgram) {
-  const std::vector<std::string> want = {"/opt/ts/lib/tagsmith/tagsmith-pdf.so",
-                                         "/opt/ts/bin/tagsmith-pdf.so"};
-  EXPECT_EQ(render_module_places("/opt/ts/bin/tagsmt32"), want);
+  const std::vector<std::string> want = {"/opt/ts/" TAGSMITH_MODULE_DIR "/tagsmith-pdf.so",
+                                         "/opt/ts/" TAGSMITH_BIN_DIR "/tagsmith-pdf.so"};
+  EXPECT_EQ(render_module_places("/opt/ts/" TAGSMITH_BIN_DIR "/tagsmt32"), want);
 }
 
 TEST(RenderModule, DrawsTheExampleLabelAsAPdf) {
@@ -47,10 +52,11 @@ TEST(RenderModule, AStreamThatPrintsNothingIsTold) {
 }
 
 TEST(RenderModule, AMissingModuleIsToldWithWhereItWasLookedFor) {
-  const RenderModule module(render_module_places("/opt/none/bin/tagsmt32"));
+  const RenderModule module(render_module_places("/opt/none/" TAGSMITH_BIN_DIR "/tagsmt32"));
   EXPECT_FALSE(module.loaded());
-  EXPECT_EQ(module.problem(),
-            "Tagsmith's PDF module (tagsmith-pdf.so) is not installed in /opt/none/lib/tagsmith");
+  EXPECT_EQ(
+      module.problem(),
+      "Tagsmith's PDF module (tagsmith-pdf.so) is not installed in /opt/none/" TAGSMITH_MODULE_DIR);
   const LabelPdf out = module.label_pdf("x\f");
   EXPECT_EQ(out.pdf, "");
   EXPECT_EQ(out.error, module.problem());

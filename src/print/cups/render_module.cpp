@@ -6,6 +6,10 @@
 #include <filesystem>
 #include <system_error>
 
+#ifndef TAGSMITH_MODULE_FROM_BIN
+#error "TAGSMITH_MODULE_FROM_BIN must name the installed module's folder, from the programs' own"
+#endif
+
 namespace tagsmith {
 namespace {
 
@@ -17,7 +21,7 @@ void append(void* context, const char* data, std::size_t size) {
 
 std::vector<std::string> render_module_places(const std::string& program) {
   const std::filesystem::path dir = std::filesystem::path(program).parent_path();
-  return {(dir / ".." / "lib" / "tagsmith" / kRenderModuleName).lexically_normal().string(),
+  return {(dir / TAGSMITH_MODULE_FROM_BIN / kRenderModuleName).lexically_normal().string(),
           (dir / kRenderModuleName).string()};
 }
 

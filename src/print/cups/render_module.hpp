@@ -1,7 +1,8 @@
 #pragma once
 // The PDF module (render/label_pdf_module.h), opened the first time a label
-// goes to a printer that takes PDF. It is installed beside the programs, in
-// ../lib/tagsmith/, or found next to them in the build tree.
+// goes to a printer that takes PDF. It is installed in tagsmith/ under the
+// library folder (lib/tagsmith/ beside bin/), or found next to the programs
+// in the build tree.
 #include <string>
 #include <string_view>
 #include <vector>
