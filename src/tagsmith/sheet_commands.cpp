@@ -242,7 +242,7 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
     held = sheets::text_run(run.entries, text);
   } else {
     check_barcode_file(options);
-    const form header = book::load_header();
+    const AddressRecord header = book::load_header();
     from = layouts::text_lines(header);
     std::size_t rows = 0;
     run = checked_run(entries, copies, options, sheets::LineKind::unicode, progress,

@@ -15,7 +15,7 @@ void drop_empty_tail(std::vector<std::string>& lines) {
 
 }  // namespace
 
-std::vector<std::string> text_lines(const form& record) {
+std::vector<std::string> text_lines(const AddressRecord& record) {
   std::vector<std::string> lines;
   for (int k = 1; k <= 5; ++k) {
     const char* stored = field(record, k);

@@ -19,7 +19,7 @@ void add_header(LabelRun& run) { run.header = run_header(run.warnings); }
 
 }  // namespace
 
-form run_header(std::vector<std::string>& warnings) {
+AddressRecord run_header(std::vector<std::string>& warnings) {
   if (auto warning = book::missing_header()) warnings.push_back(std::move(*warning));
   return book::load_header();
 }
@@ -73,8 +73,8 @@ std::string label_bytes(const LabelRun& run, std::size_t i, const GlyphSet& glyp
   const auto at = static_cast<std::size_t>(run.order.at(i));
   // The label is as wide as the widest first line up to its own: that one
   // and its own record are all the label code needs, however long the run.
-  std::array<form, 2> window{};
-  clear_form(window[0]);
+  std::array<AddressRecord, 2> window{};
+  clear_record(window[0]);
   for (std::size_t k = 0; k < at; ++k) {
     if (std::strlen(run.records[k].line1) > std::strlen(window[0].line1)) {
       window[0] = run.records[k];
