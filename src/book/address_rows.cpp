@@ -175,7 +175,8 @@ std::optional<std::string> AddressRows::find_columns() {
   bool lines = true;
   if (!data_index_) {
     lines = header_.size() == kLineColumns.size();
-    for (std::size_t i = 0; lines && i < header_.size(); ++i) lines = line_key(header_[i]) == kLineColumns[i];
+    for (std::size_t i = 0; lines && i < header_.size(); ++i)
+      lines = line_key(header_[i]) == kLineColumns[i];
   } else {
     // Beside a data column the lines are found by name, in any order.
     for (std::size_t k = 0; lines && k < kLineColumns.size(); ++k) {

@@ -280,9 +280,9 @@ constexpr int kLayoutRows = 100000;
 TEST(CsvBatchE2E, TheAddressLayoutStreamsEveryRowInBoundedMemory) {
   TempDir dir;
   dir.write("many.csv", rows_csv(kLayoutRows));
-  const Outcome r = tagsmith(dir, with_lines({"preview", "--csv", "many.csv", "--stock",
-                                              "letter-2x5", "--layout", "address", "-o",
-                                              "many.pdf"}));
+  const Outcome r =
+      tagsmith(dir, with_lines({"preview", "--csv", "many.csv", "--stock", "letter-2x5", "--layout",
+                                "address", "-o", "many.pdf"}));
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string info = e2e::command_output("pdfinfo '" + dir.file("many.pdf") + "'");
   const std::size_t pages = info.find("Pages:");

@@ -170,8 +170,7 @@ RunFitter::RunFitter(Kind kind, const stock::Stock& stock, Measure measure)
 
 bool RunFitter::add(const LabelText& label) {
   if (!fit_.refused.empty()) return false;
-  const Box box =
-      inner(stock::Rect{0, 0, stock_.label.width, stock_.label.height}, stock_.padding);
+  const Box box = inner(stock::Rect{0, 0, stock_.label.width, stock_.label.height}, stock_.padding);
   double room = box.height;
   if (label.barcode) {
     const Room smallest = smallest_room(*label.barcode);
