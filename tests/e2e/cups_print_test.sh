@@ -30,61 +30,23 @@ for tool in /usr/sbin/cupsd /usr/sbin/lpadmin /usr/bin/lpstat /usr/sbin/cupsacce
 done
 
 # --- A private scheduler ------------------------------------------------------
-tmp=$(mktemp -d /tmp/tagsmith-cups.XXXXXX) || die "mktemp failed"
-cupsd_pid=
-hung_pid=
-stop_cupsd() {
-  if [ -n "$cupsd_pid" ]; then
-    kill "$cupsd_pid" 2>/dev/null
-    for _ in $(seq 50); do kill -0 "$cupsd_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL "$cupsd_pid" 2>/dev/null
-    wait "$cupsd_pid" 2>/dev/null
-    cupsd_pid=
-  fi
-}
-cleanup() {
-  stop_cupsd
-  [ -n "$hung_pid" ] && kill "$hung_pid" 2>/dev/null
-  [ -n "${TAGSMITH_KEEP_TMP:-}" ] && echo "kept $tmp" || rm -rf "$tmp"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-sock=$tmp/cups.sock
-mkdir -p "$tmp"/{bin/backend,bin/daemon,spool,spool/tmp,cache,state,log,out,work}
-cp /usr/sbin/cupsd "$tmp/cupsd"
-# The scheduler starts every backend through its cups-exec helper.
-cp /usr/lib/cups/daemon/cups-exec "$tmp/bin/daemon/" || die "no /usr/lib/cups/daemon/cups-exec"
-
 # The "secure" queue asks for a password (Basic), checked by the PAM
 # configuration below; PeerCred is off, or a local root client would get in
 # without one.
-cat >"$tmp/cupsd.conf" <<EOF
-Listen $sock
-LogLevel info
-Browsing Off
-WebInterface No
-JobRetryInterval 300
-<Location />
-</Location>
+cupsd_conf_more='JobRetryInterval 300
 <Location /printers/secure>
 AuthType Basic
 Require valid-user
-</Location>
-EOF
-cat >"$tmp/cups-files.conf" <<EOF
-ServerRoot $tmp
-ServerBin $tmp/bin
-RequestRoot $tmp/spool
-TempDir $tmp/spool/tmp
-CacheDir $tmp/cache
-StateDir $tmp/state
-AccessLog $tmp/log/access_log
-ErrorLog $tmp/log/error_log
-PageLog $tmp/log/page_log
-Printcap $tmp/printcap
-PeerCred Off
-EOF
+</Location>'
+source "$(dirname "${BASH_SOURCE[0]}")/private_cups.sh"
+hung_pid=
+cleanup() {
+  [ -n "$hung_pid" ] && kill "$hung_pid" 2>/dev/null
+  remove_private_cups
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+private_cups_folder cups
 
 # Raw jobs run no filter, so the queue's own backend copies each job to the
 # file its device URI names (mode 0700: the scheduler runs it as root).
@@ -133,31 +95,7 @@ EOF
 own_pam=0
 if [ -e /etc/pam.d/cups ] && unshare -m true 2>/dev/null; then own_pam=1; fi
 
-# The admin tools get in with the scheduler's local certificate (in its
-# state directory); the program under test is not told where that is.
-export CUPS_SERVER=$sock CUPS_SERVERROOT=$tmp CUPS_STATEDIR=$tmp/state HOME=$tmp
-unset LPDEST PRINTER
-
-scheduler_running() { [ "$(lpstat -r 2>/dev/null)" = "scheduler is running" ]; }
-
-start_cupsd() {
-  if [ "$own_pam" = 1 ]; then
-    unshare -m sh -c 'mount --bind "$1" /etc/pam.d/cups && exec "$2" -f -c "$3" -s "$4"' sh \
-      "$tmp/pam.cups" "$tmp/cupsd" "$tmp/cupsd.conf" "$tmp/cups-files.conf" &
-  else
-    "$tmp/cupsd" -f -c "$tmp/cupsd.conf" -s "$tmp/cups-files.conf" &
-  fi
-  cupsd_pid=$!
-  for _ in $(seq 100); do
-    scheduler_running && return 0
-    kill -0 "$cupsd_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  echo "--- error_log"; cat "$tmp/log/error_log" 2>/dev/null
-  die "the private scheduler did not start"
-}
-
-start_cupsd
+if [ "$own_pam" = 1 ]; then start_cupsd "$tmp/pam.cups"; else start_cupsd; fi
 pass "private scheduler running on $sock"
 
 lpadmin -p tagsmith -E -v "tsfile:$tmp/out/label.prn" 2>"$tmp/lpadmin.err" \

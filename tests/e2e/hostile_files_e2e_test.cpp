@@ -110,8 +110,9 @@ const std::string kHeaderBytes = std::string(
     "6n\xE1\xFE\xFF\n\x1B[38;5;123mX\n",
     10 + 1 + 11 + 1 + 5 + 1 + 7 + 1 + 12 + 1);
 
-// Sequences ncurses never sends to an xterm-256color for this program: if
-// one is in the transcript, a data byte reached the terminal raw.
+// Sequences the display never writes to an xterm-256color before the
+// program ends: if one is in the transcript, a data byte reached the
+// terminal raw.
 const std::vector<std::string> kNeverSent = {
     "\x1B]0;",        "pwned",
     "\x1B[6n",        "\x1B[?1049l",

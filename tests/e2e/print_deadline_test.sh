@@ -26,8 +26,7 @@ done
 command -v python3 >/dev/null || die "python3 is needed for the proxy"
 
 # --- A private scheduler ------------------------------------------------------
-tmp=$(mktemp -d /tmp/tagsmith-deadline.XXXXXX) || die "mktemp failed"
-cupsd_pid=
+source "$(dirname "${BASH_SOURCE[0]}")/private_cups.sh"
 proxy_pid=
 stop_proxy() {
   if [ -n "$proxy_pid" ]; then kill "$proxy_pid" 2>/dev/null; wait "$proxy_pid" 2>/dev/null; fi
@@ -36,43 +35,12 @@ stop_proxy() {
 }
 cleanup() {
   stop_proxy
-  if [ -n "$cupsd_pid" ]; then
-    kill "$cupsd_pid" 2>/dev/null
-    for _ in $(seq 50); do kill -0 "$cupsd_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL "$cupsd_pid" 2>/dev/null
-    wait "$cupsd_pid" 2>/dev/null
-  fi
-  [ -n "${TAGSMITH_KEEP_TMP:-}" ] && echo "kept $tmp" || rm -rf "$tmp"
+  remove_private_cups
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
+private_cups_folder deadline
 
-sock=$tmp/cups.sock
-mkdir -p "$tmp"/{bin/backend,bin/daemon,spool,spool/tmp,cache,state,log,out,work,ppd}
-cp /usr/sbin/cupsd "$tmp/cupsd"
-cp /usr/lib/cups/daemon/cups-exec "$tmp/bin/daemon/" || die "no /usr/lib/cups/daemon/cups-exec"
-cat >"$tmp/cupsd.conf" <<CONF
-Listen $sock
-LogLevel info
-Browsing Off
-WebInterface No
-<Location />
-</Location>
-CONF
-cat >"$tmp/cups-files.conf" <<CONF
-ServerRoot $tmp
-ServerBin $tmp/bin
-DataDir /usr/share/cups
-RequestRoot $tmp/spool
-TempDir $tmp/spool/tmp
-CacheDir $tmp/cache
-StateDir $tmp/state
-AccessLog $tmp/log/access_log
-ErrorLog $tmp/log/error_log
-PageLog $tmp/log/page_log
-Printcap $tmp/printcap
-PeerCred Off
-CONF
 # Each job's document is added to the file its device URI names, after the
 # wait the URI gives: tswait:SECONDS:FILE.
 cat >"$tmp/bin/backend/tswait" <<'SH'
@@ -116,16 +84,8 @@ cat >"$tmp/ppd/pdf.ppd" <<'PPD'
 *PaperDimension A4/A4: "595 842"
 PPD
 
-export CUPS_SERVER=$sock CUPS_SERVERROOT=$tmp CUPS_STATEDIR=$tmp/state HOME=$tmp
-unset LPDEST PRINTER XDG_CONFIG_HOME TAGSMITH_PRINT_FORMAT
-
-"$tmp/cupsd" -f -c "$tmp/cupsd.conf" -s "$tmp/cups-files.conf" &
-cupsd_pid=$!
-for _ in $(seq 100); do
-  [ "$(lpstat -r 2>/dev/null)" = "scheduler is running" ] && break
-  sleep 0.1
-done
-[ "$(lpstat -r 2>/dev/null)" = "scheduler is running" ] || { cat "$tmp/log/error_log"; die "the private scheduler did not start"; }
+unset XDG_CONFIG_HOME TAGSMITH_PRINT_FORMAT
+start_cupsd
 
 # queue, wait in the backend (s), driver
 while read -r queue wait ppd; do

@@ -23,50 +23,15 @@ for tool in /usr/sbin/cupsd /usr/sbin/lpadmin /usr/sbin/cupsdisable /usr/sbin/cu
 done
 
 # --- A private scheduler ------------------------------------------------------
-tmp=$(mktemp -d /tmp/tagsmith-sheets.XXXXXX) || die "mktemp failed"
-cupsd_pid=
-cleanup() {
-  if [ -n "$cupsd_pid" ]; then
-    kill "$cupsd_pid" 2>/dev/null
-    for _ in $(seq 50); do kill -0 "$cupsd_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL "$cupsd_pid" 2>/dev/null
-    wait "$cupsd_pid" 2>/dev/null
-  fi
-  [ -n "${TAGSMITH_KEEP_TMP:-}" ] && echo "kept $tmp" || rm -rf "$tmp"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-sock=$tmp/cups.sock
-mkdir -p "$tmp"/{bin/backend,bin/daemon,bin/filter,spool,spool/tmp,cache,state,log,out,work,ppd}
-cp /usr/sbin/cupsd "$tmp/cupsd"
-cp /usr/lib/cups/daemon/cups-exec "$tmp/bin/daemon/" || die "no /usr/lib/cups/daemon/cups-exec"
-cat >"$tmp/cupsd.conf" <<EOF
-Listen $sock
-LogLevel info
-Browsing Off
-WebInterface No
-<Location />
-</Location>
-<Location /printers/secure>
+cupsd_conf_more='<Location /printers/secure>
 AuthType Basic
 Require valid-user
-</Location>
-EOF
-cat >"$tmp/cups-files.conf" <<EOF
-ServerRoot $tmp
-ServerBin $tmp/bin
-DataDir /usr/share/cups
-RequestRoot $tmp/spool
-TempDir $tmp/spool/tmp
-CacheDir $tmp/cache
-StateDir $tmp/state
-AccessLog $tmp/log/access_log
-ErrorLog $tmp/log/error_log
-PageLog $tmp/log/page_log
-Printcap $tmp/printcap
-PeerCred Off
-EOF
+</Location>'
+source "$(dirname "${BASH_SOURCE[0]}")/private_cups.sh"
+trap remove_private_cups EXIT
+trap 'exit 1' INT TERM HUP
+private_cups_folder sheets
+
 # The queue's backend keeps each job's document, its title, its type and
 # its options (the media among them).
 cat >"$tmp/bin/backend/tsfile" <<'EOF'
@@ -116,19 +81,10 @@ cat >"$tmp/ppd/pdf.ppd" <<'EOF'
 *PaperDimension A4/A4: "595 842"
 EOF
 
-# The admin tools get in with the scheduler's local certificate; PeerCred
-# is off and tagsmith is not told where the certificate is, so the secure
-# queue asks it for a password.
-export CUPS_SERVER=$sock CUPS_SERVERROOT=$tmp CUPS_STATEDIR=$tmp/state HOME=$tmp
-unset LPDEST PRINTER XDG_CONFIG_HOME
-
-"$tmp/cupsd" -f -c "$tmp/cupsd.conf" -s "$tmp/cups-files.conf" &
-cupsd_pid=$!
-for _ in $(seq 100); do
-  [ "$(lpstat -r 2>/dev/null)" = "scheduler is running" ] && break
-  sleep 0.1
-done
-[ "$(lpstat -r 2>/dev/null)" = "scheduler is running" ] || { cat "$tmp/log/error_log"; die "the private scheduler did not start"; }
+# PeerCred is off and tagsmith is not told where the scheduler's
+# certificate is, so the secure queue asks it for a password.
+unset XDG_CONFIG_HOME
+start_cupsd
 
 lpadmin -p sheets -E -v "tsfile:$tmp/out/sheets.pdf" -P "$tmp/ppd/pdf.ppd" 2>"$tmp/lpadmin.err" \
   || { cat "$tmp/lpadmin.err"; die "lpadmin cannot make the PDF queue"; }

@@ -182,8 +182,8 @@ TEST(TwoByteKeysE2E, PageDownAtTheQuitQuestionBringsTheQuestionBack) {
 
 // --- Size -------------------------------------------------------------------
 
-// Fails against the current terminal backend: with use_tioctl(TRUE) ncurses
-// 6.4 delivers KEY_RESIZE but keeps the old size, so the notice never shows.
+// The display asks the terminal its size (TIOCGWINSZ) for each frame, so a
+// SIGWINCH shows the notice at once and the full size brings the menu back.
 TEST(ResizeE2E, SmallTerminalShowsTheNoticeAndTheMenuComesBackWhole) {
   TempDir dir;
   dir.write("tagsmt.cfg", "C\n");

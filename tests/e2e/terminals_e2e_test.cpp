@@ -449,7 +449,8 @@ namespace {
 
 // Sequences of other terminals (PuTTY, rxvt, a Linux console) that an xterm
 // terminfo entry does not list, and the keypad in application mode, which
-// curses turns on: each must arrive as one key, never as Esc and letters.
+// the display turns on (smkx): each must arrive as one key, never as Esc and
+// letters.
 TEST(ForeignKeysE2E, SequencesOutsideTerminfoAreStillOneKey) {
   const char* const foreign[] = {
       "\x1b[1~", "\x1b[4~", "\x1b[7~", "\x1b[8~", "\x1b[11~", "\x1b[12~", "\x1b[15~",

@@ -462,7 +462,8 @@ std::string PtySession::dump() const {
   const auto deadline = Clock::now() + timeout;
   while (Clock::now() < deadline) {
     if (pred()) {
-      // ncurses writes a frame in pieces: the frame is done when output stops.
+      // The display writes each frame at once, but the pty may hand it over
+      // in pieces and a key may bring more than one: done when output stops.
       auto quiet_until = Clock::now() + quiet;
       while (Clock::now() < quiet_until) {
         const auto left =

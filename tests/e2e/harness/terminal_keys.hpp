@@ -10,8 +10,8 @@ namespace e2e {
 bool terminfo_knows(const std::string& term);
 
 // The string capability `name` (such as "kcub1") of `term`; empty when the
-// terminal has none. In keypad-transmit mode, which curses programs turn on,
-// these are the bytes the keys send.
+// terminal has none. In keypad-transmit mode, which the display turns on
+// (smkx), these are the bytes the keys send.
 std::string terminfo_string(const std::string& term, const std::string& name);
 
 }  // namespace e2e
