@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/harness/command.hpp"
 #include "e2e/harness/pty_session.hpp"
 #include "e2e/harness/screens.hpp"
 #include "support/book_labels.hpp"
@@ -46,63 +47,18 @@ struct RunOptions {
   std::optional<std::string> stdin_path;  // otherwise /dev/null
 };
 
-// tagsmith with `args` in `cwd`, standard input empty; its output is kept
-// in a folder of its own so the data folder holds only the data.
+// tagsmith with `args` in `cwd`, standard input empty unless named.
 RunResult run_tagsmith(const std::string& cwd, const std::vector<std::string>& args,
                        const RunOptions& options = {}) {
-  const TempDir logs;
-  std::vector<std::string> argv_strings = {TAGSMITH_PATH};
-  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  argv.reserve(argv_strings.size() + 1);
-  for (auto& a : argv_strings) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const std::string out_path = logs.file("out");
-  const std::string err_path = logs.file("err");
-
-  const pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    if (::chdir(cwd.c_str()) != 0) ::_exit(120);
-    const int in = ::open(options.stdin_path ? options.stdin_path->c_str() : "/dev/null", O_RDONLY);
-    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || err < 0) ::_exit(121);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    if (options.fd4_path) {
-      const int printer = ::open(options.fd4_path->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (printer < 0 || ::dup2(printer, 4) != 4) ::_exit(122);
-      ::close_range(5, ~0U, 0);
-    } else {
-      ::close_range(3, ~0U, 0);
-    }
-    if (options.file_size_limit) {
-      const rlimit limit{*options.file_size_limit, *options.file_size_limit};
-      ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  RunResult run;
-  int raw = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  for (;;) {
-    const pid_t done = ::waitpid(pid, &raw, WNOHANG);
-    if (done == pid) break;
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &raw, 0);
-      run.err = "tagsmith did not finish within 20 s\n";
-      return run;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  if (WIFEXITED(raw)) run.status = WEXITSTATUS(raw);
-  run.out = logs.read("out");
-  run.err += logs.read("err");
-  return run;
+  e2e::Command command;
+  command.program = TAGSMITH_PATH;
+  command.args = args;
+  command.cwd = cwd;
+  command.stdin_path = options.stdin_path.value_or("");
+  command.fd4_path = options.fd4_path;
+  command.file_size_limit = options.file_size_limit;
+  const e2e::CommandResult done = e2e::run_command(command, std::chrono::seconds(20));
+  return {done.status.exited ? done.status.code : -1, done.out, done.err};
 }
 
 class BookE2E : public ::testing::Test {

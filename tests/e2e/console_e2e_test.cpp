@@ -25,12 +25,8 @@ using e2e::TempDir;
 const std::string kOldAddress = "JOHN SMITH\r\n45 OAK AVE\r\nRIVERTON\r\n\r\n\r\n";
 const std::string kOldHeader = "OLD FROM\nBOX 1\nTOWN\n\n\n";
 
-SessionOptions options_for(const TempDir& dir, const std::string& lang = "C.UTF-8") {
-  SessionOptions options = e2e::in_folder(dir);
-  options.lang = lang;
-  options.fd4_path = dir.file("printer.prn");
-  return options;
-}
+// Descriptor 4 on a file in the folder.
+const e2e::SessionChoice kWithPrinter{.printer = "printer.prn"};
 
 void write_old_files(const TempDir& dir) {
   dir.write("tagsmt.cfg", "C\n");
@@ -61,7 +57,7 @@ void write_old_files(const TempDir& dir) {
 TEST(PasteE2E, TwoAddressesFillOneRecordAndTheRestIsDroppedWithOneBell) {
   TempDir dir;
   write_old_files(dir);
-  PtySession s(options_for(dir));
+  PtySession s(e2e::in_folder(dir, kWithPrinter));
   ASSERT_TRUE(at_menu(s));
   s.type("3");
   ASSERT_TRUE(at_entry_line(s, 1, "  "));
@@ -93,7 +89,7 @@ TEST(PasteE2E, TwoAddressesFillOneRecordAndTheRestIsDroppedWithOneBell) {
 TEST(PasteE2E, APasteShorterThanARecordLeavesTheRestToTheKeyboard) {
   TempDir dir;
   write_old_files(dir);
-  PtySession s(options_for(dir));
+  PtySession s(e2e::in_folder(dir, kWithPrinter));
   ASSERT_TRUE(at_menu(s));
   s.type("1");
   ASSERT_TRUE(at_entry_line(s, 1, "   "));
@@ -114,7 +110,7 @@ TEST(PasteE2E, APasteShorterThanARecordLeavesTheRestToTheKeyboard) {
 TEST(PasteE2E, NeverAnswersTheMenuAQuestionOrTheAddressList) {
   TempDir dir;
   write_old_files(dir);
-  PtySession s(options_for(dir));
+  PtySession s(e2e::in_folder(dir, kWithPrinter));
   ASSERT_TRUE(at_menu(s));
   s.paste("1\r");  // would open the header screen
   ASSERT_TRUE(bells_rung(s, 1));
@@ -159,7 +155,7 @@ TEST(PasteE2E, TurnedOnWhereTheTerminalHasItAndOffOnEveryWayOut) {
       SCOPED_TRACE(std::string(c.term) + (by_signal ? " SIGTERM" : " Quit"));
       TempDir dir;
       write_old_files(dir);
-      SessionOptions options = options_for(dir);
+      SessionOptions options = e2e::in_folder(dir, kWithPrinter);
       options.term = c.term;
       PtySession s(options);
       ASSERT_TRUE(at_menu(s));
@@ -186,7 +182,7 @@ TEST(PasteE2E, TurnedOnWhereTheTerminalHasItAndOffOnEveryWayOut) {
 TEST(EscE2E, HeaderScreenReturnsToTheMenuWithTheHeaderUnchanged) {
   TempDir dir;
   write_old_files(dir);
-  PtySession s(options_for(dir));
+  PtySession s(e2e::in_folder(dir, kWithPrinter));
   ASSERT_TRUE(at_menu(s));
   s.type("1");
   ASSERT_TRUE(at_entry_line(s, 1, "   "));
@@ -222,7 +218,7 @@ TEST(EscE2E, LabelScreenDropsTheRecordBeingTypedAndKeepsTheCompletedOnes) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     write_old_files(dir);
-    PtySession s(options_for(dir));
+    PtySession s(e2e::in_folder(dir, kWithPrinter));
     ASSERT_TRUE(at_menu(s));
     s.type("3");
     std::string kept;
@@ -260,7 +256,7 @@ TEST(DataGlyphsE2E, BackspaceAndBellInAFieldShowAsGlyphsAndNothingRings) {
     dir.write("add.dta",
               "REAL\b\b\b\bFAKE\r\n1 ROAD\r\n\r\n\r\n\r\n"
               "DING\a\aDONG\r\n2 ROAD\r\n\r\n\r\n\r\n");
-    PtySession s(options_for(dir, c.lang));
+    PtySession s(e2e::in_folder(dir, {.lang = c.lang, .printer = "printer.prn"}));
     ASSERT_TRUE(at_menu(s));
     s.type("2");
     ASSERT_TRUE(at_address_list(s));
@@ -287,7 +283,7 @@ TEST(TerminalTypeE2E, NoCursorAddressingOrUnknownTypeIsRefusedWithStatusTwo) {
     SCOPED_TRACE(c.term);
     TempDir dir;
     dir.write("tagsmt.cfg", "C\n");
-    SessionOptions options = options_for(dir);
+    SessionOptions options = e2e::in_folder(dir, kWithPrinter);
     options.term = c.term;
     PtySession s(options);
     ASSERT_TRUE(s.exits_with(2));
@@ -306,7 +302,7 @@ TEST(TerminalTypeE2E, NoCursorAddressingOrUnknownTypeIsRefusedWithStatusTwo) {
 TEST(StopE2E, WhatTheShellDidMeanwhileIsUndone) {
   TempDir dir;
   write_old_files(dir);
-  SessionOptions options = options_for(dir);
+  SessionOptions options = e2e::in_folder(dir, kWithPrinter);
   options.job_control = true;
   PtySession s(options);
   ASSERT_TRUE(at_menu(s));

@@ -16,11 +16,10 @@
 #include <utility>
 #include <vector>
 
+#include "e2e/harness/command.hpp"
 #include "e2e/harness/pdf_text.hpp"
 #include "e2e/harness/pty_session.hpp"
 #include "support/temp_dir.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -34,45 +33,21 @@ struct Outcome {
 };
 
 // tagsmith in `dir` (also HOME), standard input from `input` (or nothing),
-// descriptor 4 on `fd4_file` when named; standard error a pipe or a file,
-// never a terminal.
+// descriptor 4 on `fd4_file` when named; standard error a pipe, never a
+// terminal.
 Outcome tagsmith(const TempDir& dir, const std::vector<std::string>& args,
                  const std::string& input = {}, const std::string& fd4_file = {},
                  const std::string& lsan_options = {}) {
-  const std::string out = dir.file(".out"), err = dir.file(".err");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.path().c_str()) != 0) _exit(127);
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int i = open(input.empty() ? "/dev/null" : input.c_str(), O_RDONLY);
-    if (o < 0 || e < 0 || i < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || dup2(i, 0) < 0) _exit(127);
-    close(4);
-    if (!fd4_file.empty()) {
-      const int p = open(fd4_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (p < 0 || (p != 4 && dup2(p, 4) < 0)) _exit(127);
-    }
-    setenv("HOME", dir.path().c_str(), 1);
-    unsetenv("XDG_CONFIG_HOME");
-    if (!lsan_options.empty()) setenv("LSAN_OPTIONS", lsan_options.c_str(), 1);
-    std::vector<char*> argv;
-    std::string program = TAGSMITH_PATH;
-    argv.push_back(program.data());
-    std::vector<std::string> copy = args;
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execve(program.c_str(), argv.data(), environ);
-    _exit(127);
-  }
-  int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
-  Outcome r;
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.out = dir.read(".out");
-  r.err = dir.read(".err");
-  r.peak_kb = usage.ru_maxrss;
-  return r;
+  e2e::Command command;
+  command.program = TAGSMITH_PATH;
+  command.args = args;
+  command.cwd = dir.path();
+  command.stdin_path = input;
+  if (!fd4_file.empty()) command.fd4_path = fd4_file;
+  if (!lsan_options.empty()) command.env.push_back("LSAN_OPTIONS=" + lsan_options);
+  const e2e::CommandResult done = e2e::run_command(command, std::chrono::minutes(5));
+  const int status = done.status.exited ? done.status.code : 128 + done.status.signal;
+  return {status, done.out, done.err, done.peak_kb};
 }
 
 bool has(const std::string& text, const std::string& part) {

@@ -110,8 +110,6 @@ void both_saves_fail(const TempDir& dir, const SessionOptions& options, const st
   EXPECT_EQ(names_in(dir.path()), names_before) << "a temporary file was left behind";
 }
 
-SessionOptions options_for(const TempDir& dir) { return e2e::in_folder(dir); }
-
 void write_old_files(const TempDir& dir) {
   dir.write("tagsmt.cfg", "C\n");
   dir.write("add.dta", kOldAddresses);
@@ -121,7 +119,7 @@ void write_old_files(const TempDir& dir) {
 TEST(FailedSaveE2E, FileSizeLimitRaisesSigxfszAndTheProgramLivesOn) {
   TempDir dir;
   write_old_files(dir);
-  SessionOptions options = options_for(dir);
+  SessionOptions options = e2e::in_folder(dir);
   // Room for the old files but not for anything longer.
   options.file_size_limit = kOldAddresses.size();
   both_saves_fail(dir, options, "write: File too large");
@@ -200,7 +198,7 @@ TEST(FailedSaveE2E, FullFilesystem) {
     probe.flush();
     ASSERT_FALSE(probe) << "the filesystem did not fill up";
   }
-  both_saves_fail(dir, options_for(dir), "write: No space left on device");
+  both_saves_fail(dir, e2e::in_folder(dir), "write: No space left on device");
 }
 
 }  // namespace

@@ -29,14 +29,6 @@ using e2e::SessionOptions;
 using e2e::TempDir;
 using namespace std::chrono_literals;
 
-SessionOptions options_for(const TempDir& dir, const std::string& printer_file,
-                           const std::string& lang = "C.UTF-8") {
-  SessionOptions options = e2e::in_folder(dir);
-  options.lang = lang;
-  options.fd4_path = printer_file;
-  return options;
-}
-
 // Every entry of the directory with its type, permissions and, for a
 // regular file, its bytes.
 std::map<std::string, std::string> snapshot(const TempDir& dir) {
@@ -172,23 +164,52 @@ struct LocaleCase {
 
 void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.name; }
 
-class HostileFields : public ::testing::TestWithParam<LocaleCase> {};
+// The hostile files in a folder of their own, the printer's file in
+// another; each test below looks at one thing the same visit must keep.
+class HostileFields : public ::testing::TestWithParam<LocaleCase> {
+ protected:
+  void SetUp() override {
+    dir_.write("tagsmt.cfg", "C\n");
+    dir_.write("header.dta", kHeaderBytes);
+    dir_.write("add.dta", kRecord0 + kRecord1 + kRecord2);
+    ASSERT_EQ(kRecord2.size(), 22u);
+    ASSERT_EQ(kHeaderBytes.size(), 50u);
+    before_ = snapshot(dir_);
+  }
 
-TEST_P(HostileFields, NothingRawReachesTheTerminalAndThePrinterGetsTheStoredBytes) {
+  SessionOptions options() const {
+    return e2e::in_folder(dir_, {.lang = GetParam().lang, .printer = out_.file("label.prn")});
+  }
+
+  // The address list's first page: records 0 and 1.
+  static ::testing::AssertionResult open_list(PtySession& s) {
+    if (auto at = at_menu(s); !at) return at;
+    s.type("2");
+    return at_address_list(s);
+  }
+
+  // From the open list: prints record 0, then record 2 too, for the NUL
+  // bytes; back at the menu.
+  static ::testing::AssertionResult print_records_0_and_2(PtySession& s) {
+    s.type("1");
+    s.enter();
+    if (auto at = at_menu(s); !at) return at;
+    s.type("2");
+    if (auto at = at_address_list(s); !at) return at;
+    s.type("3");
+    s.enter();
+    return at_menu(s);
+  }
+
+  TempDir dir_;
+  TempDir out_;
+  std::map<std::string, std::string> before_;
+};
+
+TEST_P(HostileFields, TheListShowsEveryByteAsAPrintableCharacter) {
   const LocaleCase& c = GetParam();
-  TempDir dir;
-  TempDir out;
-  dir.write("tagsmt.cfg", "C\n");
-  dir.write("header.dta", kHeaderBytes);
-  dir.write("add.dta", kRecord0 + kRecord1 + kRecord2);
-  ASSERT_EQ(kRecord2.size(), 22u);
-  ASSERT_EQ(kHeaderBytes.size(), 50u);
-  const auto before = snapshot(dir);
-
-  PtySession s(options_for(dir, out.file("label.prn"), c.lang));
-  ASSERT_TRUE(at_menu(s));
-  s.type("2");
-  ASSERT_TRUE(at_address_list(s));
+  PtySession s(options());
+  ASSERT_TRUE(open_list(s));
   if (c.utf8) {
     // Each byte as its code page 437 glyph: ESC is the left arrow.
     EXPECT_EQ(s.row_text(1), "                1        A\u2190[2J\u2190[6nB");
@@ -212,17 +233,13 @@ TEST_P(HostileFields, NothingRawReachesTheTerminalAndThePrinterGetsTheStoredByte
   EXPECT_EQ(s.dos_attribute(31, 2), 0x1F) << s.dump();
   EXPECT_EQ(s.dos_attribute(26, 1), 0x1F) << s.dump();
   EXPECT_TRUE(s.alt_screen());
+}
 
-  s.type("1");
-  s.enter();
-  ASSERT_TRUE(at_menu(s));
-  // Record 2 too, for the NUL bytes.
-  s.type("2");
-  ASSERT_TRUE(at_address_list(s));
-  s.type("3");
-  s.enter();
-  ASSERT_TRUE(at_menu(s));
-
+TEST_P(HostileFields, NothingRawReachesTheTerminal) {
+  const LocaleCase& c = GetParam();
+  PtySession s(options());
+  ASSERT_TRUE(open_list(s));
+  ASSERT_TRUE(print_records_0_and_2(s));
   const std::string session = s.transcript();
   for (const std::string& seq : kNeverSent) {
     EXPECT_EQ(session.find(seq), std::string::npos)
@@ -235,9 +252,14 @@ TEST_P(HostileFields, NothingRawReachesTheTerminalAndThePrinterGetsTheStoredByte
       ASSERT_LT(static_cast<unsigned char>(ch), 0x80) << "raw high byte reached the terminal";
     }
   }
+}
 
+TEST_P(HostileFields, ThePrinterGetsTheStoredBytes) {
+  PtySession s(options());
+  ASSERT_TRUE(open_list(s));
+  ASSERT_TRUE(print_records_0_and_2(s));
   // The printer gets each stored line's bytes exactly.
-  const std::string printed = out.read("label.prn");
+  const std::string printed = out_.read("label.prn");
   const std::string label = expected_label();
   const auto nul_at = label.find("@NUL@");
   ASSERT_NE(nul_at, std::string::npos);
@@ -260,9 +282,14 @@ TEST_P(HostileFields, NothingRawReachesTheTerminalAndThePrinterGetsTheStoredByte
   for (std::size_t i = 9; i < 16; ++i) {
     EXPECT_EQ(paper.pages[0].lines[i].columns(), 52) << "line " << i + 1;
   }
+}
 
+TEST_P(HostileFields, NothingOnDiskChangesWithoutASave) {
+  PtySession s(options());
+  ASSERT_TRUE(open_list(s));
+  ASSERT_TRUE(print_records_0_and_2(s));
   ASSERT_TRUE(quits_cleanly(s));
-  EXPECT_EQ(snapshot(dir), before) << "a data file changed without a save";
+  EXPECT_EQ(snapshot(dir_), before_) << "a data file changed without a save";
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, HostileFields,
@@ -284,7 +311,7 @@ class HugeSparseAddressFile : public ::testing::TestWithParam<SparseCase> {};
 // Time from start to the menu, for the given directory.
 std::chrono::milliseconds start_to_menu(const TempDir& dir, const TempDir& out) {
   const auto started = std::chrono::steady_clock::now();
-  PtySession s(options_for(dir, out.file("label.prn")));
+  PtySession s(e2e::in_folder(dir, {.printer = out.file("label.prn")}));
   EXPECT_TRUE(at_menu(s, 20s));
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - started);
@@ -364,7 +391,7 @@ TEST_P(OddDataFile, MenuAppearsNothingHangsNothingChanges) {
       break;
   }
   const auto before = snapshot(dir);
-  SessionOptions options = options_for(dir, out.file("label.prn"));
+  SessionOptions options = e2e::in_folder(dir, {.printer = out.file("label.prn")});
   if (c.kind == Kind::unreadable && ::geteuid() == 0) {
     // Root reads a file whatever its permissions: the program runs as an
     // ordinary user instead, in a folder that user may enter.

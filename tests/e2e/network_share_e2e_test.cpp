@@ -20,6 +20,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -121,20 +122,15 @@ class LoopbackShare {
       }
       made_run_sshd_ = true;
     }
-    sshd_ = ::fork();
-    if (sshd_ == 0) {
-      const int log = ::open(dir_.file("sshd.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(log, 2);
-      const std::string config = dir_.file("sshd_config");
-      ::execl("/usr/sbin/sshd", "/usr/sbin/sshd", "-D", "-e", "-f", config.c_str(),
-              static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
+    e2e::Command sshd;
+    sshd.program = "/usr/sbin/sshd";
+    sshd.args = {"-D", "-e", "-f", dir_.file("sshd_config")};
+    sshd.cwd = dir_.path();
+    sshd_.emplace(sshd, dir_.file("sshd.log"));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!accepts(port_)) {
-      int status = 0;
-      if (::waitpid(sshd_, &status, WNOHANG) == sshd_) {
-        sshd_ = -1;
+      if (sshd_->ended()) {
+        sshd_.reset();
         return ::testing::AssertionFailure() << "sshd ended: " << dir_.read("sshd.log");
       }
       if (std::chrono::steady_clock::now() > deadline) {
@@ -164,10 +160,7 @@ class LoopbackShare {
     for (const std::string& mount : mounted_) {
       run(dir_.path(), {"/usr/bin/fusermount3", "-u", "-z", mount}, std::chrono::seconds(10));
     }
-    if (sshd_ > 0) {
-      ::kill(sshd_, SIGTERM);
-      ::waitpid(sshd_, nullptr, 0);
-    }
+    sshd_.reset();  // ended before its folder goes
     if (made_run_sshd_) ::rmdir("/run/sshd");
   }
 
@@ -177,7 +170,7 @@ class LoopbackShare {
  private:
   const TempDir& dir_;
   int port_ = -1;
-  pid_t sshd_ = -1;
+  std::optional<e2e::RunningCommand> sshd_;
   bool made_run_sshd_ = false;
   std::vector<std::string> mounted_;
 

@@ -28,8 +28,6 @@ using e2e::TempDir;
 
 const std::string kOld = e2e::record_bytes(named_record("OLD"));
 
-SessionOptions options_for(const TempDir& dir) { return e2e::in_folder(dir); }
-
 // One record typed on the label entry screen, up to its save.
 ::testing::AssertionResult type_record(PtySession& s, const std::string& name) {
   s.type("3");
@@ -119,7 +117,7 @@ TEST_P(RefusedSave, MessageNamesItNothingChangesAndTheEndSaysSo) {
   const std::string before = describe_file(dir.file("add.dta"));
   const std::string real_before = describe_file(dir.file("real.dta"));
 
-  PtySession s(options_for(dir));
+  PtySession s(e2e::in_folder(dir));
   ASSERT_TRUE(e2e::at_menu(s));  // reading it neither blocks nor changes it
   ASSERT_TRUE(type_record(s, "NEW"));
   ASSERT_TRUE(
@@ -150,7 +148,7 @@ TEST(RefusedSave, ReadOnlyFileOfAWritableFolder) {
   dir.write("add.dta", kOld);
   ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
   ASSERT_EQ(::chmod(dir.file("add.dta").c_str(), 0444), 0);
-  SessionOptions options = options_for(dir);
+  SessionOptions options = e2e::in_folder(dir);
   if (::geteuid() == 0) {
     options.args = {"--reuid=65534", "--regid=65534", "--clear-groups", options.program};
     options.program = "/usr/bin/setpriv";
@@ -196,7 +194,7 @@ TEST_P(LossyRewrite, OldFileKeptAsBakAndTold) {
   TempDir dir;
   dir.write("tagsmt.cfg", "C\n");
   dir.write("add.dta", c.bytes);
-  PtySession s(options_for(dir));
+  PtySession s(e2e::in_folder(dir));
   ASSERT_TRUE(e2e::at_menu(s));
   ASSERT_TRUE(type_record(s, "NEW"));
   if (c.kept) {

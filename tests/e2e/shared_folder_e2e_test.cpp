@@ -20,8 +20,6 @@ using e2e::PtySession;
 using e2e::SessionOptions;
 using e2e::TempDir;
 
-SessionOptions options_for(const TempDir& dir) { return e2e::in_folder(dir); }
-
 // The address list's first page shows exactly these first lines.
 ::testing::AssertionResult lists(PtySession& s, const std::vector<std::string>& names) {
   s.type("2");
@@ -53,8 +51,8 @@ std::string file_of(const std::vector<std::string>& names) {
 TEST(SharedFolderE2E, TwoProgramsTakingTurnsKeepEveryRecord) {
   TempDir dir;
   dir.write("tagsmt.cfg", "C\n");
-  PtySession a(options_for(dir));
-  PtySession b(options_for(dir));
+  PtySession a(e2e::in_folder(dir));
+  PtySession b(e2e::in_folder(dir));
   ASSERT_TRUE(e2e::at_menu(a));
   ASSERT_TRUE(e2e::at_menu(b));
   std::vector<std::string> names = {""};  // an empty file has record 0 in use
@@ -78,8 +76,8 @@ TEST(SharedFolderE2E, AddingWhileTheOtherIsInTheListOrOnTheEntryScreen) {
   TempDir dir;
   dir.write("tagsmt.cfg", "C\n");
   dir.write("add.dta", file_of({"OLD"}));
-  PtySession a(options_for(dir));
-  PtySession b(options_for(dir));
+  PtySession a(e2e::in_folder(dir));
+  PtySession b(e2e::in_folder(dir));
   ASSERT_TRUE(e2e::at_menu(a));
   ASSERT_TRUE(e2e::at_menu(b));
 

@@ -15,11 +15,11 @@
 #include <utility>
 #include <vector>
 
+#include "e2e/harness/command.hpp"
+#include "e2e/harness/pdf_text.hpp"
 #include "e2e/harness/trickling_service.hpp"
 #include "support/example_label.hpp"
 #include "support/temp_dir.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -37,98 +37,21 @@ struct Result {
 // 4 open on `fd4_file` when one is named, with `env` added.
 Result tagsmith(const TempDir& dir, const std::vector<std::string>& args,
                 const std::string& fd4_file = {}, const Env& env = {}) {
-  const std::string out = dir.file(".out"), err = dir.file(".err");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.path().c_str()) != 0) _exit(127);
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(127);
-    close(4);
-    if (!fd4_file.empty()) {
-      const int p = open(fd4_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (p < 0 || (p != 4 && dup2(p, 4) < 0)) _exit(127);
-    }
-    setenv("HOME", dir.path().c_str(), 1);
-    unsetenv("XDG_CONFIG_HOME");
-    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-    std::vector<char*> argv;
-    std::string program = TAGSMITH_PATH;
-    argv.push_back(program.data());
-    std::vector<std::string> copy = args;
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execve(program.c_str(), argv.data(), environ);
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  Result r;
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.out = dir.read(".out");
-  r.err = dir.read(".err");
-  return r;
+  e2e::Command command;
+  command.program = TAGSMITH_PATH;
+  command.args = args;
+  command.cwd = dir.path();
+  if (!fd4_file.empty()) command.fd4_path = fd4_file;
+  for (const auto& [name, value] : env) command.env.push_back(name + "=" + value);
+  const e2e::CommandResult done = e2e::run_command(command, std::chrono::minutes(5));
+  return {done.status.exited ? done.status.code : 128 + done.status.signal, done.out, done.err};
 }
 
-std::string command_output(const std::string& command) {
-  std::string text;
-  // NOLINTNEXTLINE(cert-env33-c): fixed commands on files of our own
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return text;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-  pclose(pipe);
-  return text;
-}
-
-struct Word {
-  std::string text;
-  double x0, y0, x1, y1;
-  double centre_x() const { return (x0 + x1) / 2; }
-  double centre_y() const { return (y0 + y1) / 2; }
-};
-
-// The words of each page, as poppler reads them.
-std::vector<std::vector<Word>> pdf_words(const std::string& pdf) {
-  const std::string xml = command_output("pdftotext -bbox '" + pdf + "' - 2>&1");
-  std::vector<std::vector<Word>> pages;
-  const std::regex word(
-      R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
-  std::size_t at = 0;
-  while ((at = xml.find("<page ", at)) != std::string::npos) {
-    const std::size_t end = xml.find("</page>", at);
-    const std::string page = xml.substr(at, end - at);
-    std::vector<Word> words;
-    for (auto it = std::sregex_iterator(page.begin(), page.end(), word);
-         it != std::sregex_iterator(); ++it) {
-      const auto& m = *it;
-      words.push_back({m[5], std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])});
-    }
-    pages.push_back(words);
-    at = end;
-  }
-  return pages;
-}
-
-// Page sizes in points, "WxH", page by page.
-std::vector<std::string> pdf_page_sizes(const std::string& pdf) {
-  const std::string info = command_output("pdfinfo -f 1 -l 999 '" + pdf + "' 2>&1");
-  std::vector<std::string> sizes;
-  const std::regex size(R"(Page +\d+ size: +([0-9.]+) x ([0-9.]+) pts)");
-  for (auto it = std::sregex_iterator(info.begin(), info.end(), size); it != std::sregex_iterator();
-       ++it) {
-    sizes.push_back((*it)[1].str() + "x" + (*it)[2].str());
-  }
-  return sizes;
-}
-
-const Word* find_word(const std::vector<Word>& words, const std::string& text) {
-  for (const Word& w : words) {
-    if (w.text == text) return &w;
-  }
-  return nullptr;
-}
+// The words of each page and the page sizes, as poppler reads them.
+using Word = e2e::PdfWord;
+using e2e::pdf_page_sizes;
+using e2e::find_pdf_word;
+using e2e::pdf_words;
 
 // The 2 x 5 test stock below: 4 x 2 in labels from (0.25 in, 0.5 in).
 struct Cell {
@@ -216,10 +139,10 @@ TEST_F(SheetsE2E, ElevenLabelsOnTenCellsTakeTwoSheets) {
   EXPECT_EQ(pdf_page_sizes(dir.file("out.pdf")), (std::vector<std::string>{"612x792", "612x792"}));
   const auto pages = pdf_words(dir.file("out.pdf"));
   ASSERT_EQ(pages.size(), 2u);
-  const Word* last = find_word(pages[1], "BRAVO");
+  const Word* last = find_pdf_word(pages[1], "BRAVO");
   ASSERT_NE(last, nullptr);
   EXPECT_TRUE(inside(*last, test_cell(1)));
-  EXPECT_EQ(find_word(pages[1], "ALPHA"), nullptr);
+  EXPECT_EQ(find_pdf_word(pages[1], "ALPHA"), nullptr);
 }
 
 TEST_F(SheetsE2E, ARollTakesOneLabelAPageTurnedAlongItsLongSide) {
@@ -229,14 +152,14 @@ TEST_F(SheetsE2E, ARollTakesOneLabelAPageTurnedAlongItsLongSide) {
   const auto pages = pdf_words(dir.file("out.pdf"));
   ASSERT_EQ(pages.size(), 2u);
   for (const auto& [page, name] : {std::pair{0, "ALPHA"}, std::pair{1, "BRAVO"}}) {
-    const Word* w = find_word(pages[static_cast<std::size_t>(page)], name);
+    const Word* w = find_pdf_word(pages[static_cast<std::size_t>(page)], name);
     ASSERT_NE(w, nullptr) << name;
     // Turned: the word runs up the page, taller than it is wide.
     EXPECT_GT(w->y1 - w->y0, 2 * (w->x1 - w->x0)) << name;
   }
   // Read upwards, the TO block stands right of the FROM block.
-  const Word* from = find_word(pages[0], "FROM:");
-  const Word* to = find_word(pages[0], "TO:");
+  const Word* from = find_pdf_word(pages[0], "FROM:");
+  const Word* to = find_pdf_word(pages[0], "TO:");
   ASSERT_TRUE(from != nullptr && to != nullptr);
   EXPECT_GT(to->centre_x(), from->centre_x());
 }
@@ -316,7 +239,7 @@ TEST_F(SheetsE2E, TheAlignmentSheetNumbersEveryCellOnAPageOfTheStocksSize) {
     }
     EXPECT_TRUE(found) << "cell " << k << "'s number";
   }
-  EXPECT_NE(find_word(pages[0], "test-2x5:"), nullptr);
+  EXPECT_NE(find_pdf_word(pages[0], "test-2x5:"), nullptr);
 }
 
 // A day's orders: row n's first line is ORDERnn.
@@ -336,10 +259,10 @@ TEST_F(SheetsE2E, ACsvOfTwentyFiveRowsFillsThreeSheetsAndLeavesAddDtaAlone) {
   ASSERT_EQ(r.status, 0) << r.err;
   const auto pages = pdf_words(dir.file("out.pdf"));
   ASSERT_EQ(pages.size(), 3u);
-  const Word* last = find_word(pages[2], "ORDER25");
+  const Word* last = find_pdf_word(pages[2], "ORDER25");
   ASSERT_NE(last, nullptr);
   EXPECT_TRUE(inside(*last, test_cell(5)));
-  EXPECT_EQ(find_word(pages[1], "ORDER25"), nullptr);
+  EXPECT_EQ(find_pdf_word(pages[1], "ORDER25"), nullptr);
   EXPECT_EQ(dir.read("add.dta"), kAddresses);
 }
 

@@ -38,8 +38,6 @@ const std::string kRecordOnDisk = "JOHN SMITH\r\n45 OAK AVE\r\nRIVERTON\r\nOH 45
 const Lines kHeader = {"ACME SUPPLY CO", "12 MAIN ST", "SPRINGFIELD", "OH", "USA"};
 const std::string kHeaderOnDisk = "ACME SUPPLY CO\n12 MAIN ST\nSPRINGFIELD\nOH\nUSA\n";
 
-SessionOptions options_for(const TempDir& dir) { return e2e::in_folder(dir); }
-
 void write_old_files(const TempDir& dir) {
   dir.write("tagsmt.cfg", "C\n");
   dir.write("add.dta", kOldAddresses);
@@ -144,7 +142,7 @@ TEST_P(EndingSignal, TerminalRestoredCompletedWorkKeptStatusOne) {
   const auto& [signal_case, place] = GetParam();
   TempDir dir;
   write_old_files(dir);
-  PtySession s(options_for(dir));
+  PtySession s(e2e::in_folder(dir));
   ASSERT_TRUE(go_to(s, place.place));
   s.signal(signal_case.sig);
   ASSERT_TRUE(s.exits_with(1));
@@ -219,7 +217,7 @@ void finish_record_and_check(PtySession& s, const TempDir& dir) {
 TEST(StopAndContinueE2E, MenuComesBackWholeAndTakesKeys) {
   TempDir dir;
   write_old_files(dir);
-  SessionOptions options = options_for(dir);
+  SessionOptions options = e2e::in_folder(dir);
   options.job_control = true;
   PtySession s(options);
   ASSERT_TRUE(at_menu(s));
@@ -241,7 +239,7 @@ TEST(StopAndContinueE2E, MenuComesBackWholeAndTakesKeys) {
 TEST(StopAndContinueE2E, TypedTextOnTheLabelScreenComesBack) {
   TempDir dir;
   write_old_files(dir);
-  SessionOptions options = options_for(dir);
+  SessionOptions options = e2e::in_folder(dir);
   options.job_control = true;
   PtySession s(options);
   ASSERT_TRUE(at_menu(s));
@@ -274,7 +272,7 @@ void resize_storm(PtySession& s) {
 TEST(ResizeStormE2E, MenuWholeAndCorrectAfterwardsAndKeysWork) {
   TempDir dir;
   write_old_files(dir);
-  PtySession s(options_for(dir));
+  PtySession s(e2e::in_folder(dir));
   ASSERT_TRUE(at_menu(s));
   resize_storm(s);
   ASSERT_TRUE(s.wait_until(
@@ -290,7 +288,7 @@ TEST(ResizeStormE2E, MenuWholeAndCorrectAfterwardsAndKeysWork) {
 TEST(ResizeStormE2E, TypedTextOnTheLabelScreenSurvives) {
   TempDir dir;
   write_old_files(dir);
-  PtySession s(options_for(dir));
+  PtySession s(e2e::in_folder(dir));
   ASSERT_TRUE(at_menu(s));
   ASSERT_TRUE(label_screen_with_typed_text(s));
   resize_storm(s);

@@ -29,8 +29,6 @@ const std::string kFirstOnDisk = "JOHN SMITH\r\n45 OAK AVE\r\nRIVERTON\r\nOH 450
 const std::string kSecondOnDisk = "MARY JONES\r\n9 ELM ST\r\n\r\nLAKEVIEW\r\nUSA\r\n";
 const std::string kHeaderOnDisk = "ACME SUPPLY CO\n12 MAIN ST\nSPRINGFIELD\n\n\n";
 
-SessionOptions options_for(const TempDir& dir) { return e2e::in_folder(dir); }
-
 ::testing::AssertionResult enter_header(PtySession& s, const Lines& lines) {
   s.type("1");
   auto note = s.wait_text(10, 22, "Note Line Length Cannot Exceed 40 Charaters");
@@ -51,7 +49,7 @@ TEST(StoreE2E, AddedAddressesAndHeaderAreSavedAndLoadedAgain) {
   TempDir dir;
   dir.write("tagsmt.cfg", "C\n");
   {
-    PtySession s(options_for(dir));
+    PtySession s(e2e::in_folder(dir));
     ASSERT_TRUE(at_menu(s));
     s.type("3");
     ASSERT_TRUE(enter_record(s, kFirst, 1));
@@ -71,7 +69,7 @@ TEST(StoreE2E, AddedAddressesAndHeaderAreSavedAndLoadedAgain) {
   EXPECT_EQ(dir.read("add.dta"), kEmptySlot + kFirstOnDisk + kSecondOnDisk);
   EXPECT_EQ(dir.read("header.dta"), kHeaderOnDisk);
 
-  PtySession s(options_for(dir));
+  PtySession s(e2e::in_folder(dir));
   ASSERT_TRUE(at_menu(s));
   s.type("2");
   ASSERT_TRUE(s.wait_screen(
@@ -100,7 +98,7 @@ class HangupOnLabelScreen : public ::testing::TestWithParam<HangupCase> {};
 TEST_P(HangupOnLabelScreen, CompletedRecordIsOnDisk) {
   TempDir dir;
   dir.write("tagsmt.cfg", "C\n");
-  PtySession s(options_for(dir));
+  PtySession s(e2e::in_folder(dir));
   ASSERT_TRUE(at_menu(s));
   s.type("3");
   ASSERT_TRUE(enter_record(s, kFirst, 1));
@@ -131,7 +129,7 @@ TEST(StoreE2E, HangupOnAHalfEnteredHeaderKeepsTheOldFile) {
   dir.write("tagsmt.cfg", "C\n");
   const std::string old_header = "OLD\nHEADER\n\n\n\n";
   dir.write("header.dta", old_header);
-  PtySession s(options_for(dir));
+  PtySession s(e2e::in_folder(dir));
   ASSERT_TRUE(at_menu(s));
   s.type("1");
   ASSERT_TRUE(s.wait_screen(10, 5, "Enter Line 1   ", 25, 5));

@@ -69,15 +69,6 @@ std::string case_name(const RenderCase& c) {
 
 bool utf8(const RenderCase& c) { return std::string(c.lang) != "C"; }
 
-SessionOptions options_for(const TempDir& dir, const std::string& term, const std::string& lang) {
-  SessionOptions options;
-  options.program = TAGSMT32_PATH;
-  options.cwd = dir.path();
-  options.term = term;
-  options.lang = lang;
-  options.fd4_path = dir.file("printer.prn");
-  return options;
-}
 
 ::testing::AssertionResult known_to_terminfo(const std::string& term) {
   if (e2e::terminfo_knows(term)) return ::testing::AssertionSuccess();
@@ -210,7 +201,7 @@ class TerminalScreens : public ::testing::TestWithParam<RenderCase> {
     dir_.write("add.dta", kAddressFile);
   }
   SessionOptions options() const {
-    return options_for(dir_, GetParam().type.term, GetParam().lang);
+    return e2e::in_folder(dir_, {.term = GetParam().type.term, .lang = GetParam().lang, .printer = "printer.prn"});
   }
   TempDir dir_;
 };
@@ -286,7 +277,7 @@ class TerminalKeys : public ::testing::TestWithParam<TermType> {
     EXPECT_FALSE(bytes.empty()) << GetParam().term << " has no " << capability;
     return bytes;
   }
-  SessionOptions options() const { return options_for(dir_, GetParam().term, "C.UTF-8"); }
+  SessionOptions options() const { return e2e::in_folder(dir_, {.term = GetParam().term, .printer = "printer.prn"}); }
   TempDir dir_;
 };
 
@@ -460,7 +451,7 @@ TEST(ForeignKeysE2E, SequencesOutsideTerminfoAreStillOneKey) {
     SCOPED_TRACE(term);
     TempDir dir;
     dir.write("tagsmt.cfg", "C\n");
-    PtySession s(options_for(dir, term, "C.UTF-8"));
+    PtySession s(e2e::in_folder(dir, {.term = term, .printer = "printer.prn"}));
     ASSERT_TRUE(at_menu(s));
     for (const char* bytes : foreign) {
       SCOPED_TRACE(e2e::escaped(bytes));

@@ -20,6 +20,7 @@
 #include <stdexcept>
 
 #include "e2e/harness/child_process.hpp"
+#include "e2e/harness/command.hpp"
 #include "text/cp437.hpp"
 
 namespace e2e {
@@ -28,40 +29,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::vector<std::string> child_environment(const SessionOptions& options) {
-  std::vector<std::string> env = {
-      "PATH=/usr/local/bin:/usr/bin:/bin",
-      "HOME=" + options.cwd,
-      "TERM=" + options.term,
-      "LANG=" + options.lang,
-  };
-  add_sanitizer_settings(env);
+  std::vector<std::string> env = usual_environment(options.cwd, options.lang);
+  env.push_back("TERM=" + options.term);
   for (const auto& [name, value] : options.extra_env) env.emplace_back(name + "=").append(value);
   return env;
-}
-
-// In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void exec_child(const SessionOptions& options, char** argv, char** envp) {
-  if (::chdir(options.cwd.c_str()) != 0) ::_exit(126);
-  if (options.file_size_limit) {
-    struct rlimit limit {};
-    limit.rlim_cur = limit.rlim_max = *options.file_size_limit;
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(124);
-  }
-  ::execve(options.program.c_str(), argv, envp);
-  ::_exit(127);
-}
-
-// Puts `printer` (or nothing) on descriptor 4 and closes every other
-// descriptor above 2.
-void set_descriptor_4(int printer) {
-  if (printer >= 0) {
-    const int high = ::fcntl(printer, F_DUPFD, 10);
-    if (high < 0 || ::dup2(high, 4) < 0) ::_exit(125);
-    ::close(3);
-    ::close_range(5, ~0U, 0);
-  } else {
-    ::close_range(3, ~0U, 0);
-  }
 }
 
 // The parent a job-control session gives the program, as a shell would be:
@@ -242,13 +213,9 @@ PtySession::PtySession(SessionOptions options)
       ::sigprocmask(SIG_BLOCK, &ttou, nullptr);
       ::tcsetpgrp(0, ::getpid());
     }
-    set_descriptor_4(high_printer);
-    // Signals the test runner ignores must not stay ignored in the program.
-    for (int sig = 1; sig < NSIG; ++sig) ::signal(sig, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    exec_child(options_, argv.data(), envp.data());
+    put_on_descriptor_4(high_printer);
+    exec_program(options_.program.c_str(), argv.data(), envp.data(), options_.cwd.c_str(),
+                 options_.file_size_limit);
   }
   if (job_control) {
     ::close(report[1]);
@@ -620,53 +587,16 @@ bool PtySession::stopped() const {
 
 // ---------------------------------------------------------------------------
 
-DetachedResult run_detached(const SessionOptions& options, std::chrono::milliseconds timeout) {
-  int err[2];
-  if (::pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  std::vector<std::string> args = {options.program};
-  args.insert(args.end(), options.args.begin(), options.args.end());
-  std::vector<std::string> env = child_environment(options);
-  std::vector<char*> argv = pointers(args);
-  std::vector<char*> envp = pointers(env);
-
-  const pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    ::setsid();  // no controlling terminal: /dev/tty cannot be opened
-    const int null = ::open("/dev/null", O_RDWR);
-    if (null < 0) ::_exit(124);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    ::dup2(err[1], 2);
-    ::close_range(3, ~0U, 0);
-    for (int sig = 1; sig < NSIG; ++sig) ::signal(sig, SIG_DFL);
-    exec_child(options, argv.data(), envp.data());
-  }
-  ::close(err[1]);
-  DetachedResult result;
-  const auto deadline = Clock::now() + timeout;
-  auto status = reap(pid, deadline, [&] {
-    pollfd fd{err[0], POLLIN, 0};
-    if (::poll(&fd, 1, 10) > 0) {
-      char buf[4096];
-      const ssize_t n = ::read(err[0], buf, sizeof buf);
-      if (n > 0) result.stderr_text.append(buf, static_cast<std::size_t>(n));
-    }
-  });
-  if (!status) {
-    ::kill(pid, SIGKILL);
-    int raw = 0;
-    ::waitpid(pid, &raw, 0);
-  } else {
-    result.status = *status;
-  }
-  char buf[4096];
-  ssize_t n = 0;
-  while ((n = ::read(err[0], buf, sizeof buf)) > 0) {
-    result.stderr_text.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(err[0]);
-  return result;
+CommandResult run_detached(const SessionOptions& options, std::chrono::milliseconds timeout) {
+  Command command;
+  command.program = options.program;
+  command.args = options.args;
+  command.cwd = options.cwd;
+  command.lang = options.lang;
+  command.env = {"TERM=" + options.term};
+  for (const auto& [name, value] : options.extra_env) command.env.push_back(name + "=" + value);
+  command.file_size_limit = options.file_size_limit;
+  return run_command(command, timeout);
 }
 
 }  // namespace e2e

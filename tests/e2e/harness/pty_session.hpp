@@ -173,13 +173,10 @@ class PtySession {
   bool alt_screen_ = false;
 };
 
-// Runs a program with no terminal at all: a new session, standard input and
-// output on /dev/null, standard error captured.
-struct DetachedResult {
-  ExitStatus status;
-  std::string stderr_text;
-};
-DetachedResult run_detached(const SessionOptions& options, std::chrono::milliseconds timeout = 5s);
+struct CommandResult;
+// The session's program with no terminal at all (run_command): a new
+// session, standard input empty, its output captured.
+CommandResult run_detached(const SessionOptions& options, std::chrono::milliseconds timeout = 5s);
 
 // A fresh temporary directory, removed afterwards (not the current directory,
 // so sessions in parallel never share one).

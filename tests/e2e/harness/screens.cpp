@@ -2,10 +2,15 @@
 
 namespace e2e {
 
-SessionOptions in_folder(const TempDir& dir, const std::string& program) {
+SessionOptions in_folder(const TempDir& dir, const SessionChoice& choice) {
   SessionOptions options;
-  options.program = program;
+  options.program = choice.program;
   options.cwd = dir.path();
+  options.term = choice.term;
+  options.lang = choice.lang;
+  if (!choice.printer.empty()) {
+    options.fd4_path = choice.printer.starts_with('/') ? choice.printer : dir.file(choice.printer);
+  }
   return options;
 }
 

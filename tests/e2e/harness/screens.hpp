@@ -24,8 +24,17 @@ using testing_support::menu_texts;
 extern const std::string kListPrompt;  // the address list's question, row 23
 extern const std::string kNote;        // both entry screens' note, row 22
 
-// A session of `program` (tagsmt32 unless named) working in `dir`.
-SessionOptions in_folder(const TempDir& dir, const std::string& program = TAGSMT32_PATH);
+// What a session changes from the usual one: tagsmt32 on an
+// xterm-256color in C.UTF-8, descriptor 4 closed.
+struct SessionChoice {
+  std::string program = TAGSMT32_PATH;
+  std::string term = "xterm-256color";
+  std::string lang = "C.UTF-8";
+  std::string printer;  // descriptor 4's file: a name in the folder, or a path
+};
+
+// A session working in `dir`.
+SessionOptions in_folder(const TempDir& dir, const SessionChoice& choice = {});
 
 // The menu's last text with the cursor right after it: the frame is complete.
 ::testing::AssertionResult at_menu(PtySession& s, std::chrono::milliseconds timeout = 5s);
