@@ -31,7 +31,7 @@ void BM_LabelIntoMemory(benchmark::State& state) {
   set_lines(header, "ACME SUPPLY CO", "12 MAIN ST", "SPRINGFIELD", "", "");
   set_lines(addresses[0], "JOHN SMITH", "45 OAK AVE", "RIVERTON", "", "");
 
-  tagsmith::ScopedPrinter scoped;
+  testing_support::ScopedPrinter scoped;
   std::string& bytes = scoped.printer.bytes;
   bytes.reserve(1024);
   for (auto _ : state) {
@@ -57,8 +57,8 @@ void BM_BrowserPageOf21(benchmark::State& state) {
     set_lines(addresses[slot], name, "1 HIGH STREET", "SOMEWHERE", "", "");
   }
 
-  conio::ScopedConsole console;
-  tagsmith::ScopedPrinter printer;
+  testing_support::ScopedConsole console;
+  testing_support::ScopedPrinter printer;
   for (auto _ : state) {
     console.keys().type("q\r");
     tagsmith::browse_and_print(addresses, 20, &header);

@@ -29,7 +29,7 @@ const std::string& example_stream() {
     AddressRecord addresses[tagsmith::kSlots]{};
     set_lines(header, {"ACME SUPPLY CO", "12 MAIN ST", "SPRINGFIELD", "", ""});
     set_lines(addresses[0], {"JOHN SMITH", "45 OAK AVE", "RIVERTON", "", ""});
-    tagsmith::ScopedPrinter scoped;
+    testing_support::ScopedPrinter scoped;
     tagsmith::printlbl(addresses, &header, 0);
     return scoped.printer.bytes;
   }();

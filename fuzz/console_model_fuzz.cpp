@@ -19,7 +19,7 @@ struct Input {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  conio::ScopedConsole console;
+  testing_support::ScopedConsole console;
   Input in{data, size};
   while (!in.empty()) {
     const std::uint8_t op = in.next();

@@ -46,7 +46,7 @@ void fill_line(char* line, Input& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static tagsmith::ScopedPrinter printer;
+  static testing_support::ScopedPrinter printer;
   Input in{data, size};
   const std::uint8_t choice = in.next();
   const tagsmith::GlyphSet& glyphs =

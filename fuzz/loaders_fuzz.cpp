@@ -53,9 +53,9 @@ tagsmith::FileOps without_fsync() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static testing_support::ScopedTempDir workspace;  // gone again at exit
-  static conio::ScopedConsole console;              // a failed save would show a message
+  static testing_support::ScopedConsole console;    // a failed save would show a message
   static const tagsmith::FileOps ops = without_fsync();
-  static tagsmith::ScopedFileOps scoped_ops(ops);
+  static testing_support::ScopedFileOps scoped_ops(ops);
 
   // The first byte splits the input between the two files.
   const std::size_t split = size == 0 ? 0 : std::min<std::size_t>(data[0], size - 1);

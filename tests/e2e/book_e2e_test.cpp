@@ -21,19 +21,19 @@
 
 namespace {
 
-using e2e::at_address_list;
-using e2e::at_menu;
-using e2e::escaped;
-using e2e::Lines;
-using e2e::PtySession;
-using e2e::quits_cleanly;
-using e2e::SessionOptions;
-using e2e::TempDir;
-using e2e::type_lines;
+using testing_support::at_address_list;
+using testing_support::at_menu;
 using testing_support::book_label;
+using testing_support::escaped;
 using testing_support::FrameKind;
 using testing_support::kBookAddDta;
 using testing_support::kBookHeaderDta;
+using testing_support::Lines;
+using testing_support::PtySession;
+using testing_support::quits_cleanly;
+using testing_support::SessionOptions;
+using testing_support::TempDir;
+using testing_support::type_lines;
 
 struct RunResult {
   int status = -1;  // the exit status, or -1 when killed or stuck
@@ -50,14 +50,15 @@ struct RunOptions {
 // tagsmith with `args` in `cwd`, standard input empty unless named.
 RunResult run_tagsmith(const std::string& cwd, const std::vector<std::string>& args,
                        const RunOptions& options = {}) {
-  e2e::Command command;
+  testing_support::Command command;
   command.program = TAGSMITH_PATH;
   command.args = args;
   command.cwd = cwd;
   command.stdin_path = options.stdin_path.value_or("");
   command.fd4_path = options.fd4_path;
   command.file_size_limit = options.file_size_limit;
-  const e2e::CommandResult done = e2e::run_command(command, std::chrono::seconds(20));
+  const testing_support::CommandResult done =
+      testing_support::run_command(command, std::chrono::seconds(20));
   return {done.status.exited ? done.status.code : -1, done.out, done.err};
 }
 

@@ -12,14 +12,16 @@
 
 namespace {
 
-using e2e::Command;
-using e2e::CommandResult;
-using e2e::TempDir;
+using testing_support::Command;
+using testing_support::CommandResult;
+using testing_support::TempDir;
 
 std::string people(int first, int last, int skip = 0) {
   std::string bytes;
   for (int i = first; i <= last; ++i) {
-    if (i != skip) bytes += e2e::record_bytes(e2e::named_record("Person" + std::to_string(i)));
+    if (i != skip)
+      bytes += testing_support::record_bytes(
+          testing_support::named_record("Person" + std::to_string(i)));
   }
   return bytes;
 }

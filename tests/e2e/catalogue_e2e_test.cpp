@@ -19,14 +19,14 @@ using testing_support::TempDir;
 constexpr const char* kInstalled = "/usr/share/libglabels-3.0/templates";
 
 // tagsmith in `dir` (also HOME), its database in `templates`.
-e2e::CommandResult tagsmith(const TempDir& dir, const std::string& templates,
-                            std::vector<std::string> args) {
+testing_support::CommandResult tagsmith(const TempDir& dir, const std::string& templates,
+                                        std::vector<std::string> args) {
   args.insert(args.begin(), {"TAGSMITH_TEMPLATES=" + templates, TAGSMITH_PATH});
-  e2e::Command command;
+  testing_support::Command command;
   command.program = "/usr/bin/env";
   command.args = std::move(args);
   command.cwd = dir.path();
-  return e2e::run_command(command);
+  return testing_support::run_command(command);
 }
 
 class CatalogueE2E : public ::testing::Test {
@@ -96,7 +96,9 @@ TEST_F(CatalogueE2E, WithoutTheDatabaseTheStockIsTodaysAndTheListingSaysWhereItW
   const auto sheet =
       tagsmith(dir, empty, {"preview", "1", "--stock", "letter-2x5", "-o", "out.pdf"});
   ASSERT_EQ(sheet.status.code, 0) << sheet.err;
-  EXPECT_NE(e2e::find_pdf_word(e2e::pdf_words(dir.file("out.pdf")).at(0), "SMITH"), nullptr);
+  EXPECT_NE(testing_support::find_pdf_word(testing_support::pdf_words(dir.file("out.pdf")).at(0),
+                                           "SMITH"),
+            nullptr);
 }
 
 }  // namespace

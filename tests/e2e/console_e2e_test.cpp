@@ -13,20 +13,20 @@
 
 namespace {
 
-using e2e::at_address_list;
-using e2e::at_menu;
-using e2e::at_quit_question;
-using e2e::kNote;
-using e2e::PtySession;
-using e2e::quits_cleanly;
-using e2e::SessionOptions;
-using e2e::TempDir;
+using testing_support::at_address_list;
+using testing_support::at_menu;
+using testing_support::at_quit_question;
+using testing_support::kNote;
+using testing_support::PtySession;
+using testing_support::quits_cleanly;
+using testing_support::SessionOptions;
+using testing_support::TempDir;
 
 const std::string kOldAddress = "JOHN SMITH\r\n45 OAK AVE\r\nRIVERTON\r\n\r\n\r\n";
 const std::string kOldHeader = "OLD FROM\nBOX 1\nTOWN\n\n\n";
 
 // Descriptor 4 on a file in the folder.
-const e2e::SessionChoice kWithPrinter{.printer = "printer.prn"};
+const testing_support::SessionChoice kWithPrinter{.printer = "printer.prn"};
 
 void write_old_files(const TempDir& dir) {
   dir.write("tagsmt.cfg", "C\n");
@@ -57,7 +57,7 @@ void write_old_files(const TempDir& dir) {
 TEST(PasteE2E, TwoAddressesFillOneRecordAndTheRestIsDroppedWithOneBell) {
   TempDir dir;
   write_old_files(dir);
-  PtySession s(e2e::in_folder(dir, kWithPrinter));
+  PtySession s(testing_support::in_folder(dir, kWithPrinter));
   ASSERT_TRUE(at_menu(s));
   s.type("3");
   ASSERT_TRUE(at_entry_line(s, 1, "  "));
@@ -80,16 +80,16 @@ TEST(PasteE2E, TwoAddressesFillOneRecordAndTheRestIsDroppedWithOneBell) {
   s.type("n");
   ASSERT_TRUE(at_menu(s));
   EXPECT_TRUE(quits_cleanly(s));
-  EXPECT_EQ(
-      e2e::escaped(dir.read("add.dta")),
-      e2e::escaped(kOldAddress + "ALICE BROWN\r\n12 OAKROAD\r\nRIVERTON\r\nCOUNTY\r\n12345\r\n"));
+  EXPECT_EQ(testing_support::escaped(dir.read("add.dta")),
+            testing_support::escaped(
+                kOldAddress + "ALICE BROWN\r\n12 OAKROAD\r\nRIVERTON\r\nCOUNTY\r\n12345\r\n"));
   EXPECT_EQ(dir.read("header.dta"), kOldHeader);
 }
 
 TEST(PasteE2E, APasteShorterThanARecordLeavesTheRestToTheKeyboard) {
   TempDir dir;
   write_old_files(dir);
-  PtySession s(e2e::in_folder(dir, kWithPrinter));
+  PtySession s(testing_support::in_folder(dir, kWithPrinter));
   ASSERT_TRUE(at_menu(s));
   s.type("1");
   ASSERT_TRUE(at_entry_line(s, 1, "   "));
@@ -110,12 +110,12 @@ TEST(PasteE2E, APasteShorterThanARecordLeavesTheRestToTheKeyboard) {
 TEST(PasteE2E, NeverAnswersTheMenuAQuestionOrTheAddressList) {
   TempDir dir;
   write_old_files(dir);
-  PtySession s(e2e::in_folder(dir, kWithPrinter));
+  PtySession s(testing_support::in_folder(dir, kWithPrinter));
   ASSERT_TRUE(at_menu(s));
   s.paste("1\r");  // would open the header screen
   ASSERT_TRUE(bells_rung(s, 1));
   EXPECT_TRUE(at_menu(s));
-  EXPECT_TRUE(e2e::menu_whole(s));
+  EXPECT_TRUE(testing_support::menu_whole(s));
 
   s.type("5");
   ASSERT_TRUE(at_quit_question(s));
@@ -155,7 +155,7 @@ TEST(PasteE2E, TurnedOnWhereTheTerminalHasItAndOffOnEveryWayOut) {
       SCOPED_TRACE(std::string(c.term) + (by_signal ? " SIGTERM" : " Quit"));
       TempDir dir;
       write_old_files(dir);
-      SessionOptions options = e2e::in_folder(dir, kWithPrinter);
+      SessionOptions options = testing_support::in_folder(dir, kWithPrinter);
       options.term = c.term;
       PtySession s(options);
       ASSERT_TRUE(at_menu(s));
@@ -182,7 +182,7 @@ TEST(PasteE2E, TurnedOnWhereTheTerminalHasItAndOffOnEveryWayOut) {
 TEST(EscE2E, HeaderScreenReturnsToTheMenuWithTheHeaderUnchanged) {
   TempDir dir;
   write_old_files(dir);
-  PtySession s(e2e::in_folder(dir, kWithPrinter));
+  PtySession s(testing_support::in_folder(dir, kWithPrinter));
   ASSERT_TRUE(at_menu(s));
   s.type("1");
   ASSERT_TRUE(at_entry_line(s, 1, "   "));
@@ -192,7 +192,7 @@ TEST(EscE2E, HeaderScreenReturnsToTheMenuWithTheHeaderUnchanged) {
   s.type("HALF");
   s.send_raw("\x1b");
   ASSERT_TRUE(at_menu(s));
-  EXPECT_TRUE(e2e::menu_whole(s));
+  EXPECT_TRUE(testing_support::menu_whole(s));
   EXPECT_EQ(dir.read("header.dta"), kOldHeader);
   // The header in memory is the old one too: the label prints with it.
   s.type("2");
@@ -201,8 +201,8 @@ TEST(EscE2E, HeaderScreenReturnsToTheMenuWithTheHeaderUnchanged) {
   s.enter();
   ASSERT_TRUE(at_menu(s));
   const std::string printed = dir.read("printer.prn");
-  EXPECT_NE(printed.find("OLD FROM"), std::string::npos) << e2e::escaped(printed);
-  EXPECT_EQ(printed.find("NEW FROM"), std::string::npos) << e2e::escaped(printed);
+  EXPECT_NE(printed.find("OLD FROM"), std::string::npos) << testing_support::escaped(printed);
+  EXPECT_EQ(printed.find("NEW FROM"), std::string::npos) << testing_support::escaped(printed);
   EXPECT_TRUE(quits_cleanly(s));
   EXPECT_EQ(dir.read("header.dta"), kOldHeader);
 }
@@ -218,24 +218,27 @@ TEST(EscE2E, LabelScreenDropsTheRecordBeingTypedAndKeepsTheCompletedOnes) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     write_old_files(dir);
-    PtySession s(e2e::in_folder(dir, kWithPrinter));
+    PtySession s(testing_support::in_folder(dir, kWithPrinter));
     ASSERT_TRUE(at_menu(s));
     s.type("3");
     std::string kept;
     for (int r = 0; r < c.records_first; ++r) {
-      ASSERT_TRUE(e2e::type_lines(s, {"ALICE", "1 ROAD", "TOWN", "", ""}, 24, "  "));
+      ASSERT_TRUE(testing_support::type_lines(s, {"ALICE", "1 ROAD", "TOWN", "", ""}, 24, "  "));
       ASSERT_TRUE(at_label_question(s));
       s.type("y");
       kept += "ALICE\r\n1 ROAD\r\nTOWN\r\n\r\n\r\n";
     }
-    ASSERT_TRUE(e2e::type_lines(s, {"BOB", "2 LANE", "CITY", "STATE", ""}, 24, "  ", c.lines_then));
+    ASSERT_TRUE(testing_support::type_lines(s, {"BOB", "2 LANE", "CITY", "STATE", ""}, 24, "  ",
+                                            c.lines_then));
     ASSERT_TRUE(at_entry_line(s, c.lines_then + 1, "  "));
     s.type("HALF");
     s.send_raw("\x1b");
     ASSERT_TRUE(at_menu(s));
-    EXPECT_EQ(e2e::escaped(dir.read("add.dta")), e2e::escaped(kOldAddress + kept));
+    EXPECT_EQ(testing_support::escaped(dir.read("add.dta")),
+              testing_support::escaped(kOldAddress + kept));
     EXPECT_TRUE(quits_cleanly(s));
-    EXPECT_EQ(e2e::escaped(dir.read("add.dta")), e2e::escaped(kOldAddress + kept));
+    EXPECT_EQ(testing_support::escaped(dir.read("add.dta")),
+              testing_support::escaped(kOldAddress + kept));
     EXPECT_EQ(dir.read("header.dta"), kOldHeader);
   }
 }
@@ -256,7 +259,7 @@ TEST(DataGlyphsE2E, BackspaceAndBellInAFieldShowAsGlyphsAndNothingRings) {
     dir.write("add.dta",
               "REAL\b\b\b\bFAKE\r\n1 ROAD\r\n\r\n\r\n\r\n"
               "DING\a\aDONG\r\n2 ROAD\r\n\r\n\r\n\r\n");
-    PtySession s(e2e::in_folder(dir, {.lang = c.lang, .printer = "printer.prn"}));
+    PtySession s(testing_support::in_folder(dir, {.lang = c.lang, .printer = "printer.prn"}));
     ASSERT_TRUE(at_menu(s));
     s.type("2");
     ASSERT_TRUE(at_address_list(s));
@@ -283,13 +286,13 @@ TEST(TerminalTypeE2E, NoCursorAddressingOrUnknownTypeIsRefusedWithStatusTwo) {
     SCOPED_TRACE(c.term);
     TempDir dir;
     dir.write("tagsmt.cfg", "C\n");
-    SessionOptions options = e2e::in_folder(dir, kWithPrinter);
+    SessionOptions options = testing_support::in_folder(dir, kWithPrinter);
     options.term = c.term;
     PtySession s(options);
     ASSERT_TRUE(s.exits_with(2));
     // One line on standard error (the terminal here), and nothing else.
-    EXPECT_EQ(e2e::escaped(s.transcript()),
-              e2e::escaped(std::string("tagsmt32: ") + c.says + "\r\n"));
+    EXPECT_EQ(testing_support::escaped(s.transcript()),
+              testing_support::escaped(std::string("tagsmt32: ") + c.says + "\r\n"));
     EXPECT_TRUE(s.termios_restored());
   }
 }
@@ -302,7 +305,7 @@ TEST(TerminalTypeE2E, NoCursorAddressingOrUnknownTypeIsRefusedWithStatusTwo) {
 TEST(StopE2E, WhatTheShellDidMeanwhileIsUndone) {
   TempDir dir;
   write_old_files(dir);
-  SessionOptions options = e2e::in_folder(dir, kWithPrinter);
+  SessionOptions options = testing_support::in_folder(dir, kWithPrinter);
   options.job_control = true;
   PtySession s(options);
   ASSERT_TRUE(at_menu(s));
@@ -312,13 +315,13 @@ TEST(StopE2E, WhatTheShellDidMeanwhileIsUndone) {
   s.signal(SIGCONT);
   ASSERT_TRUE(at_menu(s));
   EXPECT_TRUE(s.alt_screen());
-  EXPECT_TRUE(e2e::menu_whole(s));
-  EXPECT_TRUE(e2e::every_cell_has(s, 0x1F));
+  EXPECT_TRUE(testing_support::menu_whole(s));
+  EXPECT_TRUE(testing_support::every_cell_has(s, 0x1F));
   s.type("5");  // no Enter: raw mode is back
   ASSERT_TRUE(at_quit_question(s));
   s.type("y");
   ASSERT_TRUE(s.exits_with(0));
-  EXPECT_TRUE(e2e::terminal_given_back(s));
+  EXPECT_TRUE(testing_support::terminal_given_back(s));
 }
 
 }  // namespace

@@ -38,14 +38,15 @@ struct Outcome {
 Outcome tagsmith(const TempDir& dir, const std::vector<std::string>& args,
                  const std::string& input = {}, const std::string& fd4_file = {},
                  const std::string& lsan_options = {}) {
-  e2e::Command command;
+  testing_support::Command command;
   command.program = TAGSMITH_PATH;
   command.args = args;
   command.cwd = dir.path();
   command.stdin_path = input;
   if (!fd4_file.empty()) command.fd4_path = fd4_file;
   if (!lsan_options.empty()) command.env.push_back("LSAN_OPTIONS=" + lsan_options);
-  const e2e::CommandResult done = e2e::run_command(command, std::chrono::minutes(5));
+  const testing_support::CommandResult done =
+      testing_support::run_command(command, std::chrono::minutes(5));
   const int status = done.status.exited ? done.status.code : 128 + done.status.signal;
   return {status, done.out, done.err, done.peak_kb};
 }
@@ -85,7 +86,7 @@ std::string lsan_options_with_cairo(const TempDir& dir) {
   if (at != std::string::npos) {
     const std::size_t end = rest.find(':', at);
     const std::string file = rest.substr(at + 13, end == std::string::npos ? end : end - at - 13);
-    suppressions += e2e::command_output("cat '" + file + "'");
+    suppressions += testing_support::command_output("cat '" + file + "'");
     rest.erase(at, end == std::string::npos ? end : end - at + 1);
   }
   dir.write(".lsan.supp", suppressions);
@@ -110,7 +111,7 @@ TEST(CsvBatchE2E, NamesInEveryScriptAreDrawnAsTypedOnTheSheet) {
   };
   // CJK shows where a font has it; the other scripts need no more than
   // DejaVu Sans Mono.
-  if (!e2e::command_output("fc-list :lang=ja family").empty()) {
+  if (!testing_support::command_output("fc-list :lang=ja family").empty()) {
     names.push_back(
         {"CJK", "\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83\xBD", "\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83\xBD"});
   }
@@ -122,7 +123,8 @@ TEST(CsvBatchE2E, NamesInEveryScriptAreDrawnAsTypedOnTheSheet) {
       tagsmith(dir, {"preview", "--csv", "names.csv", "--stock", "letter-2x5", "-o", "names.pdf"},
                {}, {}, lsan_options_with_cairo(dir));
   ASSERT_EQ(r.status, 0) << r.err;
-  const std::string text = e2e::command_output("pdftotext '" + dir.file("names.pdf") + "' -");
+  const std::string text =
+      testing_support::command_output("pdftotext '" + dir.file("names.pdf") + "' -");
   for (const Name& n : names) EXPECT_TRUE(has(text, n.shown)) << n.script << "\n" << text;
   EXPECT_FALSE(has(text, "?")) << text;
 }
@@ -145,7 +147,7 @@ TEST(CsvBatchE2E, TwoShopsExportsGoOnSheetsThroughAMappingKeptByName) {
                                    "letter-2x5", "-o", "orders.pdf"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string text =
-      e2e::command_output("pdftotext -layout '" + dir.file("orders.pdf") + "' -");
+      testing_support::command_output("pdftotext -layout '" + dir.file("orders.pdf") + "' -");
   // No company: the lines below it move up.
   const std::vector<std::string> address = {"Anna Berg", "12 Lake Rd", "Toronto, ON M5V 1A1",
                                             "Canada"};
@@ -167,7 +169,7 @@ TEST(CsvBatchE2E, TwoShopsExportsGoOnSheetsThroughAMappingKeptByName) {
                dir.file("woo.csv"));
   ASSERT_EQ(woo.status, 0) << woo.err;
   const std::string woo_text =
-      e2e::command_output("pdftotext -layout '" + dir.file("woo.pdf") + "' -");
+      testing_support::command_output("pdftotext -layout '" + dir.file("woo.pdf") + "' -");
   const std::vector<std::string> woo_address = {"Bo Berg", "2 Elm St", "Oslo", "Norway"};
   EXPECT_EQ(lines_after(woo_text, "TO:"), woo_address) << woo_text;
 }
@@ -234,7 +236,8 @@ TEST(CsvBatchE2E, AHundredThousandRowsOnLetterSheetsInBoundedMemory) {
   [[maybe_unused]] const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ASSERT_EQ(r.status, 0) << r.err;
-  const std::string info = e2e::command_output("pdfinfo '" + dir.file("many.pdf") + "'");
+  const std::string info =
+      testing_support::command_output("pdfinfo '" + dir.file("many.pdf") + "'");
   const std::size_t pages = info.find("Pages:");
   ASSERT_NE(pages, std::string::npos) << info;
   EXPECT_EQ(std::stol(info.substr(pages + 6)), kManyRows / 10) << info;
@@ -285,13 +288,13 @@ TEST(CsvBatchE2E, ProgressIsShownOnATerminalAndNotWithQuiet) {
   TempDir dir;
   dir.write("many.csv", rows_csv(kManyRows / 10));
   for (const bool quiet : {false, true}) {
-    e2e::SessionOptions options;
+    testing_support::SessionOptions options;
     options.program = TAGSMITH_PATH;
     options.args =
         with_lines({"preview", "--csv", "many.csv", "--stock", "letter-2x5", "-o", "many.pdf"});
     if (quiet) options.args.emplace_back("--quiet");
     options.cwd = dir.path();
-    e2e::PtySession session(options);
+    testing_support::PtySession session(options);
     const auto status = session.wait_exit(std::chrono::seconds(100));
     ASSERT_TRUE(status) << session.transcript();
     const std::string& seen = session.transcript();

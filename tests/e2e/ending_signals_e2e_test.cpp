@@ -16,11 +16,11 @@
 
 namespace {
 
-using e2e::Lines;
-using e2e::PtySession;
-using e2e::SessionOptions;
-using e2e::TempDir;
-using e2e::type_lines;
+using testing_support::Lines;
+using testing_support::PtySession;
+using testing_support::SessionOptions;
+using testing_support::TempDir;
+using testing_support::type_lines;
 
 const std::string kOldAddresses = "OLD NAME\r\nOLD STREET\r\n\r\n\r\n\r\n";
 const Lines kRecord = {"JOHN SMITH", "45 OAK AVE", "RIVERTON", "OH 45001", ""};
@@ -60,7 +60,7 @@ TEST_P(EveryEndingSignal, TerminalGivenBackCompletedRecordOnDisk) {
   options.program = TAGSMT32_PATH;
   options.cwd = dir.path();
   PtySession s(options);
-  ASSERT_TRUE(e2e::at_menu(s));
+  ASSERT_TRUE(testing_support::at_menu(s));
   s.type("3");
   ASSERT_TRUE(s.wait_text(10, 23, "Number of Labels in File 1"));
   ASSERT_TRUE(type_lines(s, kRecord, 24, "  "));
@@ -74,13 +74,14 @@ TEST_P(EveryEndingSignal, TerminalGivenBackCompletedRecordOnDisk) {
   const auto status = s.wait_exit();
   ASSERT_TRUE(status.has_value()) << "still running after " << c.name;
   if (c.crash) {
-    EXPECT_FALSE(status->exited) << e2e::describe(*status);
-    EXPECT_EQ(status->signal, c.sig) << e2e::describe(*status);
+    EXPECT_FALSE(status->exited) << testing_support::describe(*status);
+    EXPECT_EQ(status->signal, c.sig) << testing_support::describe(*status);
   } else {
-    EXPECT_TRUE(status->exited && status->code == 1) << e2e::describe(*status);
+    EXPECT_TRUE(status->exited && status->code == 1) << testing_support::describe(*status);
   }
-  EXPECT_TRUE(e2e::terminal_given_back(s));
-  EXPECT_EQ(e2e::escaped(dir.read("add.dta")), e2e::escaped(kOldAddresses + kRecordOnDisk));
+  EXPECT_TRUE(testing_support::terminal_given_back(s));
+  EXPECT_EQ(testing_support::escaped(dir.read("add.dta")),
+            testing_support::escaped(kOldAddresses + kRecordOnDisk));
 }
 
 INSTANTIATE_TEST_SUITE_P(AtTheLabelScreen, EveryEndingSignal, ::testing::ValuesIn(signal_cases()),

@@ -20,12 +20,12 @@
 
 namespace {
 
-using e2e::Command;
-using e2e::CommandResult;
-using e2e::ExitStatus;
-using e2e::PtySession;
-using e2e::SessionOptions;
-using e2e::TempDir;
+using testing_support::Command;
+using testing_support::CommandResult;
+using testing_support::ExitStatus;
+using testing_support::PtySession;
+using testing_support::SessionOptions;
+using testing_support::TempDir;
 
 using Statuses = std::map<int, std::string>;
 
@@ -140,16 +140,16 @@ void label_files(const TempDir& dir) {
 
 ExitStatus quit(TempDir& dir) {
   label_files(dir);
-  PtySession s(e2e::in_folder(dir));
-  if (!e2e::at_menu(s)) return {};
+  PtySession s(testing_support::in_folder(dir));
+  if (!testing_support::at_menu(s)) return {};
   s.type("5");
-  if (!e2e::at_quit_question(s)) return {};
+  if (!testing_support::at_quit_question(s)) return {};
   s.type("y");
   return ended(s);
 }
 
 ExitStatus without_config(TempDir& dir) {
-  PtySession s(e2e::in_folder(dir));
+  PtySession s(testing_support::in_folder(dir));
   if (!s.wait_text(1, 5, "Press any key to continue")) return {};
   s.type("x");
   return ended(s);
@@ -157,23 +157,23 @@ ExitStatus without_config(TempDir& dir) {
 
 ExitStatus input_ends(TempDir& dir) {
   label_files(dir);
-  PtySession s(e2e::in_folder(dir));
-  if (!e2e::at_menu(s)) return {};
+  PtySession s(testing_support::in_folder(dir));
+  if (!testing_support::at_menu(s)) return {};
   s.close_master();
   return ended(s);
 }
 
 ExitStatus terminated(TempDir& dir) {
   label_files(dir);
-  PtySession s(e2e::in_folder(dir));
-  if (!e2e::at_menu(s)) return {};
+  PtySession s(testing_support::in_folder(dir));
+  if (!testing_support::at_menu(s)) return {};
   s.signal(SIGTERM);
   return ended(s);
 }
 
 ExitStatus dumb_terminal(TempDir& dir) {
   label_files(dir);
-  SessionOptions options = e2e::in_folder(dir);
+  SessionOptions options = testing_support::in_folder(dir);
   options.term = "dumb";
   PtySession s(options);
   return ended(s);
@@ -183,20 +183,21 @@ ExitStatus dumb_terminal(TempDir& dir) {
 // made good before Quit.
 ExitStatus save_fails(TempDir& dir) {
   label_files(dir);
-  SessionOptions options = e2e::in_folder(dir);
+  SessionOptions options = testing_support::in_folder(dir);
   options.file_size_limit = 8;
   PtySession s(options);
-  if (!e2e::at_menu(s)) return {};
+  if (!testing_support::at_menu(s)) return {};
   s.type("1");
-  if (!e2e::type_lines(s, {"A LONGER FROM LINE", "2", "3", "4", "5"}, 25, "   ")) return {};
+  if (!testing_support::type_lines(s, {"A LONGER FROM LINE", "2", "3", "4", "5"}, 25, "   "))
+    return {};
   if (!s.wait_until([&] { return s.dump().find("was not saved") != std::string::npos; },
                     "the failed save told")) {
     return {};
   }
   s.type(" ");
-  if (!e2e::at_menu(s)) return {};
+  if (!testing_support::at_menu(s)) return {};
   s.type("5");
-  if (!e2e::at_quit_question(s)) return {};
+  if (!testing_support::at_quit_question(s)) return {};
   s.type("y");
   return ended(s);
 }
@@ -222,7 +223,7 @@ TEST_P(ExitStatusListed, TheStatusTheProgramEndsWithIsListedForWhatHappened) {
   const Case& c = GetParam();
   TempDir dir;
   const ExitStatus status = c.run(dir);
-  ASSERT_TRUE(status.exited) << e2e::describe(status);
+  ASSERT_TRUE(status.exited) << testing_support::describe(status);
   const Statuses listed = man_statuses(c.page);
   ASSERT_EQ(listed.count(status.code), 1u)
       << c.page << ".1 lists no status " << status.code << " for: " << c.listed;

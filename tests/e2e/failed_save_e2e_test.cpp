@@ -19,12 +19,12 @@
 
 namespace {
 
-using e2e::at_menu;
-using e2e::Lines;
-using e2e::PtySession;
-using e2e::SessionOptions;
-using e2e::TempDir;
-using e2e::type_lines;
+using testing_support::at_menu;
+using testing_support::Lines;
+using testing_support::PtySession;
+using testing_support::SessionOptions;
+using testing_support::TempDir;
+using testing_support::type_lines;
 
 const std::string kOldAddresses = "OLD NAME\r\nOLD STREET\r\n\r\n\r\n\r\n";
 const std::string kOldHeader = "OLD\nHEADER\n\n\n\n";
@@ -89,24 +89,24 @@ void both_saves_fail(const TempDir& dir, const SessionOptions& options, const st
   // Quit: once the terminal is given back, a line for each file that was
   // not saved, and status 3.
   s.type("5");
-  ASSERT_TRUE(e2e::at_quit_question(s));
+  ASSERT_TRUE(testing_support::at_quit_question(s));
   s.type("y");
   ASSERT_TRUE(s.exits_with(3));
-  ASSERT_TRUE(e2e::terminal_given_back(s));
+  ASSERT_TRUE(testing_support::terminal_given_back(s));
   const std::string& out = s.transcript();
   const auto restored = out.rfind("\x1b[?1049l");
-  ASSERT_NE(restored, std::string::npos) << e2e::escaped(out);
+  ASSERT_NE(restored, std::string::npos) << testing_support::escaped(out);
   const std::string after = out.substr(restored);
   EXPECT_NE(after.find("tagsmt32: add.dta was not saved (" + reason + "): 1 completed record lost"),
             std::string::npos)
-      << e2e::escaped(after);
+      << testing_support::escaped(after);
   EXPECT_NE(
       after.find("tagsmt32: header.dta was not saved (" + reason + "): the new header is lost"),
       std::string::npos)
-      << e2e::escaped(after);
+      << testing_support::escaped(after);
 
-  EXPECT_EQ(e2e::escaped(dir.read("add.dta")), e2e::escaped(kOldAddresses));
-  EXPECT_EQ(e2e::escaped(dir.read("header.dta")), e2e::escaped(kOldHeader));
+  EXPECT_EQ(testing_support::escaped(dir.read("add.dta")), testing_support::escaped(kOldAddresses));
+  EXPECT_EQ(testing_support::escaped(dir.read("header.dta")), testing_support::escaped(kOldHeader));
   EXPECT_EQ(names_in(dir.path()), names_before) << "a temporary file was left behind";
 }
 
@@ -119,7 +119,7 @@ void write_old_files(const TempDir& dir) {
 TEST(FailedSaveE2E, FileSizeLimitRaisesSigxfszAndTheProgramLivesOn) {
   TempDir dir;
   write_old_files(dir);
-  SessionOptions options = e2e::in_folder(dir);
+  SessionOptions options = testing_support::in_folder(dir);
   // Room for the old files but not for anything longer.
   options.file_size_limit = kOldAddresses.size();
   both_saves_fail(dir, options, "write: File too large");
@@ -198,7 +198,7 @@ TEST(FailedSaveE2E, FullFilesystem) {
     probe.flush();
     ASSERT_FALSE(probe) << "the filesystem did not fill up";
   }
-  both_saves_fail(dir, e2e::in_folder(dir), "write: No space left on device");
+  both_saves_fail(dir, testing_support::in_folder(dir), "write: No space left on device");
 }
 
 }  // namespace

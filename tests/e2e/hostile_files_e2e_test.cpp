@@ -21,12 +21,12 @@
 
 namespace {
 
-using e2e::at_address_list;
-using e2e::at_menu;
-using e2e::PtySession;
-using e2e::quits_cleanly;
-using e2e::SessionOptions;
-using e2e::TempDir;
+using testing_support::at_address_list;
+using testing_support::at_menu;
+using testing_support::PtySession;
+using testing_support::quits_cleanly;
+using testing_support::SessionOptions;
+using testing_support::TempDir;
 using namespace std::chrono_literals;
 
 // Every entry of the directory with its type, permissions and, for a
@@ -38,7 +38,7 @@ std::map<std::string, std::string> snapshot(const TempDir& dir) {
     ::lstat(entry.path().c_str(), &st);
     std::string what = "mode " + std::to_string(st.st_mode) + " size " + std::to_string(st.st_size);
     if (S_ISREG(st.st_mode) && st.st_size < (1 << 20) && (st.st_mode & 0444) != 0) {
-      what += " bytes " + e2e::escaped(dir.read(entry.path().filename().string()));
+      what += " bytes " + testing_support::escaped(dir.read(entry.path().filename().string()));
     } else if (S_ISREG(st.st_mode)) {
       what +=
           " mtime " + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
@@ -178,7 +178,8 @@ class HostileFields : public ::testing::TestWithParam<LocaleCase> {
   }
 
   SessionOptions options() const {
-    return e2e::in_folder(dir_, {.lang = GetParam().lang, .printer = out_.file("label.prn")});
+    return testing_support::in_folder(dir_,
+                                      {.lang = GetParam().lang, .printer = out_.file("label.prn")});
   }
 
   // The address list's first page: records 0 and 1.
@@ -243,7 +244,7 @@ TEST_P(HostileFields, NothingRawReachesTheTerminal) {
   const std::string session = s.transcript();
   for (const std::string& seq : kNeverSent) {
     EXPECT_EQ(session.find(seq), std::string::npos)
-        << "sent to the terminal: " << e2e::escaped(seq);
+        << "sent to the terminal: " << testing_support::escaped(seq);
   }
   if (c.utf8) {
     EXPECT_TRUE(valid_utf8(session)) << "a raw byte of 0x80 or above reached the terminal";
@@ -264,13 +265,15 @@ TEST_P(HostileFields, ThePrinterGetsTheStoredBytes) {
   const auto nul_at = label.find("@NUL@");
   ASSERT_NE(nul_at, std::string::npos);
   ASSERT_GE(printed.size(), label.size() - 5);
-  EXPECT_EQ(e2e::escaped(printed.substr(0, nul_at)), e2e::escaped(label.substr(0, nul_at)));
+  EXPECT_EQ(testing_support::escaped(printed.substr(0, nul_at)),
+            testing_support::escaped(label.substr(0, nul_at)));
   const std::string after_nul = label.substr(nul_at + 5);
   const auto second_label = printed.find("\x1BH\f");
   ASSERT_NE(second_label, std::string::npos);
   const std::string first = printed.substr(0, second_label + 3);
   ASSERT_GE(first.size(), after_nul.size());
-  EXPECT_EQ(e2e::escaped(first.substr(first.size() - after_nul.size())), e2e::escaped(after_nul));
+  EXPECT_EQ(testing_support::escaped(first.substr(first.size() - after_nul.size())),
+            testing_support::escaped(after_nul));
   // No NUL byte is ever printed, and the label of the NUL record is whole
   // on paper from its TO heading down (the header above it holds escapes
   // of its own, which the paper count would take as commands).
@@ -311,7 +314,7 @@ class HugeSparseAddressFile : public ::testing::TestWithParam<SparseCase> {};
 // Time from start to the menu, for the given directory.
 std::chrono::milliseconds start_to_menu(const TempDir& dir, const TempDir& out) {
   const auto started = std::chrono::steady_clock::now();
-  PtySession s(e2e::in_folder(dir, {.printer = out.file("label.prn")}));
+  PtySession s(testing_support::in_folder(dir, {.printer = out.file("label.prn")}));
   EXPECT_TRUE(at_menu(s, 20s));
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - started);
@@ -391,7 +394,7 @@ TEST_P(OddDataFile, MenuAppearsNothingHangsNothingChanges) {
       break;
   }
   const auto before = snapshot(dir);
-  SessionOptions options = e2e::in_folder(dir, {.printer = out.file("label.prn")});
+  SessionOptions options = testing_support::in_folder(dir, {.printer = out.file("label.prn")});
   if (c.kind == Kind::unreadable && ::geteuid() == 0) {
     // Root reads a file whatever its permissions: the program runs as an
     // ordinary user instead, in a folder that user may enter.
@@ -422,7 +425,7 @@ TEST_P(OddDataFile, MenuAppearsNothingHangsNothingChanges) {
   const std::string line3 = paper.pages[0].lines[2].text();
   EXPECT_EQ(line3.substr(1, 50),
             header_loaded ? spaces(16) + "OOLLDD  HHEEAADDEERR" + spaces(14) : spaces(50))
-      << e2e::escaped(line3);
+      << testing_support::escaped(line3);
   EXPECT_EQ(snapshot(dir), before) << "a data file changed without a save";
 }
 

@@ -26,10 +26,10 @@
 
 namespace {
 
-using e2e::Lines;
-using e2e::PtySession;
-using e2e::SessionOptions;
-using e2e::TempDir;
+using testing_support::Lines;
+using testing_support::PtySession;
+using testing_support::SessionOptions;
+using testing_support::TempDir;
 using namespace std::chrono_literals;
 
 // The shim is loaded before the sanitizer runtime of a sanitizer build,
@@ -133,7 +133,8 @@ void kill_loop(const Loop& loop) {
     std::vector<Lines> typed;
     std::string keys = "3";
     for (int i = 0; i < 4; ++i) {
-      typed.push_back(e2e::named_record("R" + std::to_string(run) + "-" + std::to_string(i)));
+      typed.push_back(
+          testing_support::named_record("R" + std::to_string(run) + "-" + std::to_string(i)));
       keys += typed.back()[0] + "\r\r\r\r\ry";
     }
     s.type(keys);
@@ -148,9 +149,10 @@ void kill_loop(const Loop& loop) {
 
     // No file yet when no save ever began.
     const std::string bytes = dir.exists("add.dta") ? dir.read("add.dta") : "";
-    const auto records = e2e::address_records(bytes);
-    ASSERT_TRUE(records.has_value()) << e2e::escaped(bytes);
-    if (expected.empty() && !records->empty()) expected.push_back(e2e::named_record(""));
+    const auto records = testing_support::address_records(bytes);
+    ASSERT_TRUE(records.has_value()) << testing_support::escaped(bytes);
+    if (expected.empty() && !records->empty())
+      expected.push_back(testing_support::named_record(""));
     // The records before this run, then a prefix of those typed in it.
     ASSERT_GE(records->size(), expected.size());
     for (std::size_t r = 0; r < expected.size(); ++r) ASSERT_EQ((*records)[r], expected[r]);
@@ -164,7 +166,7 @@ void kill_loop(const Loop& loop) {
     expected = *records;
     // A killed save leaves one temporary file at most; the next save
     // clears it.
-    const auto leftovers = e2e::save_leftovers(dir.path());
+    const auto leftovers = testing_support::save_leftovers(dir.path());
     EXPECT_LE(leftovers.size(), 1u);
     if (!leftovers.empty() && leftovers != leftovers_before) ++kills_in_saves;
     total_added += static_cast<int>(added);

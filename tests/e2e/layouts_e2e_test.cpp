@@ -17,19 +17,19 @@
 
 namespace {
 
-using e2e::PdfWord;
+using testing_support::PdfWord;
 using testing_support::TempDir;
 
 constexpr const char* kInstalled = "/usr/share/libglabels-3.0/templates";
 constexpr double kIn = 72;
 
-e2e::CommandResult tagsmith(const TempDir& dir, std::vector<std::string> args) {
+testing_support::CommandResult tagsmith(const TempDir& dir, std::vector<std::string> args) {
   args.insert(args.begin(), {std::string("TAGSMITH_TEMPLATES=") + kInstalled, TAGSMITH_PATH});
-  e2e::Command command;
+  testing_support::Command command;
   command.program = "/usr/bin/env";
   command.args = std::move(args);
   command.cwd = dir.path();
-  return e2e::run_command(command);
+  return testing_support::run_command(command);
 }
 
 // A cell of a grid, in points from the page's top left.
@@ -77,7 +77,7 @@ class LayoutsE2E : public ::testing::Test {
     dir.write("add.dta", "JOHN SMITH\r\n45 OAK AVE\r\nRIVERTON WY 82501\r\nORD-4711\r\n\r\n");
   }
   std::vector<PdfWord> page(int n = 0) const {
-    return e2e::pdf_words(dir.file("out.pdf")).at(static_cast<std::size_t>(n));
+    return testing_support::pdf_words(dir.file("out.pdf")).at(static_cast<std::size_t>(n));
   }
   TempDir dir;
 };
@@ -87,13 +87,14 @@ TEST_F(LayoutsE2E, ThirtyCustomersFillAnAvery5160SheetInOneSize) {
   const auto r = tagsmith(dir, {"preview", "--csv", "customers.csv", "--stock", "Avery 5160",
                                 "--layout", "address", "-o", "out.pdf"});
   ASSERT_EQ(r.status.code, 0) << r.err;
-  EXPECT_EQ(e2e::pdf_page_sizes(dir.file("out.pdf")), std::vector<std::string>{"612x792"});
+  EXPECT_EQ(testing_support::pdf_page_sizes(dir.file("out.pdf")),
+            std::vector<std::string>{"612x792"});
   const auto words = page();
   std::vector<const PdfWord*> all;
   for (int n = 1; n <= 30; ++n) {
     char name[16];
     std::snprintf(name, sizeof name, "CUST%02d", n);
-    const PdfWord* w = e2e::find_pdf_word(words, name);
+    const PdfWord* w = testing_support::find_pdf_word(words, name);
     ASSERT_NE(w, nullptr) << name;
     EXPECT_TRUE(kAvery5160.holds(n - 1, *w)) << name << " at " << w->x0 << "," << w->y0;
     const PdfWord* town = nullptr;
@@ -116,12 +117,13 @@ TEST_F(LayoutsE2E, AnA4SheetOf21FromTheDatabaseTakesItsOwnFigures) {
   const auto r = tagsmith(dir, {"preview", "--csv", "customers.csv", "--stock", "avery-l7160",
                                 "--layout", "address", "-o", "out.pdf"});
   ASSERT_EQ(r.status.code, 0) << r.err;
-  EXPECT_EQ(e2e::pdf_page_sizes(dir.file("out.pdf")), std::vector<std::string>{"595.276x841.89"});
+  EXPECT_EQ(testing_support::pdf_page_sizes(dir.file("out.pdf")),
+            std::vector<std::string>{"595.276x841.89"});
   const auto words = page();
   for (int n = 1; n <= 21; ++n) {
     char name[16];
     std::snprintf(name, sizeof name, "CUST%02d", n);
-    const PdfWord* w = e2e::find_pdf_word(words, name);
+    const PdfWord* w = testing_support::find_pdf_word(words, name);
     ASSERT_NE(w, nullptr) << name;
     EXPECT_TRUE(kAveryL7160.holds(n - 1, *w)) << name << " at " << w->x0 << "," << w->y0;
   }
@@ -148,12 +150,13 @@ TEST_F(LayoutsE2E, AShippingLabelHasTheSenderSmallAboveTheRecipientLargeAndItsBa
   const auto r = tagsmith(dir, {"preview", "--csv", "orders.csv", "--stock", "roll-4x6in",
                                 "--layout", "shipping", "--barcode", "order", "-o", "out.pdf"});
   ASSERT_EQ(r.status.code, 0) << r.err;
-  EXPECT_EQ(e2e::pdf_page_sizes(dir.file("out.pdf")), std::vector<std::string>{"288x432"});
+  EXPECT_EQ(testing_support::pdf_page_sizes(dir.file("out.pdf")),
+            std::vector<std::string>{"288x432"});
   const auto words = page();
-  const PdfWord* sender = e2e::find_pdf_word(words, "ACME");
-  const PdfWord* town = e2e::find_pdf_word(words, "SPRINGFIELD");
-  const PdfWord* name = e2e::find_pdf_word(words, "SMITH");
-  const PdfWord* street = e2e::find_pdf_word(words, "OAK");
+  const PdfWord* sender = testing_support::find_pdf_word(words, "ACME");
+  const PdfWord* town = testing_support::find_pdf_word(words, "SPRINGFIELD");
+  const PdfWord* name = testing_support::find_pdf_word(words, "SMITH");
+  const PdfWord* street = testing_support::find_pdf_word(words, "OAK");
   ASSERT_TRUE(sender && town && name && street);
   // The sender at the top left, small.
   EXPECT_LT(sender->x0, 0.25 * kIn);
@@ -165,10 +168,11 @@ TEST_F(LayoutsE2E, AShippingLabelHasTheSenderSmallAboveTheRecipientLargeAndItsBa
   EXPECT_GE(name->font_size(), 14.0);
   EXPECT_NEAR(street->font_size(), name->font_size(), 0.05);
   // The order number printed under its barcode, which a scanner reads.
-  const PdfWord* order = e2e::find_pdf_word(words, "ORD-10001");
+  const PdfWord* order = testing_support::find_pdf_word(words, "ORD-10001");
   ASSERT_NE(order, nullptr);
   EXPECT_GT(order->y0, street->y1);
-  EXPECT_EQ(e2e::barcodes_read(dir.file("out.pdf"), false), std::vector<std::string>{"ORD-10001"});
+  EXPECT_EQ(testing_support::barcodes_read(dir.file("out.pdf"), false),
+            std::vector<std::string>{"ORD-10001"});
 }
 
 TEST_F(LayoutsE2E, TheReturnSheetHasTheFromHeaderInEveryCell) {
@@ -190,7 +194,7 @@ TEST_F(LayoutsE2E, TheReturnSheetHasTheFromHeaderInEveryCell) {
   }
   EXPECT_GE(one_size(all), 6.0);
   // Nothing of the address book's.
-  EXPECT_EQ(e2e::find_pdf_word(words, "SMITH"), nullptr);
+  EXPECT_EQ(testing_support::find_pdf_word(words, "SMITH"), nullptr);
 }
 
 TEST_F(LayoutsE2E, EachSymbologyIsReadBackFromAPictureOfThePdf) {
@@ -205,7 +209,7 @@ TEST_F(LayoutsE2E, EachSymbologyIsReadBackFromAPictureOfThePdf) {
         tagsmith(dir, {"preview", "1", "--stock", "roll-4x6in", "--layout", "shipping",
                        "--barcode-line", "4", "--symbology", c.symbology, "-o", "out.pdf"});
     ASSERT_EQ(r.status.code, 0) << r.err;
-    EXPECT_EQ(e2e::barcodes_read(dir.file("out.pdf"), c.data_matrix),
+    EXPECT_EQ(testing_support::barcodes_read(dir.file("out.pdf"), c.data_matrix),
               std::vector<std::string>{"ORD-4711"});
     // The line is the barcode's data, printed once, under it.
     int shown = 0;

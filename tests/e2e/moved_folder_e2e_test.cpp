@@ -23,16 +23,16 @@
 
 namespace {
 
-using e2e::at_menu;
-using e2e::escaped;
-using e2e::Lines;
-using e2e::PtySession;
-using e2e::quits_cleanly;
-using e2e::SessionOptions;
-using e2e::TempDir;
-using e2e::type_lines;
+using testing_support::at_menu;
+using testing_support::escaped;
 using testing_support::kBookAddDta;
 using testing_support::kBookHeaderDta;
+using testing_support::Lines;
+using testing_support::PtySession;
+using testing_support::quits_cleanly;
+using testing_support::SessionOptions;
+using testing_support::TempDir;
+using testing_support::type_lines;
 
 const Lines kClerk = {"MARY JONES", "9 ELM ST", "LAKEVIEW", "", "USA"};
 const std::string kImport = "line1,line2,line3,line4,line5\r\nIMPORTED ONE,1 CSV ST,,,\r\n";
@@ -58,11 +58,11 @@ void fill_folder(const std::string& folder) {
 // tagsmith import in `folder` while tagsmt32 waits at its menu there, then
 // one label added in tagsmt32: the imported address stays, ours after it.
 void import_then_add(PtySession& s, const std::string& folder) {
-  e2e::Command import;
+  testing_support::Command import;
   import.program = TAGSMITH_PATH;
   import.args = {"import", "in.csv"};
   import.cwd = folder;
-  const e2e::CommandResult run = e2e::run_command(import);
+  const testing_support::CommandResult run = testing_support::run_command(import);
   ASSERT_TRUE(run.status.exited && run.status.code == 0) << run.err;
 
   s.type("3");

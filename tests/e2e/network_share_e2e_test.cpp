@@ -33,12 +33,12 @@
 
 namespace {
 
-using e2e::Command;
-using e2e::CommandResult;
-using e2e::named_record;
-using e2e::PtySession;
-using e2e::SessionOptions;
-using e2e::TempDir;
+using testing_support::Command;
+using testing_support::CommandResult;
+using testing_support::named_record;
+using testing_support::PtySession;
+using testing_support::SessionOptions;
+using testing_support::TempDir;
 
 const char* const kMountOptions = "dir_cache=no,attr_timeout=0,entry_timeout=0,negative_timeout=0";
 
@@ -85,7 +85,7 @@ CommandResult run(const std::string& cwd, const std::vector<std::string>& argv,
   c.program = argv.front();
   c.args.assign(argv.begin() + 1, argv.end());
   c.cwd = cwd;
-  return e2e::run_command(c, timeout);
+  return testing_support::run_command(c, timeout);
 }
 
 // A private sshd on 127.0.0.1 with its own host key, configuration and
@@ -122,7 +122,7 @@ class LoopbackShare {
       }
       made_run_sshd_ = true;
     }
-    e2e::Command sshd;
+    testing_support::Command sshd;
     sshd.program = "/usr/sbin/sshd";
     sshd.args = {"-D", "-e", "-f", dir_.file("sshd_config")};
     sshd.cwd = dir_.path();
@@ -170,7 +170,7 @@ class LoopbackShare {
  private:
   const TempDir& dir_;
   int port_ = -1;
-  std::optional<e2e::RunningCommand> sshd_;
+  std::optional<testing_support::RunningCommand> sshd_;
   bool made_run_sshd_ = false;
   std::vector<std::string> mounted_;
 
@@ -209,15 +209,15 @@ TEST(NetworkShareE2E, TwoMountsAsTwoMachinesLoseNothing) {
     }
   }
   dir.write("shared/tagsmt.cfg", "C\n");
-  dir.write("shared/add.dta", e2e::record_bytes(named_record("FIRST")));
+  dir.write("shared/add.dta", testing_support::record_bytes(named_record("FIRST")));
 
   SessionOptions clerk_options;
   clerk_options.program = TAGSMT32_PATH;
   clerk_options.cwd = share.mounts[1];
   PtySession clerk(clerk_options);
-  ASSERT_TRUE(e2e::at_menu(clerk, std::chrono::seconds(10)));
+  ASSERT_TRUE(testing_support::at_menu(clerk, std::chrono::seconds(10)));
   clerk.type("3");
-  ASSERT_TRUE(clerk.wait_text(10, 22, e2e::kNote, std::chrono::seconds(10)));
+  ASSERT_TRUE(clerk.wait_text(10, 22, testing_support::kNote, std::chrono::seconds(10)));
 
   Loop a, b;
   std::thread loop_a([&] { import_loop(dir, share.mounts[0], "A", kImports, a); });
@@ -226,7 +226,7 @@ TEST(NetworkShareE2E, TwoMountsAsTwoMachinesLoseNothing) {
   const std::vector<std::string> typed = {"CLERK ONE", "CLERK TWO", "CLERK THREE"};
   bool clerk_done = true;
   for (std::size_t i = 0; i < typed.size() && clerk_done; ++i) {
-    const auto lines = e2e::type_lines(clerk, named_record(typed[i]), 24, "  ");
+    const auto lines = testing_support::type_lines(clerk, named_record(typed[i]), 24, "  ");
     const auto asked = lines ? clerk.wait_screen(10, 21, "Enter another Label Y/N", 33, 21,
                                                  std::chrono::seconds(15))
                              : lines;
@@ -237,8 +237,8 @@ TEST(NetworkShareE2E, TwoMountsAsTwoMachinesLoseNothing) {
   loop_a.join();
   loop_b.join();
   ASSERT_TRUE(clerk_done);
-  ASSERT_TRUE(e2e::at_menu(clerk, std::chrono::seconds(10)));
-  EXPECT_TRUE(e2e::quits_cleanly(clerk));
+  ASSERT_TRUE(testing_support::at_menu(clerk, std::chrono::seconds(10)));
+  EXPECT_TRUE(testing_support::quits_cleanly(clerk));
 
   std::map<std::string, int> expected = {{"FIRST", 1}};
   for (const std::string& name : typed) ++expected[name];
@@ -251,12 +251,12 @@ TEST(NetworkShareE2E, TwoMountsAsTwoMachinesLoseNothing) {
     }
   }
   // What the folder itself holds, read beside the mounts.
-  const auto records = e2e::address_records(dir.read("shared/add.dta"));
-  ASSERT_TRUE(records.has_value()) << e2e::escaped(dir.read("shared/add.dta"));
+  const auto records = testing_support::address_records(dir.read("shared/add.dta"));
+  ASSERT_TRUE(records.has_value()) << testing_support::escaped(dir.read("shared/add.dta"));
   std::map<std::string, int> on_disk;
-  for (const e2e::Lines& record : *records) ++on_disk[record[0]];
+  for (const testing_support::Lines& record : *records) ++on_disk[record[0]];
   EXPECT_EQ(on_disk, expected);
-  EXPECT_EQ(e2e::save_leftovers(share.shared), std::set<std::string>{});
+  EXPECT_EQ(testing_support::save_leftovers(share.shared), std::set<std::string>{});
   EXPECT_FALSE(dir.exists("shared/.add.dta.lockfile"));
 }
 

@@ -21,9 +21,9 @@
 
 namespace {
 
-using e2e::Command;
-using e2e::CommandResult;
-using e2e::TempDir;
+using testing_support::Command;
+using testing_support::CommandResult;
+using testing_support::TempDir;
 
 constexpr uid_t kOwner = 1501;
 constexpr uid_t kOther = 1502;
@@ -33,7 +33,7 @@ const std::string kOld = "THE PICTURE THAT WAS HERE BEFORE\n";
 void write_files(const TempDir& dir) {
   dir.write("tagsmt.cfg", "C\n");
   dir.write("header.dta", "ACME\n\n\n\n\n");
-  dir.write("add.dta", e2e::record_bytes(e2e::named_record("JOHN SMITH")));
+  dir.write("add.dta", testing_support::record_bytes(testing_support::named_record("JOHN SMITH")));
   dir.write("label.prn", "HELLO\r\n");
 }
 
@@ -127,7 +127,7 @@ TEST_P(Writers, AFullDiskLeavesTheOldFileWhole) {
   EXPECT_NE(r.err.find(out + " was not written"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
   EXPECT_EQ(full.dir().read("out"), kOld);
-  EXPECT_TRUE(e2e::save_leftovers(full.dir().path()).empty());
+  EXPECT_TRUE(testing_support::save_leftovers(full.dir().path()).empty());
 }
 
 TEST_P(Writers, ReplacesTheFileAsTheSavesDo) {
@@ -142,7 +142,7 @@ TEST_P(Writers, ReplacesTheFileAsTheSavesDo) {
   struct stat after {};
   ASSERT_EQ(::stat(dir.file("out").c_str(), &after), 0);
   EXPECT_NE(before.st_ino, after.st_ino) << "written in place, not renamed over";
-  EXPECT_TRUE(e2e::save_leftovers(dir.path()).empty());
+  EXPECT_TRUE(testing_support::save_leftovers(dir.path()).empty());
 }
 
 TEST_P(Writers, DashIsStandardOutput) {

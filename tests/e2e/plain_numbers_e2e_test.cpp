@@ -14,15 +14,16 @@
 
 namespace {
 
-using e2e::Command;
-using e2e::CommandResult;
-using e2e::TempDir;
+using testing_support::Command;
+using testing_support::CommandResult;
+using testing_support::TempDir;
 
 // 31 entries, so that octal 010 and hex 0X1F would each name one.
 std::string address_book() {
   std::string bytes;
   for (int i = 1; i <= 31; ++i)
-    bytes += e2e::record_bytes(e2e::named_record("PERSON" + std::to_string(i)));
+    bytes +=
+        testing_support::record_bytes(testing_support::named_record("PERSON" + std::to_string(i)));
   return bytes;
 }
 
@@ -142,7 +143,7 @@ TEST(PlainNumbers, TenIsTenAndThirtyOneIsThirtyOne) {
   ASSERT_EQ(r.status.code, 0) << r.err;
   EXPECT_NE(r.out.find("Deleted entry 10: PERSON10\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Deleted entry 31: PERSON31\n"), std::string::npos) << r.out;
-  const auto records = e2e::address_records(dir.read("add.dta"));
+  const auto records = testing_support::address_records(dir.read("add.dta"));
   ASSERT_TRUE(records.has_value());
   ASSERT_EQ(records->size(), 29u);
   EXPECT_EQ((*records)[7][0], "PERSON8");

@@ -19,15 +19,15 @@
 
 namespace {
 
-using e2e::at_address_list;
-using e2e::at_menu;
-using e2e::Lines;
-using e2e::PtySession;
-using e2e::quits_cleanly;
-using e2e::SessionOptions;
-using e2e::TempDir;
-using e2e::TricklingService;
-using e2e::type_lines;
+using testing_support::at_address_list;
+using testing_support::at_menu;
+using testing_support::Lines;
+using testing_support::PtySession;
+using testing_support::quits_cleanly;
+using testing_support::SessionOptions;
+using testing_support::TempDir;
+using testing_support::TricklingService;
+using testing_support::type_lines;
 using namespace std::chrono_literals;
 
 using testing_support::example_label;
@@ -73,7 +73,7 @@ TEST_P(PrintToDescriptor4, LabelBytesReachTheFile) {
   ASSERT_TRUE(at_menu(s));
   const std::string expected = example_label(c.frame);
   ASSERT_EQ(expected.size(), 842u);  // the hand-written label itself
-  EXPECT_EQ(e2e::escaped(dir.read("label.prn")), e2e::escaped(expected));
+  EXPECT_EQ(testing_support::escaped(dir.read("label.prn")), testing_support::escaped(expected));
 
   ASSERT_TRUE(quits_cleanly(s));
   EXPECT_EQ(dir.read("label.prn").size(), 842u) << "more was written after the label";
@@ -219,7 +219,8 @@ TEST(PrinterStall, MessageAfterTheTimeoutThenTheNextLabelArrivesWhole) {
   EXPECT_TRUE(s.row_text(25).empty()) << "the menu keeps the sending line\n" << s.dump();
   ASSERT_TRUE(print_entry_1(s));
   ASSERT_TRUE(at_menu(s));
-  EXPECT_EQ(e2e::escaped(pipe.drain()), e2e::escaped(example_label(kDoubleFrame)));
+  EXPECT_EQ(testing_support::escaped(pipe.drain()),
+            testing_support::escaped(example_label(kDoubleFrame)));
   EXPECT_TRUE(quits_cleanly(s));
 }
 
@@ -250,7 +251,7 @@ TEST_P(PrinterStallSignal, EndsTheProgramAndKeepsTheRecords) {
   EXPECT_TRUE(s.exits_with(1, 3s));
   EXPECT_LE(seconds_since(start), 2.0);
   if (GetParam() != SIGHUP) {
-    EXPECT_TRUE(e2e::terminal_given_back(s));
+    EXPECT_TRUE(testing_support::terminal_given_back(s));
   }
   EXPECT_TRUE(s.termios_restored());
   EXPECT_EQ(dir.read("add.dta"), testing_support::kExampleAddressFile +
@@ -262,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(EndingSignals, PrinterStallSignal,
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 SessionOptions trickle_options(const TempDir& dir, const TricklingService& service) {
-  SessionOptions options = e2e::in_folder(dir);
+  SessionOptions options = testing_support::in_folder(dir);
   options.extra_env = {{"CUPS_SERVER", service.path()}, {"TAGSMITH_PRINTER_TIMEOUT", "2"}};
   return options;
 }
@@ -302,7 +303,7 @@ TEST(PrintServiceTrickle, EndingSignalEndsTheWait) {
   s.signal(SIGTERM);
   EXPECT_TRUE(s.exits_with(1, 3s));
   EXPECT_LE(seconds_since(start), 1.5);
-  EXPECT_TRUE(e2e::terminal_given_back(s));
+  EXPECT_TRUE(testing_support::terminal_given_back(s));
 }
 
 // Descriptor 4 open only for reading is no printer stream: the label goes

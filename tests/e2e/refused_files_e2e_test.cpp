@@ -21,19 +21,19 @@
 
 namespace {
 
-using e2e::named_record;
-using e2e::PtySession;
-using e2e::SessionOptions;
-using e2e::TempDir;
+using testing_support::named_record;
+using testing_support::PtySession;
+using testing_support::SessionOptions;
+using testing_support::TempDir;
 
-const std::string kOld = e2e::record_bytes(named_record("OLD"));
+const std::string kOld = testing_support::record_bytes(named_record("OLD"));
 
 // One record typed on the label entry screen, up to its save.
 ::testing::AssertionResult type_record(PtySession& s, const std::string& name) {
   s.type("3");
-  auto shown = s.wait_text(10, 22, e2e::kNote);
+  auto shown = s.wait_text(10, 22, testing_support::kNote);
   if (!shown) return shown;
-  return e2e::type_lines(s, named_record(name), 24, "  ");
+  return testing_support::type_lines(s, named_record(name), 24, "  ");
 }
 
 ::testing::AssertionResult message(PtySession& s, const std::string& what,
@@ -117,23 +117,23 @@ TEST_P(RefusedSave, MessageNamesItNothingChangesAndTheEndSaysSo) {
   const std::string before = describe_file(dir.file("add.dta"));
   const std::string real_before = describe_file(dir.file("real.dta"));
 
-  PtySession s(e2e::in_folder(dir));
-  ASSERT_TRUE(e2e::at_menu(s));  // reading it neither blocks nor changes it
+  PtySession s(testing_support::in_folder(dir));
+  ASSERT_TRUE(testing_support::at_menu(s));  // reading it neither blocks nor changes it
   ASSERT_TRUE(type_record(s, "NEW"));
   ASSERT_TRUE(
       message(s, "add.dta was not saved; what you entered is kept until you quit.", c.reason));
   s.type(" ");
   ASSERT_TRUE(s.wait_screen(10, 21, "Enter another Label Y/N", 33, 21));
   s.type("n");
-  ASSERT_TRUE(e2e::at_menu(s));
+  ASSERT_TRUE(testing_support::at_menu(s));
   s.type("5");
-  ASSERT_TRUE(e2e::at_quit_question(s));
+  ASSERT_TRUE(testing_support::at_quit_question(s));
   s.type("y");
   EXPECT_TRUE(s.exits_with(3));
 
   EXPECT_EQ(describe_file(dir.file("add.dta")), before);
   EXPECT_EQ(describe_file(dir.file("real.dta")), real_before);
-  EXPECT_EQ(e2e::save_leftovers(dir.path()), std::set<std::string>{});
+  EXPECT_EQ(testing_support::save_leftovers(dir.path()), std::set<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RefusedSave, ::testing::ValuesIn(kRefusals),
@@ -148,7 +148,7 @@ TEST(RefusedSave, ReadOnlyFileOfAWritableFolder) {
   dir.write("add.dta", kOld);
   ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
   ASSERT_EQ(::chmod(dir.file("add.dta").c_str(), 0444), 0);
-  SessionOptions options = e2e::in_folder(dir);
+  SessionOptions options = testing_support::in_folder(dir);
   if (::geteuid() == 0) {
     options.args = {"--reuid=65534", "--regid=65534", "--clear-groups", options.program};
     options.program = "/usr/bin/setpriv";
@@ -156,16 +156,16 @@ TEST(RefusedSave, ReadOnlyFileOfAWritableFolder) {
   const std::string before = describe_file(dir.file("add.dta"));
 
   PtySession s(options);
-  ASSERT_TRUE(e2e::at_menu(s));
+  ASSERT_TRUE(testing_support::at_menu(s));
   ASSERT_TRUE(type_record(s, "NEW"));
   ASSERT_TRUE(message(s, "add.dta was not saved; what you entered is kept until you quit.",
                       std::string("open: ") + std::strerror(EACCES)));
   s.type(" ");
   ASSERT_TRUE(s.wait_screen(10, 21, "Enter another Label Y/N", 33, 21));
   s.type("n");
-  ASSERT_TRUE(e2e::at_menu(s));
+  ASSERT_TRUE(testing_support::at_menu(s));
   s.type("5");
-  ASSERT_TRUE(e2e::at_quit_question(s));
+  ASSERT_TRUE(testing_support::at_quit_question(s));
   s.type("y");
   EXPECT_TRUE(s.exits_with(3));
   EXPECT_EQ(describe_file(dir.file("add.dta")), before);
@@ -180,7 +180,8 @@ struct Lossy {
 };
 
 const Lossy kLossy[] = {
-    {"DataAfterACtrlZ", kOld + "\x1a" + e2e::record_bytes(named_record("HIDDEN")), true},
+    {"DataAfterACtrlZ", kOld + "\x1a" + testing_support::record_bytes(named_record("HIDDEN")),
+     true},
     {"NulBytes", std::string("OL\0D\r\n\r\n\r\n\r\n\r\n", 14), true},
     {"LoneCr", "OLD\rX\r\n\r\n\r\n\r\n\r\n", true},
     {"CtrlZAtTheEndOnly", kOld + "\x1a", false},
@@ -194,8 +195,8 @@ TEST_P(LossyRewrite, OldFileKeptAsBakAndTold) {
   TempDir dir;
   dir.write("tagsmt.cfg", "C\n");
   dir.write("add.dta", c.bytes);
-  PtySession s(e2e::in_folder(dir));
-  ASSERT_TRUE(e2e::at_menu(s));
+  PtySession s(testing_support::in_folder(dir));
+  ASSERT_TRUE(testing_support::at_menu(s));
   ASSERT_TRUE(type_record(s, "NEW"));
   if (c.kept) {
     ASSERT_TRUE(message(s, "add.dta held data the address table cannot take.",
@@ -204,15 +205,15 @@ TEST_P(LossyRewrite, OldFileKeptAsBakAndTold) {
   }
   ASSERT_TRUE(s.wait_screen(10, 21, "Enter another Label Y/N", 33, 21));
   s.type("n");
-  ASSERT_TRUE(e2e::at_menu(s));
-  EXPECT_TRUE(e2e::quits_cleanly(s));
+  ASSERT_TRUE(testing_support::at_menu(s));
+  EXPECT_TRUE(testing_support::quits_cleanly(s));
   if (c.kept) {
-    EXPECT_EQ(e2e::escaped(dir.read("add.dta.bak")), e2e::escaped(c.bytes));
+    EXPECT_EQ(testing_support::escaped(dir.read("add.dta.bak")), testing_support::escaped(c.bytes));
   } else {
     EXPECT_FALSE(dir.exists("add.dta.bak"));
   }
-  const auto records = e2e::address_records(dir.read("add.dta"));
-  ASSERT_TRUE(records.has_value()) << e2e::escaped(dir.read("add.dta"));
+  const auto records = testing_support::address_records(dir.read("add.dta"));
+  ASSERT_TRUE(records.has_value()) << testing_support::escaped(dir.read("add.dta"));
   ASSERT_EQ(records->size(), 2u);
   EXPECT_EQ(records->back(), named_record("NEW"));
 }

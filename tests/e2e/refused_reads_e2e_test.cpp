@@ -13,7 +13,7 @@
 
 namespace {
 
-using e2e::TempDir;
+using testing_support::TempDir;
 
 struct Unreadable {
   const char* name;
@@ -32,12 +32,13 @@ TEST_P(RefusedRead, RefusedWithTheSavesReason) {
   } else {
     ASSERT_TRUE(std::filesystem::create_directory(dir.file(c.file)));
   }
-  e2e::Command command;
+  testing_support::Command command;
   command.program = TAGSMITH_PATH;
   command.args = c.args;
   command.cwd = dir.path();
-  const e2e::CommandResult run = e2e::run_command(command, std::chrono::seconds(10));
-  EXPECT_TRUE(run.status.exited) << e2e::describe(run.status);
+  const testing_support::CommandResult run =
+      testing_support::run_command(command, std::chrono::seconds(10));
+  EXPECT_TRUE(run.status.exited) << testing_support::describe(run.status);
   EXPECT_EQ(run.status.code, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, std::string("tagsmith: ") + c.file + " was not read: refused: " + c.file +

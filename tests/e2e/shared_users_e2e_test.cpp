@@ -18,10 +18,10 @@
 
 namespace {
 
-using e2e::Command;
-using e2e::CommandResult;
-using e2e::named_record;
-using e2e::TempDir;
+using testing_support::Command;
+using testing_support::CommandResult;
+using testing_support::named_record;
+using testing_support::TempDir;
 
 constexpr gid_t kGroup = 1500;
 constexpr uid_t kOwner = 1501;  // owns add.dta
@@ -54,7 +54,7 @@ CommandResult as_user(const TempDir& dir, uid_t uid, const std::vector<std::stri
 
 std::string records_of(const std::vector<std::string>& names) {
   std::string bytes;
-  for (const std::string& name : names) bytes += e2e::record_bytes(named_record(name));
+  for (const std::string& name : names) bytes += testing_support::record_bytes(named_record(name));
   return bytes;
 }
 
@@ -116,7 +116,8 @@ TEST_F(SharedUsers, APlantedCopyInAStickyFolderIsNeverApplied) {
   EXPECT_EQ(add.err, kTold);
   const CommandResult after = as_user(dir, kOwner, {"list"});
   EXPECT_EQ(after.err, kTold);
-  EXPECT_EQ(e2e::escaped(dir.read("add.dta")), e2e::escaped(records_of({"OWNER'S", "FROM A"})));
+  EXPECT_EQ(testing_support::escaped(dir.read("add.dta")),
+            testing_support::escaped(records_of({"OWNER'S", "FROM A"})));
   EXPECT_EQ(dir.read(kCopy), planted);
 }
 
@@ -143,7 +144,8 @@ TEST_F(SharedUsers, AKilledSaveInPlaceIsCompletedOnceAndLaterSavesStand) {
 
   const CommandResult first = as_user(dir, kOwner, {"list", "--csv"});
   EXPECT_EQ(first.err, "");
-  EXPECT_EQ(e2e::escaped(dir.read("add.dta")), e2e::escaped(records_of({"OWNER'S", "FROM B"})));
+  EXPECT_EQ(testing_support::escaped(dir.read("add.dta")),
+            testing_support::escaped(records_of({"OWNER'S", "FROM B"})));
   EXPECT_TRUE(dir.exists(kCopy)) << "the owner cannot remove it in a sticky folder";
 
   const CommandResult add = as_user(dir, kOwner, {"import", "a.csv"});
@@ -154,11 +156,12 @@ TEST_F(SharedUsers, AKilledSaveInPlaceIsCompletedOnceAndLaterSavesStand) {
   for (uid_t uid : {kOwner, kOwner, kOther, kOwner}) {
     const CommandResult list = as_user(dir, uid, {"list", "--csv"});
     EXPECT_EQ(list.err, "");
-    EXPECT_EQ(e2e::escaped(dir.read("add.dta")), e2e::escaped(records_of({"OWNER'S"})));
+    EXPECT_EQ(testing_support::escaped(dir.read("add.dta")),
+              testing_support::escaped(records_of({"OWNER'S"})));
   }
   // The other user removed its copy; the owner then its note beside it.
   EXPECT_FALSE(dir.exists(kCopy));
-  EXPECT_EQ(e2e::save_leftovers(dir.path()), std::set<std::string>{});
+  EXPECT_EQ(testing_support::save_leftovers(dir.path()), std::set<std::string>{});
   struct stat now {};
   ASSERT_EQ(::stat(dir.file("add.dta").c_str(), &now), 0);
   EXPECT_EQ(now.st_uid, before.st_uid);
@@ -192,7 +195,8 @@ TEST_F(SharedUsers, FilesMadeInAGroupFolderStayTheGroupsUnderARestrictiveUmask) 
   EXPECT_EQ(other_header.status.code, 0) << other_header.err;
   const CommandResult other_add = as_user(dir, kOther, {"import", "b.csv"}, {}, "077", kOther);
   EXPECT_EQ(other_add.out, "Imported 1 address as entry 2.\n") << other_add.err;
-  EXPECT_EQ(e2e::escaped(dir.read("add.dta")), e2e::escaped(records_of({"FROM A", "FROM B"})));
+  EXPECT_EQ(testing_support::escaped(dir.read("add.dta")),
+            testing_support::escaped(records_of({"FROM A", "FROM B"})));
   EXPECT_EQ(dir.read("header.dta"), "COLLEAGUE\n2 ST\n\n\n\n");
 }
 

@@ -23,8 +23,8 @@
 
 namespace {
 
-using e2e::TricklingService;
 using testing_support::TempDir;
+using testing_support::TricklingService;
 using Env = std::vector<std::pair<std::string, std::string>>;
 
 struct Result {
@@ -37,21 +37,22 @@ struct Result {
 // 4 open on `fd4_file` when one is named, with `env` added.
 Result tagsmith(const TempDir& dir, const std::vector<std::string>& args,
                 const std::string& fd4_file = {}, const Env& env = {}) {
-  e2e::Command command;
+  testing_support::Command command;
   command.program = TAGSMITH_PATH;
   command.args = args;
   command.cwd = dir.path();
   if (!fd4_file.empty()) command.fd4_path = fd4_file;
   for (const auto& [name, value] : env) command.env.push_back(name + "=" + value);
-  const e2e::CommandResult done = e2e::run_command(command, std::chrono::minutes(5));
+  const testing_support::CommandResult done =
+      testing_support::run_command(command, std::chrono::minutes(5));
   return {done.status.exited ? done.status.code : 128 + done.status.signal, done.out, done.err};
 }
 
 // The words of each page and the page sizes, as poppler reads them.
-using Word = e2e::PdfWord;
-using e2e::pdf_page_sizes;
-using e2e::find_pdf_word;
-using e2e::pdf_words;
+using Word = testing_support::PdfWord;
+using testing_support::find_pdf_word;
+using testing_support::pdf_page_sizes;
+using testing_support::pdf_words;
 
 // The 2 x 5 test stock below: 4 x 2 in labels from (0.25 in, 0.5 in).
 struct Cell {

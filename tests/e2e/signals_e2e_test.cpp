@@ -15,17 +15,17 @@
 
 namespace {
 
-using e2e::at_menu;
-using e2e::every_cell_has;
-using e2e::Lines;
-using e2e::menu_whole;
-using e2e::PtySession;
-using e2e::quits_cleanly;
-using e2e::SessionOptions;
-using e2e::TempDir;
-using e2e::terminal_given_back;
-using e2e::Text;
-using e2e::type_lines;
+using testing_support::at_menu;
+using testing_support::every_cell_has;
+using testing_support::Lines;
+using testing_support::menu_whole;
+using testing_support::PtySession;
+using testing_support::quits_cleanly;
+using testing_support::SessionOptions;
+using testing_support::TempDir;
+using testing_support::terminal_given_back;
+using testing_support::Text;
+using testing_support::type_lines;
 using namespace std::chrono_literals;
 
 // What the directory holds before the program starts: one record (so the
@@ -142,13 +142,15 @@ TEST_P(EndingSignal, TerminalRestoredCompletedWorkKeptStatusOne) {
   const auto& [signal_case, place] = GetParam();
   TempDir dir;
   write_old_files(dir);
-  PtySession s(e2e::in_folder(dir));
+  PtySession s(testing_support::in_folder(dir));
   ASSERT_TRUE(go_to(s, place.place));
   s.signal(signal_case.sig);
   ASSERT_TRUE(s.exits_with(1));
   EXPECT_TRUE(terminal_given_back(s));
-  EXPECT_EQ(e2e::escaped(dir.read("add.dta")), e2e::escaped(place.addresses_after));
-  EXPECT_EQ(e2e::escaped(dir.read("header.dta")), e2e::escaped(place.header_after));
+  EXPECT_EQ(testing_support::escaped(dir.read("add.dta")),
+            testing_support::escaped(place.addresses_after));
+  EXPECT_EQ(testing_support::escaped(dir.read("header.dta")),
+            testing_support::escaped(place.header_after));
 }
 
 INSTANTIATE_TEST_SUITE_P(Everywhere, EndingSignal,
@@ -209,15 +211,15 @@ void finish_record_and_check(PtySession& s, const TempDir& dir) {
   ASSERT_TRUE(s.wait_screen(10, 21, "Enter another Label Y/N", 33, 21));
   s.type("n");
   ASSERT_TRUE(at_menu(s));
-  EXPECT_EQ(e2e::escaped(dir.read("add.dta")),
-            e2e::escaped(kOldAddresses + "HALF TYPE\r\n1 ROAD\r\n\r\n\r\n\r\n"));
+  EXPECT_EQ(testing_support::escaped(dir.read("add.dta")),
+            testing_support::escaped(kOldAddresses + "HALF TYPE\r\n1 ROAD\r\n\r\n\r\n\r\n"));
   EXPECT_TRUE(quits_cleanly(s));
 }
 
 TEST(StopAndContinueE2E, MenuComesBackWholeAndTakesKeys) {
   TempDir dir;
   write_old_files(dir);
-  SessionOptions options = e2e::in_folder(dir);
+  SessionOptions options = testing_support::in_folder(dir);
   options.job_control = true;
   PtySession s(options);
   ASSERT_TRUE(at_menu(s));
@@ -239,7 +241,7 @@ TEST(StopAndContinueE2E, MenuComesBackWholeAndTakesKeys) {
 TEST(StopAndContinueE2E, TypedTextOnTheLabelScreenComesBack) {
   TempDir dir;
   write_old_files(dir);
-  SessionOptions options = e2e::in_folder(dir);
+  SessionOptions options = testing_support::in_folder(dir);
   options.job_control = true;
   PtySession s(options);
   ASSERT_TRUE(at_menu(s));
@@ -272,7 +274,7 @@ void resize_storm(PtySession& s) {
 TEST(ResizeStormE2E, MenuWholeAndCorrectAfterwardsAndKeysWork) {
   TempDir dir;
   write_old_files(dir);
-  PtySession s(e2e::in_folder(dir));
+  PtySession s(testing_support::in_folder(dir));
   ASSERT_TRUE(at_menu(s));
   resize_storm(s);
   ASSERT_TRUE(s.wait_until(
@@ -288,7 +290,7 @@ TEST(ResizeStormE2E, MenuWholeAndCorrectAfterwardsAndKeysWork) {
 TEST(ResizeStormE2E, TypedTextOnTheLabelScreenSurvives) {
   TempDir dir;
   write_old_files(dir);
-  PtySession s(e2e::in_folder(dir));
+  PtySession s(testing_support::in_folder(dir));
   ASSERT_TRUE(at_menu(s));
   ASSERT_TRUE(label_screen_with_typed_text(s));
   resize_storm(s);

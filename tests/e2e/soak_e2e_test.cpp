@@ -22,9 +22,9 @@
 
 namespace {
 
-using e2e::PtySession;
-using e2e::SessionOptions;
-using e2e::TempDir;
+using testing_support::PtySession;
+using testing_support::SessionOptions;
+using testing_support::TempDir;
 using namespace std::chrono_literals;
 
 constexpr int kKeystrokes = 20000;
@@ -144,13 +144,13 @@ class InDirectory {
   const std::string line(field, length);
   if (line.empty() || line.back() != '\n' || length > 40) {
     return ::testing::AssertionFailure()
-           << where << ": not a stored line: \"" << e2e::escaped(line) << "\"";
+           << where << ": not a stored line: \"" << testing_support::escaped(line) << "\"";
   }
   for (std::size_t i = 0; i + 1 < line.size(); ++i) {
     const auto b = static_cast<unsigned char>(line[i]);
     if (b < 0x20 || b > 0x7E) {
       return ::testing::AssertionFailure() << where << ": byte 0x" << std::hex << int{b} << " in \""
-                                           << e2e::escaped(line) << "\"";
+                                           << testing_support::escaped(line) << "\"";
     }
   }
   return ::testing::AssertionSuccess();
@@ -193,11 +193,11 @@ std::string inner_text(const testing_support::PaperLine& line) {
     if (line.columns() != width) {
       return ::testing::AssertionFailure()
              << "line " << i + 1 << " is " << line.columns() << " columns, line 1 is " << width
-             << ": \"" << e2e::escaped(line.text()) << "\"";
+             << ": \"" << testing_support::escaped(line.text()) << "\"";
     }
     if (bytes.front() != ends[i].left || bytes.back() != ends[i].right) {
-      return ::testing::AssertionFailure()
-             << "line " << i + 1 << " has the wrong borders: \"" << e2e::escaped(bytes) << "\"";
+      return ::testing::AssertionFailure() << "line " << i + 1 << " has the wrong borders: \""
+                                           << testing_support::escaped(bytes) << "\"";
     }
     for (std::size_t c = 0; c < line.chars.size(); ++c) {
       const auto& ch = line.chars[c];
@@ -260,9 +260,10 @@ TEST(SoakE2E, TwentyThousandRandomKeysLoseNothing) {
   }
   std::string last_keys;
   for (const auto& k : recent) last_keys += k;
-  SCOPED_TRACE("last keys sent: " + e2e::escaped(last_keys));
+  SCOPED_TRACE("last keys sent: " + testing_support::escaped(last_keys));
   ASSERT_FALSE(s.wait_exit(0ms)) << "the program ended after " << sent
-                                 << " keys: " << e2e::describe(*s.wait_exit(0ms)) << "\n"
+                                 << " keys: " << testing_support::describe(*s.wait_exit(0ms))
+                                 << "\n"
                                  << s.dump();
 
   ASSERT_TRUE(back_to_menu(s));
@@ -341,7 +342,7 @@ TEST(SoakE2E, TwentyThousandRandomKeysLoseNothing) {
       found = same;
     }
     EXPECT_TRUE(found) << "label " << p + 1 << " shows an address that is not in add.dta: \""
-                       << e2e::escaped(inner_text(page.lines[10])) << "\"";
+                       << testing_support::escaped(inner_text(page.lines[10])) << "\"";
   }
   EXPECT_GT(paper.pages.size(), 0u) << "the run printed no label at all";
 

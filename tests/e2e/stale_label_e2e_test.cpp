@@ -16,25 +16,25 @@
 
 namespace {
 
-using e2e::PtySession;
-using e2e::SessionOptions;
-using e2e::TempDir;
+using testing_support::PtySession;
+using testing_support::SessionOptions;
+using testing_support::TempDir;
 
-const e2e::Lines kJohn = {"JOHN SMITH", "3 OLD ST", "RIVERTON", "", ""};
+const testing_support::Lines kJohn = {"JOHN SMITH", "3 OLD ST", "RIVERTON", "", ""};
 
 ::testing::AssertionResult companion(const TempDir& dir, const std::vector<std::string>& args) {
-  e2e::Command c;
+  testing_support::Command c;
   c.program = TAGSMITH_PATH;
   c.args = args;
   c.cwd = dir.path();
-  const e2e::CommandResult r = e2e::run_command(c);
+  const testing_support::CommandResult r = testing_support::run_command(c);
   if (r.status.code == 0) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "tagsmith " << args.front() << ": " << r.err;
 }
 
 // The list's first page holds exactly these first lines.
 ::testing::AssertionResult listed(PtySession& s, const std::vector<std::string>& names) {
-  auto shown = e2e::at_address_list(s);
+  auto shown = testing_support::at_address_list(s);
   if (!shown) return shown;
   for (std::size_t i = 0; i <= names.size(); ++i) {
     const std::string expected =
@@ -65,13 +65,15 @@ TEST(StaleLabelE2E, TheLabelIsTheFilesRecordWhenTheNumberIsTyped) {
   dir.write("tagsmt.cfg", "C\n");
   dir.write("header.dta", "ACME\n1 MAIN ST\n\n\n\n");
   std::string book;
-  for (const char* name : {"ANN", "BOB"}) book += e2e::record_bytes(e2e::named_record(name));
-  book += e2e::record_bytes(kJohn) + e2e::record_bytes(e2e::named_record("DAN"));
+  for (const char* name : {"ANN", "BOB"})
+    book += testing_support::record_bytes(testing_support::named_record(name));
+  book += testing_support::record_bytes(kJohn) +
+          testing_support::record_bytes(testing_support::named_record("DAN"));
   dir.write("add.dta", book);
-  SessionOptions options = e2e::in_folder(dir);
+  SessionOptions options = testing_support::in_folder(dir);
   options.fd4_path = dir.file("label.prn");
   PtySession s(options);
-  ASSERT_TRUE(e2e::at_menu(s));
+  ASSERT_TRUE(testing_support::at_menu(s));
 
   // Corrected meanwhile: printed as corrected.
   s.type("2");
@@ -79,11 +81,11 @@ TEST(StaleLabelE2E, TheLabelIsTheFilesRecordWhenTheNumberIsTyped) {
   ASSERT_TRUE(companion(dir, {"edit", "3", "--line", "2", "45 Oak Avenue"}));
   s.type("3");
   s.enter();
-  ASSERT_TRUE(e2e::at_menu(s, std::chrono::seconds(10)));
+  ASSERT_TRUE(testing_support::at_menu(s, std::chrono::seconds(10)));
   const std::string label = dir.read("label.prn");
-  EXPECT_NE(label.find("JOHN SMITH"), std::string::npos) << e2e::escaped(label);
-  EXPECT_NE(label.find("45 Oak Avenue"), std::string::npos) << e2e::escaped(label);
-  EXPECT_EQ(label.find("3 OLD ST"), std::string::npos) << e2e::escaped(label);
+  EXPECT_NE(label.find("JOHN SMITH"), std::string::npos) << testing_support::escaped(label);
+  EXPECT_NE(label.find("45 Oak Avenue"), std::string::npos) << testing_support::escaped(label);
+  EXPECT_EQ(label.find("3 OLD ST"), std::string::npos) << testing_support::escaped(label);
 
   // Deleted meanwhile: the number now names DAN; nothing printed, and the
   // list comes back as the file holds it.
@@ -106,9 +108,9 @@ TEST(StaleLabelE2E, TheLabelIsTheFilesRecordWhenTheNumberIsTyped) {
   ASSERT_TRUE(listed(s, {"ANN", "BOB"}));
   s.type("q");
   s.enter();
-  ASSERT_TRUE(e2e::at_menu(s));
+  ASSERT_TRUE(testing_support::at_menu(s));
   EXPECT_EQ(dir.read("label.prn"), label);
-  EXPECT_TRUE(e2e::quits_cleanly(s));
+  EXPECT_TRUE(testing_support::quits_cleanly(s));
 }
 
 }  // namespace

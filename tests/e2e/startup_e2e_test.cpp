@@ -15,15 +15,15 @@
 
 namespace {
 
-using e2e::at_menu;
-using e2e::at_quit_question;
-using e2e::every_cell_has;
-using e2e::menu_whole;
-using e2e::PtySession;
-using e2e::quits_cleanly;
-using e2e::SessionOptions;
-using e2e::TempDir;
-using e2e::terminal_given_back;
+using testing_support::at_menu;
+using testing_support::at_quit_question;
+using testing_support::every_cell_has;
+using testing_support::menu_whole;
+using testing_support::PtySession;
+using testing_support::quits_cleanly;
+using testing_support::SessionOptions;
+using testing_support::TempDir;
+using testing_support::terminal_given_back;
 
 // --- The menu and its colours ---------------------------------------------
 
@@ -40,7 +40,7 @@ TEST_P(MenuColours, MenuAtItsPlacesInTheConfiguredColours) {
   const ColourCase& c = GetParam();
   TempDir dir;
   dir.write("tagsmt.cfg", c.config);
-  PtySession s(e2e::in_folder(dir, {.term = c.term}));
+  PtySession s(testing_support::in_folder(dir, {.term = c.term}));
   ASSERT_TRUE(at_menu(s));
   EXPECT_TRUE(menu_whole(s));
   EXPECT_TRUE(s.alt_screen());
@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MenuE2E, SingleLineProgramShowsTheSameMenu) {
   TempDir dir;
   dir.write("tagsmt.cfg", "C\n");
-  PtySession s(e2e::in_folder(dir, {.program = TAGSMT3_PATH}));
+  PtySession s(testing_support::in_folder(dir, {.program = TAGSMT3_PATH}));
   ASSERT_TRUE(at_menu(s));
   EXPECT_TRUE(menu_whole(s));
   EXPECT_TRUE(every_cell_has(s, 0x1F));
@@ -77,7 +77,7 @@ TEST(ConfigMessageE2E, MessageKeyStatusZeroAndTextLeftOnTheMainScreen) {
       "Press any key to continue",
   };
   TempDir dir;
-  PtySession s(e2e::in_folder(dir));
+  PtySession s(testing_support::in_folder(dir));
   ASSERT_TRUE(s.wait_screen(1, 5, lines[2], 26, 5));
   EXPECT_EQ(s.row_text(1), "");
   EXPECT_EQ(s.row_text(2), "");
@@ -104,7 +104,7 @@ TEST(ConfigMessageE2E, MessageKeyStatusZeroAndTextLeftOnTheMainScreen) {
 TEST(QuitE2E, ConfirmedQuitExitsZeroAndGivesTheTerminalBack) {
   TempDir dir;
   dir.write("tagsmt.cfg", "C\n");
-  PtySession s(e2e::in_folder(dir));
+  PtySession s(testing_support::in_folder(dir));
   ASSERT_TRUE(at_menu(s));
   ASSERT_TRUE(quits_cleanly(s));
   // Quit writes nothing.
@@ -115,13 +115,13 @@ TEST(QuitE2E, ConfirmedQuitExitsZeroAndGivesTheTerminalBack) {
 TEST(QuitE2E, AnyOtherAnswerLeadsBackToTheMenu) {
   TempDir dir;
   dir.write("tagsmt.cfg", "M\n");
-  PtySession s(e2e::in_folder(dir));
+  PtySession s(testing_support::in_folder(dir));
   ASSERT_TRUE(at_menu(s));
   for (const char* answer : {"n", "\r", "q"}) {
     s.type("q");
     ASSERT_TRUE(at_quit_question(s));
     s.type(answer);
-    ASSERT_TRUE(at_menu(s)) << "answer " << e2e::escaped(answer);
+    ASSERT_TRUE(at_menu(s)) << "answer " << testing_support::escaped(answer);
     EXPECT_TRUE(menu_whole(s));
   }
   s.type("Q");
@@ -135,7 +135,7 @@ TEST(TwoByteKeysE2E, ArrowAtTheMenuIsSpentOnTheInvalidScreen) {
     SCOPED_TRACE(term);
     TempDir dir;
     dir.write("tagsmt.cfg", "C\n");
-    PtySession s(e2e::in_folder(dir, {.term = term}));
+    PtySession s(testing_support::in_folder(dir, {.term = term}));
     ASSERT_TRUE(at_menu(s));
     s.key(VTERM_KEY_LEFT);
     // Its first byte is the invalid choice, its second byte the key that
@@ -150,7 +150,7 @@ TEST(TwoByteKeysE2E, ArrowAtTheMenuIsSpentOnTheInvalidScreen) {
 TEST(MenuE2E, InvalidChoiceScreenWaitsForAKey) {
   TempDir dir;
   dir.write("tagsmt.cfg", "C\n");
-  PtySession s(e2e::in_folder(dir));
+  PtySession s(testing_support::in_folder(dir));
   ASSERT_TRUE(at_menu(s));
   s.type("7");
   ASSERT_TRUE(s.wait_screen(25, 5, "Invalid selection Try again.", 53, 5));
@@ -162,7 +162,7 @@ TEST(MenuE2E, InvalidChoiceScreenWaitsForAKey) {
 TEST(TwoByteKeysE2E, PageDownAtTheQuitQuestionBringsTheQuestionBack) {
   TempDir dir;
   dir.write("tagsmt.cfg", "C\n");
-  PtySession s(e2e::in_folder(dir));
+  PtySession s(testing_support::in_folder(dir));
   ASSERT_TRUE(at_menu(s));
   s.type("5");
   ASSERT_TRUE(at_quit_question(s));
@@ -181,7 +181,7 @@ TEST(TwoByteKeysE2E, PageDownAtTheQuitQuestionBringsTheQuestionBack) {
 TEST(ResizeE2E, SmallTerminalShowsTheNoticeAndTheMenuComesBackWhole) {
   TempDir dir;
   dir.write("tagsmt.cfg", "C\n");
-  PtySession s(e2e::in_folder(dir));
+  PtySession s(testing_support::in_folder(dir));
   ASSERT_TRUE(at_menu(s));
   s.resize(60, 20);
   ASSERT_TRUE(s.wait_until(
@@ -207,7 +207,7 @@ class SignalEnd : public ::testing::TestWithParam<int> {};
 TEST_P(SignalEnd, EndsWithStatusOneAndTheTerminalRestored) {
   TempDir dir;
   dir.write("tagsmt.cfg", "C\n");
-  PtySession s(e2e::in_folder(dir));
+  PtySession s(testing_support::in_folder(dir));
   ASSERT_TRUE(at_menu(s));
   s.signal(GetParam());
   ASSERT_TRUE(s.exits_with(1));
@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalEnd, ::testing::Values(SIGHUP, SIGTERM, 
 TEST(EndOfInputE2E, ClosedTerminalEndsWithStatusOne) {
   TempDir dir;
   dir.write("tagsmt.cfg", "C\n");
-  PtySession s(e2e::in_folder(dir));
+  PtySession s(testing_support::in_folder(dir));
   ASSERT_TRUE(at_menu(s));
   s.close_master();
   EXPECT_TRUE(s.exits_with(1));
@@ -246,10 +246,10 @@ TEST(StrayBytesE2E, DroppedAndTheProgramGoesOn) {
       {"C", "\xC3\xA9"},    // a UTF-8 character in the C locale
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.lang) + " " + e2e::escaped(c.bytes));
+    SCOPED_TRACE(std::string(c.lang) + " " + testing_support::escaped(c.bytes));
     TempDir dir;
     dir.write("tagsmt.cfg", "C\n");
-    SessionOptions options = e2e::in_folder(dir);
+    SessionOptions options = testing_support::in_folder(dir);
     options.lang = c.lang;
     PtySession s(options);
     ASSERT_TRUE(at_menu(s));
@@ -272,7 +272,7 @@ TEST(StrayBytesE2E, DroppedAndTheProgramGoesOn) {
 TEST(BellE2E, ControlGEchoedAtTheMenuRings) {
   TempDir dir;
   dir.write("tagsmt.cfg", "C\n");
-  PtySession s(e2e::in_folder(dir));
+  PtySession s(testing_support::in_folder(dir));
   ASSERT_TRUE(at_menu(s));
   const std::size_t before = s.transcript().size();
   s.send_raw("\x07");
@@ -288,7 +288,7 @@ TEST(BellE2E, ControlGEchoedAtTheMenuRings) {
 TEST(QuitE2E, FinalClearIsShownOnATerminalWithoutAlternateScreen) {
   TempDir dir;
   dir.write("tagsmt.cfg", "C\n");
-  PtySession s(e2e::in_folder(dir, {.term = "linux"}));
+  PtySession s(testing_support::in_folder(dir, {.term = "linux"}));
   ASSERT_TRUE(at_menu(s));
   ASSERT_TRUE(quits_cleanly(s));
   EXPECT_FALSE(s.alt_screen());
@@ -301,11 +301,13 @@ TEST(NoTerminalE2E, StatusTwoAndOneLineOnStandardError) {
     SCOPED_TRACE(program);
     TempDir dir;
     dir.write("tagsmt.cfg", "C\n");
-    const e2e::CommandResult r = e2e::run_detached(e2e::in_folder(dir, {.program = program}));
-    EXPECT_TRUE(r.status.exited) << e2e::describe(r.status);
+    const testing_support::CommandResult r =
+        testing_support::run_detached(testing_support::in_folder(dir, {.program = program}));
+    EXPECT_TRUE(r.status.exited) << testing_support::describe(r.status);
     EXPECT_EQ(r.status.code, 2);
     ASSERT_FALSE(r.err.empty());
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "not exactly one line: " << e2e::escaped(r.err);
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1)
+        << "not exactly one line: " << testing_support::escaped(r.err);
     EXPECT_FALSE(dir.exists("add.dta"));
   }
 }
@@ -323,7 +325,7 @@ class ConfigProgram : public ::testing::TestWithParam<ConfigCase> {};
 TEST_P(ConfigProgram, WritesTheAnswerAsTheFirstCharacter) {
   const ConfigCase& c = GetParam();
   TempDir dir;
-  PtySession s(e2e::in_folder(dir, {.program = CONFIG_PATH}));
+  PtySession s(testing_support::in_folder(dir, {.program = CONFIG_PATH}));
   for (const std::string& answer : c.answers) {
     s.type(answer);
     s.enter();
@@ -342,12 +344,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ConfigProgramE2E, ConfiguredProgramThenStartsInColour) {
   TempDir dir;
   {
-    PtySession config(e2e::in_folder(dir, {.program = CONFIG_PATH}));
+    PtySession config(testing_support::in_folder(dir, {.program = CONFIG_PATH}));
     config.type("C");
     config.enter();
     ASSERT_TRUE(config.exits_with(0));
   }
-  PtySession s(e2e::in_folder(dir));
+  PtySession s(testing_support::in_folder(dir));
   ASSERT_TRUE(at_menu(s));
   EXPECT_TRUE(every_cell_has(s, 0x1F));
 }

@@ -12,9 +12,9 @@
 
 namespace {
 
-using e2e::Command;
-using e2e::CommandResult;
-using e2e::TempDir;
+using testing_support::Command;
+using testing_support::CommandResult;
+using testing_support::TempDir;
 
 CommandResult tagsmith(const TempDir& dir, const std::vector<std::string>& args) {
   Command c;

@@ -11,13 +11,13 @@
 
 namespace {
 
-using e2e::at_menu;
-using e2e::Lines;
-using e2e::PtySession;
-using e2e::quits_cleanly;
-using e2e::SessionOptions;
-using e2e::TempDir;
-using e2e::type_lines;
+using testing_support::at_menu;
+using testing_support::Lines;
+using testing_support::PtySession;
+using testing_support::quits_cleanly;
+using testing_support::SessionOptions;
+using testing_support::TempDir;
+using testing_support::type_lines;
 
 const Lines kHeader = {"ACME SUPPLY CO", "12 MAIN ST", "SPRINGFIELD", "", ""};
 const Lines kFirst = {"JOHN SMITH", "45 OAK AVE", "RIVERTON", "OH 45001", ""};
@@ -49,7 +49,7 @@ TEST(StoreE2E, AddedAddressesAndHeaderAreSavedAndLoadedAgain) {
   TempDir dir;
   dir.write("tagsmt.cfg", "C\n");
   {
-    PtySession s(e2e::in_folder(dir));
+    PtySession s(testing_support::in_folder(dir));
     ASSERT_TRUE(at_menu(s));
     s.type("3");
     ASSERT_TRUE(enter_record(s, kFirst, 1));
@@ -69,7 +69,7 @@ TEST(StoreE2E, AddedAddressesAndHeaderAreSavedAndLoadedAgain) {
   EXPECT_EQ(dir.read("add.dta"), kEmptySlot + kFirstOnDisk + kSecondOnDisk);
   EXPECT_EQ(dir.read("header.dta"), kHeaderOnDisk);
 
-  PtySession s(e2e::in_folder(dir));
+  PtySession s(testing_support::in_folder(dir));
   ASSERT_TRUE(at_menu(s));
   s.type("2");
   ASSERT_TRUE(s.wait_screen(
@@ -98,7 +98,7 @@ class HangupOnLabelScreen : public ::testing::TestWithParam<HangupCase> {};
 TEST_P(HangupOnLabelScreen, CompletedRecordIsOnDisk) {
   TempDir dir;
   dir.write("tagsmt.cfg", "C\n");
-  PtySession s(e2e::in_folder(dir));
+  PtySession s(testing_support::in_folder(dir));
   ASSERT_TRUE(at_menu(s));
   s.type("3");
   ASSERT_TRUE(enter_record(s, kFirst, 1));
@@ -129,7 +129,7 @@ TEST(StoreE2E, HangupOnAHalfEnteredHeaderKeepsTheOldFile) {
   dir.write("tagsmt.cfg", "C\n");
   const std::string old_header = "OLD\nHEADER\n\n\n\n";
   dir.write("header.dta", old_header);
-  PtySession s(e2e::in_folder(dir));
+  PtySession s(testing_support::in_folder(dir));
   ASSERT_TRUE(at_menu(s));
   s.type("1");
   ASSERT_TRUE(s.wait_screen(10, 5, "Enter Line 1   ", 25, 5));

@@ -14,14 +14,14 @@
 
 namespace {
 
-using e2e::at_address_list;
-using e2e::at_menu;
-using e2e::Command;
-using e2e::CommandResult;
-using e2e::PtySession;
-using e2e::quits_cleanly;
-using e2e::SessionOptions;
-using e2e::TempDir;
+using testing_support::at_address_list;
+using testing_support::at_menu;
+using testing_support::Command;
+using testing_support::CommandResult;
+using testing_support::PtySession;
+using testing_support::quits_cleanly;
+using testing_support::SessionOptions;
+using testing_support::TempDir;
 
 const std::string kHeader = "ACME SUPPLY CO\n12 MAIN ST\nSPRINGFIELD\n\n\n";
 // Entry 2's first line (28 characters) widens the labels of entries 2 and 3.
@@ -87,7 +87,7 @@ TEST_P(PreviewAgainstProgram, SameBytesAndSamePictures) {
   if (c.single) args.emplace_back("--single");
   const CommandResult preview = tagsmith(dir, args);
   ASSERT_EQ(preview.status.code, 0) << preview.err;
-  EXPECT_EQ(e2e::escaped(dir.read("preview.prn")), e2e::escaped(printed));
+  EXPECT_EQ(testing_support::escaped(dir.read("preview.prn")), testing_support::escaped(printed));
 
   // Rendered, through both routes.
   for (const char* format : {"text", "png", "pdf"}) {
@@ -129,9 +129,9 @@ TEST(Preview, FirstEntryIsTheExampleLabel) {
     const CommandResult r = tagsmith(dir, args);
     ASSERT_EQ(r.status.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(e2e::escaped(r.out),
-              e2e::escaped(testing_support::example_label(single ? testing_support::kSingleFrame
-                                                                 : testing_support::kDoubleFrame)));
+    EXPECT_EQ(testing_support::escaped(r.out),
+              testing_support::escaped(testing_support::example_label(
+                  single ? testing_support::kSingleFrame : testing_support::kDoubleFrame)));
   }
 }
 

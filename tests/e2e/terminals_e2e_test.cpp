@@ -14,17 +14,17 @@
 
 namespace {
 
-using e2e::at_address_list;
-using e2e::at_invalid_choice;
-using e2e::at_menu;
-using e2e::at_quit_question;
-using e2e::kListPrompt;
-using e2e::kNote;
-using e2e::PtySession;
-using e2e::quits_cleanly;
-using e2e::SessionOptions;
-using e2e::TempDir;
-using e2e::Text;
+using testing_support::at_address_list;
+using testing_support::at_invalid_choice;
+using testing_support::at_menu;
+using testing_support::at_quit_question;
+using testing_support::kListPrompt;
+using testing_support::kNote;
+using testing_support::PtySession;
+using testing_support::quits_cleanly;
+using testing_support::SessionOptions;
+using testing_support::TempDir;
+using testing_support::Text;
 
 // --- Terminal types -------------------------------------------------------
 
@@ -69,9 +69,8 @@ std::string case_name(const RenderCase& c) {
 
 bool utf8(const RenderCase& c) { return std::string(c.lang) != "C"; }
 
-
 ::testing::AssertionResult known_to_terminfo(const std::string& term) {
-  if (e2e::terminfo_knows(term)) return ::testing::AssertionSuccess();
+  if (testing_support::terminfo_knows(term)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
          << "terminfo has no entry for " << term
          << " on this machine: install ncurses-term (scripts/deps.sh --test)";
@@ -136,7 +135,7 @@ bool utf8(const RenderCase& c) { return std::string(c.lang) != "C"; }
 ::testing::AssertionResult bright_white_on_blue(const PtySession& s, Palette palette) {
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
-      const e2e::CellInfo c = s.cell(column, row);
+      const testing_support::CellInfo c = s.cell(column, row);
       const bool blank = c.ch == 0 || c.ch == U' ';
       bool ok = false;
       switch (palette) {
@@ -171,7 +170,7 @@ bool utf8(const RenderCase& c) { return std::string(c.lang) != "C"; }
       const std::size_t from = i < 40 ? 0 : i - 40;
       return ::testing::AssertionFailure()
              << "byte 0x" << std::hex << int{b} << std::dec << " sent to the terminal at offset "
-             << i << ": " << e2e::escaped(transcript.substr(from, 80));
+             << i << ": " << testing_support::escaped(transcript.substr(from, 80));
     }
   }
   return ::testing::AssertionSuccess();
@@ -201,7 +200,8 @@ class TerminalScreens : public ::testing::TestWithParam<RenderCase> {
     dir_.write("add.dta", kAddressFile);
   }
   SessionOptions options() const {
-    return e2e::in_folder(dir_, {.term = GetParam().type.term, .lang = GetParam().lang, .printer = "printer.prn"});
+    return testing_support::in_folder(
+        dir_, {.term = GetParam().type.term, .lang = GetParam().lang, .printer = "printer.prn"});
   }
   TempDir dir_;
 };
@@ -209,7 +209,7 @@ class TerminalScreens : public ::testing::TestWithParam<RenderCase> {
 TEST_P(TerminalScreens, MainMenu) {
   PtySession s(options());
   ASSERT_TRUE(at_menu(s));
-  EXPECT_TRUE(screen_is(s, e2e::menu_texts()));
+  EXPECT_TRUE(screen_is(s, testing_support::menu_texts()));
   EXPECT_TRUE(bright_white_on_blue(s, GetParam().type.palette));
   if (!utf8(GetParam())) {
     EXPECT_TRUE(ascii_only(s.transcript()));
@@ -273,11 +273,13 @@ class TerminalKeys : public ::testing::TestWithParam<TermType> {
     dir_.write("add.dta", "JOHN SMITH\r\n45 OAK AVE\r\nRIVERTON\r\n\r\n\r\n");
   }
   std::string key(const char* capability) const {
-    std::string bytes = e2e::terminfo_string(GetParam().term, capability);
+    std::string bytes = testing_support::terminfo_string(GetParam().term, capability);
     EXPECT_FALSE(bytes.empty()) << GetParam().term << " has no " << capability;
     return bytes;
   }
-  SessionOptions options() const { return e2e::in_folder(dir_, {.term = GetParam().term, .printer = "printer.prn"}); }
+  SessionOptions options() const {
+    return testing_support::in_folder(dir_, {.term = GetParam().term, .printer = "printer.prn"});
+  }
   TempDir dir_;
 };
 
@@ -307,7 +309,8 @@ TEST(TerminalKeysTerminfo, SequencesAreTheTerminalsOwn) {
   };
   for (const Want& w : wants) {
     ASSERT_TRUE(known_to_terminfo(w.term));
-    EXPECT_EQ(e2e::escaped(e2e::terminfo_string(w.term, w.capability)), e2e::escaped(w.bytes))
+    EXPECT_EQ(testing_support::escaped(testing_support::terminfo_string(w.term, w.capability)),
+              testing_support::escaped(w.bytes))
         << w.term << " " << w.capability;
   }
 }
@@ -334,9 +337,9 @@ TEST_P(TerminalKeys, EditingKeysAtAnEntryLine) {
   ASSERT_TRUE(s.wait_screen(10, 21, "Enter another Label Y/N", 33, 21));
   s.type("n");
   ASSERT_TRUE(at_menu(s));
-  EXPECT_EQ(e2e::escaped(dir_.read("add.dta")),
-            e2e::escaped("JOHN SMITH\r\n45 OAK AVE\r\nRIVERTON\r\n\r\n\r\n"
-                         "ABZ\r\n\r\n\r\n\r\n\r\n"));
+  EXPECT_EQ(testing_support::escaped(dir_.read("add.dta")),
+            testing_support::escaped("JOHN SMITH\r\n45 OAK AVE\r\nRIVERTON\r\n\r\n\r\n"
+                                     "ABZ\r\n\r\n\r\n\r\n\r\n"));
 }
 
 // What the scan code of a key does when the next main menu takes it as its
@@ -373,10 +376,10 @@ TEST_P(TerminalKeys, KeysWithoutACharacterAtTheMenuAndTheQuitQuestion) {
   int held = 1;  // records in add.dta; F7 adds one
   for (const NavKey& k : kNavKeys) {
     SCOPED_TRACE(std::string(GetParam().term) + " " + k.name);
-    const std::string bytes = e2e::terminfo_string(GetParam().term, k.capability);
+    const std::string bytes = testing_support::terminfo_string(GetParam().term, k.capability);
     if (k.navigation && !GetParam().has_navigation_keys) {
       // This terminal has no such key: nothing to send.
-      EXPECT_TRUE(bytes.empty()) << "terminfo now gives " << e2e::escaped(bytes);
+      EXPECT_TRUE(bytes.empty()) << "terminfo now gives " << testing_support::escaped(bytes);
       continue;
     }
     ASSERT_FALSE(bytes.empty()) << "no " << k.capability << " in terminfo";
@@ -451,10 +454,10 @@ TEST(ForeignKeysE2E, SequencesOutsideTerminfoAreStillOneKey) {
     SCOPED_TRACE(term);
     TempDir dir;
     dir.write("tagsmt.cfg", "C\n");
-    PtySession s(e2e::in_folder(dir, {.term = term, .printer = "printer.prn"}));
+    PtySession s(testing_support::in_folder(dir, {.term = term, .printer = "printer.prn"}));
     ASSERT_TRUE(at_menu(s));
     for (const char* bytes : foreign) {
-      SCOPED_TRACE(e2e::escaped(bytes));
+      SCOPED_TRACE(testing_support::escaped(bytes));
       // A key without a character: its 0 is an invalid choice, its scan
       // code ends that screen's wait, and the "5" finds a fresh menu.
       s.send_raw(std::string(bytes) + "5");

@@ -21,11 +21,11 @@
 
 namespace {
 
-using e2e::add_one;
-using e2e::named_record;
-using e2e::PtySession;
-using e2e::SessionOptions;
-using e2e::TempDir;
+using testing_support::add_one;
+using testing_support::named_record;
+using testing_support::PtySession;
+using testing_support::SessionOptions;
+using testing_support::TempDir;
 
 constexpr gid_t kGroup = 1500;
 constexpr uid_t kOwner = 1501;  // owns add.dta
@@ -82,7 +82,7 @@ TEST_P(TwoUsers, OwnerGroupModeAndAclStayAndBothCanAdd) {
   dir.write("tagsmt.cfg", "C\n");
   ASSERT_EQ(::chmod(dir.file("tagsmt.cfg").c_str(), 0644), 0);
   const std::string file = dir.file("add.dta");
-  dir.write("add.dta", e2e::record_bytes(named_record("OLD")));
+  dir.write("add.dta", testing_support::record_bytes(named_record("OLD")));
   ASSERT_EQ(::chown(file.c_str(), kOwner, kGroup), 0);
   ASSERT_EQ(::chmod(file.c_str(), setup.mode), 0);
   if (setup.acl) {
@@ -101,8 +101,8 @@ TEST_P(TwoUsers, OwnerGroupModeAndAclStayAndBothCanAdd) {
 
   PtySession owner(as_user(dir, kOwner));
   PtySession other(as_user(dir, kOther));
-  ASSERT_TRUE(e2e::at_menu(owner));
-  ASSERT_TRUE(e2e::at_menu(other));
+  ASSERT_TRUE(testing_support::at_menu(owner));
+  ASSERT_TRUE(testing_support::at_menu(other));
   std::vector<std::string> names = {"OLD"};
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
@@ -115,15 +115,16 @@ TEST_P(TwoUsers, OwnerGroupModeAndAclStayAndBothCanAdd) {
       EXPECT_EQ(now.st_uid, before.st_uid);
       EXPECT_EQ(now.st_gid, before.st_gid);
       EXPECT_EQ(now.st_mode, before.st_mode);
-      EXPECT_EQ(e2e::escaped(acl_of(file)), e2e::escaped(acl_before));
-      EXPECT_EQ(e2e::save_leftovers(dir.path()), std::set<std::string>{});
+      EXPECT_EQ(testing_support::escaped(acl_of(file)), testing_support::escaped(acl_before));
+      EXPECT_EQ(testing_support::save_leftovers(dir.path()), std::set<std::string>{});
     }
   }
   std::string expected;
-  for (const std::string& name : names) expected += e2e::record_bytes(named_record(name));
-  EXPECT_EQ(e2e::escaped(dir.read("add.dta")), e2e::escaped(expected));
-  EXPECT_TRUE(e2e::quits_cleanly(owner));
-  EXPECT_TRUE(e2e::quits_cleanly(other));
+  for (const std::string& name : names)
+    expected += testing_support::record_bytes(named_record(name));
+  EXPECT_EQ(testing_support::escaped(dir.read("add.dta")), testing_support::escaped(expected));
+  EXPECT_TRUE(testing_support::quits_cleanly(owner));
+  EXPECT_TRUE(testing_support::quits_cleanly(other));
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, TwoUsers,

@@ -13,11 +13,11 @@
 
 namespace {
 
-using e2e::Command;
-using e2e::CommandResult;
-using e2e::PtySession;
-using e2e::SessionOptions;
-using e2e::TempDir;
+using testing_support::Command;
+using testing_support::CommandResult;
+using testing_support::PtySession;
+using testing_support::SessionOptions;
+using testing_support::TempDir;
 
 CommandResult run(const std::string& program, std::vector<std::string> args, const TempDir& dir) {
   Command c;

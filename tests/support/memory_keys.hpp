@@ -10,21 +10,21 @@
 #include "platform/platform.hpp"
 #include "support/platform_parts.hpp"
 
-namespace conio {
+namespace testing_support {
 
-class MemoryKeys final : public KeySource {
+class MemoryKeys final : public conio::KeySource {
  public:
   void type(std::string_view bytes);
   void press(std::uint8_t scan_code);  // a key without a character: 0, code
   void paste(std::string_view bytes);  // as a bracketed paste delivers them
-  std::optional<Key> next_key() override;
+  std::optional<conio::Key> next_key() override;
   std::size_t pending() const { return keys_.size(); }
   unsigned waits() const { return waits_; }
   // How the script ends once it runs out.
-  EndReason ending = EndReason::end_of_input;
+  conio::EndReason ending = conio::EndReason::end_of_input;
 
  private:
-  std::deque<Key> keys_;
+  std::deque<conio::Key> keys_;
   unsigned waits_ = 0;
 };
 
@@ -36,13 +36,13 @@ class ScopedConsole {
   ScopedConsole(const ScopedConsole&) = delete;
   ScopedConsole& operator=(const ScopedConsole&) = delete;
 
-  Screen& screen() { return console_.screen; }
+  conio::Screen& screen() { return console_.screen; }
   MemoryKeys& keys() { return keys_; }
 
  private:
   MemoryKeys keys_;
-  Console console_;
+  conio::Console console_;
   tagsmith::ScopedPlatform installed_;
 };
 
-}  // namespace conio
+}  // namespace testing_support

@@ -7,9 +7,9 @@
 #include "print/printer.hpp"
 #include "support/platform_parts.hpp"
 
-namespace tagsmith {
+namespace testing_support {
 
-class MemoryPrinter final : public PrinterStream {
+class MemoryPrinter final : public tagsmith::PrinterStream {
  public:
   void put(std::uint8_t byte) override { bytes.push_back(static_cast<char>(byte)); }
   std::optional<std::string> end_label() override {
@@ -23,13 +23,13 @@ class MemoryPrinter final : public PrinterStream {
 
 class ScopedPrinter {
  public:
-  ScopedPrinter() : installed_(testing_support::with_printer(&printer)) {}
+  ScopedPrinter() : installed_(with_printer(&printer)) {}
   ScopedPrinter(const ScopedPrinter&) = delete;
   ScopedPrinter& operator=(const ScopedPrinter&) = delete;
   MemoryPrinter printer;
 
  private:
-  ScopedPlatform installed_;
+  tagsmith::ScopedPlatform installed_;
 };
 
-}  // namespace tagsmith
+}  // namespace testing_support

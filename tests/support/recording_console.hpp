@@ -28,7 +28,7 @@ class RecordingKeys final : public conio::KeySource, public conio::Display {
   std::vector<conio::Screen> waits;
 
  private:
-  conio::MemoryKeys keys_;
+  testing_support::MemoryKeys keys_;
   const conio::Screen* shown_ = nullptr;
 };
 

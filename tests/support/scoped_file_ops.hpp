@@ -3,16 +3,16 @@
 #include "store/file_ops.hpp"
 #include "support/platform_parts.hpp"
 
-namespace tagsmith {
+namespace testing_support {
 
 class ScopedFileOps {
  public:
-  explicit ScopedFileOps(const FileOps& ops) : installed_(testing_support::with_files(&ops)) {}
+  explicit ScopedFileOps(const tagsmith::FileOps& ops) : installed_(with_files(&ops)) {}
   ScopedFileOps(const ScopedFileOps&) = delete;
   ScopedFileOps& operator=(const ScopedFileOps&) = delete;
 
  private:
-  ScopedPlatform installed_;
+  tagsmith::ScopedPlatform installed_;
 };
 
-}  // namespace tagsmith
+}  // namespace testing_support

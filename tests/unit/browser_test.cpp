@@ -21,6 +21,8 @@
 #include "support/recording_console.hpp"
 #include "support/screen_text.hpp"
 
+using testing_support::ScopedPrinter;
+
 namespace tagsmith {
 namespace {
 

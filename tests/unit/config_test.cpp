@@ -130,7 +130,7 @@ TEST(ConfigProgram, FailedWriteLeavesTheOldFileWholeAndSaysWhy) {
   ops.write = write_fails;
   Outcome r;
   {
-    tagsmith::ScopedFileOps failing(ops);
+    testing_support::ScopedFileOps failing(ops);
     r = run("M\n");
   }
   EXPECT_EQ(r.status, 1);

@@ -15,11 +15,11 @@
 
 namespace {
 
-using conio::ScopedConsole;
 using conio::Screen;
 using testing_support::expect_all_attributes;
 using testing_support::expect_cursor;
 using testing_support::expect_screen;
+using testing_support::ScopedConsole;
 using Text = testing_support::PlacedText;
 
 // ---------------------------------------------------------------------------

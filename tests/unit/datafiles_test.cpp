@@ -299,7 +299,7 @@ TEST(LoadDataFiles, DirectoryOrFifoReadsAsMissingWithoutBlocking) {
 class WriteTest : public ::testing::Test {
  protected:
   ScopedTempDir dir_;
-  conio::ScopedConsole console_;
+  testing_support::ScopedConsole console_;
 
   void expect_no_message() {
     EXPECT_EQ(console_.keys().waits(), 0u) << "a successful save must not stop for a key";

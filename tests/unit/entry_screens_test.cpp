@@ -70,7 +70,7 @@ void expect_rows(const conio::Screen& screen, const std::map<int, std::string>& 
 class EntryScreen : public ::testing::Test {
  protected:
   ScopedTempDir dir_;
-  conio::ScopedConsole console_;
+  testing_support::ScopedConsole console_;
   // An empty table, as after loading no address file, in dir_.
   tagsmith::AddressBook book_;
   AddressRecord* employee_ = book_.records();
@@ -84,7 +84,7 @@ class EntryScreen : public ::testing::Test {
   void reopen_book() { book_ = tagsmith::AddressBook(); }
 
   conio::Screen& screen() { return console_.screen(); }
-  conio::MemoryKeys& keys() { return console_.keys(); }
+  testing_support::MemoryKeys& keys() { return console_.keys(); }
 
   // Slots 0 to total hold numbered records; the rest hold a marker.
   void fill_table(int total) {
@@ -170,7 +170,7 @@ TEST_F(EntryScreen, HeaderPromptsAppearOnlyWhenDue) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("keys: ") + c.keys);
-    conio::ScopedConsole console;
+    testing_support::ScopedConsole console;
     conio::textcolor(15);
     conio::textbackground(1);
     console.keys().type(c.keys);
@@ -198,7 +198,7 @@ TEST_F(EntryScreen, HeaderUnchangedWhenInputEndsBeforeTheFifthLine) {
       SCOPED_TRACE(std::string(file_existed ? "file, " : "no file, ") + "keys: " + script);
       ScopedTempDir dir;
       if (file_existed) write_file("header.dta", old_file);
-      conio::ScopedConsole console;
+      testing_support::ScopedConsole console;
       console.keys().ending = conio::EndReason::hangup;
       console.keys().type(script);
       AddressRecord header = make_form(numbered(9));
@@ -266,7 +266,7 @@ TEST_F(EntryScreen, LineEditingOnTheHeaderScreen) {
   for (const LineCase& c : line_cases()) {
     SCOPED_TRACE(c.name);
     ScopedTempDir dir;
-    conio::ScopedConsole console;
+    testing_support::ScopedConsole console;
     reopen_book();
     console.keys().type(c.keys + "\r\r\r\r");
     AddressRecord header{};
@@ -284,7 +284,7 @@ TEST_F(EntryScreen, LineEditingOnTheLabelScreen) {
   for (const LineCase& c : line_cases()) {
     SCOPED_TRACE(c.name);
     ScopedTempDir dir;
-    conio::ScopedConsole console;
+    testing_support::ScopedConsole console;
     reopen_book();
     console.keys().type(c.keys + "\r\r\r\rN");
     fill_table(0);
@@ -356,7 +356,7 @@ TEST_F(EntryScreen, LabelPromptsAppearOnlyWhenDue) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("keys: ") + c.keys);
     ScopedTempDir dir;
-    conio::ScopedConsole console;
+    testing_support::ScopedConsole console;
     reopen_book();
     console.keys().type(c.keys);
     fill_table(2);
@@ -388,7 +388,7 @@ TEST_F(EntryScreen, OnlyYesGoesOnToAnotherRecord) {
   for (const auto& c : cases) {
     SCOPED_TRACE("answer " + std::to_string(static_cast<unsigned char>(c.answer[0])));
     ScopedTempDir dir;
-    conio::ScopedConsole console;
+    testing_support::ScopedConsole console;
     reopen_book();
     fill_table(3);
     // A second record and its answer follow; they stay unread if the first
@@ -419,7 +419,7 @@ TEST_F(EntryScreen, TotalThirtyEightAllowsOneRecordWhateverTheAnswer) {
   for (const char* answer : {"Y", "y", "N"}) {
     SCOPED_TRACE(answer);
     ScopedTempDir dir;
-    conio::ScopedConsole console;
+    testing_support::ScopedConsole console;
     reopen_book();
     fill_table(38);
     console.keys().type(std::string("last\r\r\r\r\r") + answer + "more");
@@ -483,7 +483,7 @@ TEST_F(EntryScreen, AddressFileLongerThanTheTableIsLeftAsItIs) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScopedTempDir dir;
-    conio::ScopedConsole console;
+    testing_support::ScopedConsole console;
     reopen_book();
     std::string bytes;
     for (int i = 1; i <= c.lines; ++i) bytes += "address line " + std::to_string(i) + c.eol;
@@ -518,7 +518,7 @@ TEST_F(EntryScreen, EndOfInputSavesTheCompletedRecordsOnly) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
       ScopedTempDir dir;
-      conio::ScopedConsole console;
+      testing_support::ScopedConsole console;
       reopen_book();
       console.keys().ending = reason;
       console.keys().type(c.keys);

@@ -15,6 +15,8 @@
 #include "support/memory_printer.hpp"
 #include "support/paper.hpp"
 
+using testing_support::ScopedPrinter;
+
 namespace tagsmith {
 namespace {
 

@@ -19,6 +19,8 @@
 #include "support/example_label.hpp"
 #include "support/memory_printer.hpp"
 
+using testing_support::ScopedPrinter;
+
 namespace tagsmith {
 namespace {
 

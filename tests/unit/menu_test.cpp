@@ -148,7 +148,7 @@ class MenuDispatch : public ::testing::Test {
   }
 
   ScopedTempDir dir;
-  tagsmith::ScopedPrinter printer;
+  testing_support::ScopedPrinter printer;
   RecordingConsole con;
   AddressRecord header{};
   tagsmith::AddressBook book;
@@ -432,7 +432,7 @@ const std::string kHeaderBytes = "Sender Ltd\nh2\nh3\nh4\nh5\n";
 class StartUp : public ::testing::Test {
  protected:
   ScopedTempDir dir;
-  tagsmith::ScopedPrinter printer;
+  testing_support::ScopedPrinter printer;
   RecordingConsole con;
 };
 

@@ -26,7 +26,7 @@ class PasswordScreen : public ::testing::TestWithParam<Answer> {};
 
 TEST_P(PasswordScreen, Answer) {
   const Answer& a = GetParam();
-  conio::ScopedConsole console;
+  testing_support::ScopedConsole console;
   console.keys().type(a.keys);
   EXPECT_EQ(ask_password("root", "127.0.0.1"), a.password);
   EXPECT_EQ(console.keys().pending(), 0u);
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, PasswordScreen, ::testing::ValuesIn(kAnswers),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PasswordScreenNames, OutsideTextShownAsPlainBytes) {
-  conio::ScopedConsole console;
+  testing_support::ScopedConsole console;
   console.keys().type("\x1B");
   EXPECT_EQ(ask_password("ro\x1B[2Jot", "host\n"), std::nullopt);
   EXPECT_EQ(trimmed_row(console.screen(), 10), "         Server:   host?");

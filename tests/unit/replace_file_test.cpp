@@ -156,7 +156,7 @@ TEST(FailedSave, OldFileStaysWholeAndTheUserIsTold) {
                      (existed ? " existed" : " new"));
         ScopedTempDir dir;
         if (existed) write_file(writer.file, kOldBytes);
-        conio::ScopedConsole console;
+        testing_support::ScopedConsole console;
         conio::textcolor(15);
         conio::textbackground(1);
         console.keys().type("k");
@@ -165,7 +165,7 @@ TEST(FailedSave, OldFileStaysWholeAndTheUserIsTold) {
         const Data data;
         bool saved = true;
         {
-          tagsmith::ScopedFileOps ops(fault.ops);
+          testing_support::ScopedFileOps ops(fault.ops);
           saved = writer.save(data);
         }
         EXPECT_FALSE(saved);
@@ -203,7 +203,7 @@ TEST(FailedSave, EntryScreensKeepWhatWasEntered) {
   {
     ScopedTempDir dir;
     write_file("add.dta", kOldBytes);
-    conio::ScopedConsole console;
+    testing_support::ScopedConsole console;
     console.keys().type(
         "New\r\r\r\r\rN"
         "k");
@@ -212,7 +212,7 @@ TEST(FailedSave, EntryScreensKeepWhatWasEntered) {
     addresses[0] = make_form({"old\n", "file\n", "\n", "\n", "\n"});
     int total = -1;
     {
-      tagsmith::ScopedFileOps ops(fault.ops);
+      testing_support::ScopedFileOps ops(fault.ops);
       total = tagsmith::add_addresses(book);
     }
     EXPECT_EQ(total, 1);
@@ -224,14 +224,14 @@ TEST(FailedSave, EntryScreensKeepWhatWasEntered) {
   {
     ScopedTempDir dir;
     write_file("header.dta", kOldBytes);
-    conio::ScopedConsole console;
+    testing_support::ScopedConsole console;
     console.keys().type(
         "a\rb\rc\rd\re\r"
         "k");
     AddressRecord header = make_form({"x\n", "x\n", "x\n", "x\n", "x\n"});
     tagsmith::AddressBook book;
     {
-      tagsmith::ScopedFileOps ops(fault.ops);
+      testing_support::ScopedFileOps ops(fault.ops);
       tagsmith::change_header(book, &header);
     }
     EXPECT_STREQ(header.line1, "a\n");
@@ -250,7 +250,7 @@ std::string save_under_size_limit(const Writer& writer) {
   ::signal(SIGXFSZ, SIG_IGN);
   const rlimit limit{8, 8};
   if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return "setrlimit failed";
-  conio::ScopedConsole console;
+  testing_support::ScopedConsole console;
   console.keys().type("k");
   const Data data;
   if (writer.save(data)) return "reported as saved";
@@ -314,7 +314,7 @@ TEST(Rewrite, SymbolicLinkOfOurOwnKeepsPointingAtItsTarget) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(writer.file) + ": " + c.name);
       ScopedTempDir dir;
-      conio::ScopedConsole console;
+      testing_support::ScopedConsole console;
       std::filesystem::create_directory("real");
       std::string link = c.link;
       if (link[0] == '@') link = dir.path() + link.substr(1);
@@ -361,7 +361,7 @@ TEST(Rewrite, PermissionsSurvive) {
     for (const mode_t mode : {0640, 0604, 0664, 0600}) {
       SCOPED_TRACE(std::string(writer.file) + " mode " + std::to_string(mode));
       ScopedTempDir dir;
-      conio::ScopedConsole console;
+      testing_support::ScopedConsole console;
       write_file(writer.file, kOldBytes);
       ASSERT_EQ(::chmod(writer.file, mode), 0);
       EXPECT_TRUE(writer.save(data));
@@ -374,7 +374,7 @@ TEST(Rewrite, PermissionsSurvive) {
 
 TEST(Rewrite, NewFileIsCreatedWhenNoneExisted) {
   ScopedTempDir dir;
-  conio::ScopedConsole console;
+  testing_support::ScopedConsole console;
   const Data data;
   const ScopedUmask umask(022);
   for (const Writer& writer : kWriters) {

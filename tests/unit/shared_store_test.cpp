@@ -144,7 +144,7 @@ TEST(SharedSave, RecordsOfAFailedSaveGoOutWithTheNext) {
       errno = EIO;
       return -1;
     };
-    const tagsmith::ScopedFileOps ops(failing);
+    const testing_support::ScopedFileOps ops(failing);
     const tagsmith::AddressSave result = book.save(total);
     EXPECT_FALSE(result.saved);
     EXPECT_EQ(result.reason, std::string("fsync: ") + std::strerror(EIO));

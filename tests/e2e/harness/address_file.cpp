@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-namespace e2e {
+namespace testing_support {
 
 std::optional<std::vector<Lines>> address_records(const std::string& bytes) {
   std::vector<std::string> lines;
@@ -50,4 +50,4 @@ std::set<std::string> save_leftovers(const std::string& dir) {
   return at_menu(s);
 }
 
-}  // namespace e2e
+}  // namespace testing_support

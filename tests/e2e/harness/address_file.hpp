@@ -8,7 +8,7 @@
 
 #include "e2e/harness/screens.hpp"
 
-namespace e2e {
+namespace testing_support {
 
 // The records of a well-formed address file, or nothing when the bytes are
 // not whole records of CR LF lines.
@@ -28,4 +28,4 @@ Lines named_record(const std::string& name);
 // and the copy of a rewrite in place.
 std::set<std::string> save_leftovers(const std::string& dir);
 
-}  // namespace e2e
+}  // namespace testing_support

@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-namespace e2e {
+namespace testing_support {
 
 std::vector<char*> pointers(std::vector<std::string>& strings) {
   std::vector<char*> out;
@@ -65,4 +65,4 @@ ExitStatus decode_wait_status(int raw) {
   return status;
 }
 
-}  // namespace e2e
+}  // namespace testing_support

@@ -10,7 +10,7 @@
 
 #include "e2e/harness/pty_session.hpp"
 
-namespace e2e {
+namespace testing_support {
 
 // Pointers into `strings`, ended by a null, as execve takes them.
 std::vector<char*> pointers(std::vector<std::string>& strings);
@@ -31,4 +31,4 @@ void put_on_descriptor_4(int printer);
 
 ExitStatus decode_wait_status(int raw);
 
-}  // namespace e2e
+}  // namespace testing_support

@@ -10,7 +10,7 @@
 
 #include "e2e/harness/child_process.hpp"
 
-namespace e2e {
+namespace testing_support {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -115,4 +115,4 @@ bool RunningCommand::ended() {
   return true;
 }
 
-}  // namespace e2e
+}  // namespace testing_support

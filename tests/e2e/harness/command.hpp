@@ -13,7 +13,7 @@
 
 #include "e2e/harness/pty_session.hpp"
 
-namespace e2e {
+namespace testing_support {
 
 struct CommandResult {
   ExitStatus status;
@@ -55,4 +55,4 @@ class RunningCommand {
   pid_t pid_ = -1;
 };
 
-}  // namespace e2e
+}  // namespace testing_support

@@ -4,7 +4,7 @@
 #include <regex>
 #include <sstream>
 
-namespace e2e {
+namespace testing_support {
 
 std::string command_output(const std::string& command) {
   std::string text;
@@ -72,4 +72,4 @@ std::vector<std::string> barcodes_read(const std::string& pdf, bool data_matrix)
   return found;
 }
 
-}  // namespace e2e
+}  // namespace testing_support

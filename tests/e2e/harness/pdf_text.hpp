@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace e2e {
+namespace testing_support {
 
 struct PdfWord {
   std::string text;
@@ -32,4 +32,4 @@ std::string command_output(const std::string& command);
 // zbarimg reads Code 128 and QR, dmtxread Data Matrix.
 std::vector<std::string> barcodes_read(const std::string& pdf, bool data_matrix);
 
-}  // namespace e2e
+}  // namespace testing_support

@@ -23,7 +23,7 @@
 #include "e2e/harness/command.hpp"
 #include "text/cp437.hpp"
 
-namespace e2e {
+namespace testing_support {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -398,7 +398,7 @@ std::pair<int, int> PtySession::cursor() const {
 }
 
 std::optional<int> PtySession::dos_attribute(int column, int row) const {
-  return e2e::dos_attribute(cell(column, row), terminal_colours(options_.term));
+  return testing_support::dos_attribute(cell(column, row), terminal_colours(options_.term));
 }
 
 std::string PtySession::dump() const {
@@ -599,4 +599,4 @@ CommandResult run_detached(const SessionOptions& options, std::chrono::milliseco
   return run_command(command, timeout);
 }
 
-}  // namespace e2e
+}  // namespace testing_support

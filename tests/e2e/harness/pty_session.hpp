@@ -20,7 +20,7 @@
 
 #include "support/temp_dir.hpp"
 
-namespace e2e {
+namespace testing_support {
 
 using namespace std::chrono_literals;
 
@@ -178,11 +178,7 @@ struct CommandResult;
 // session, standard input empty, its output captured.
 CommandResult run_detached(const SessionOptions& options, std::chrono::milliseconds timeout = 5s);
 
-// A fresh temporary directory, removed afterwards (not the current directory,
-// so sessions in parallel never share one).
-using TempDir = testing_support::TempDir;
-
 // Printable form of bytes for failure messages.
 std::string escaped(const std::string& bytes);
 
-}  // namespace e2e
+}  // namespace testing_support

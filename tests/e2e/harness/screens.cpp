@@ -1,6 +1,6 @@
 #include "e2e/harness/screens.hpp"
 
-namespace e2e {
+namespace testing_support {
 
 SessionOptions in_folder(const TempDir& dir, const SessionChoice& choice) {
   SessionOptions options;
@@ -108,4 +108,4 @@ const std::string kNote = "Note Line Length Cannot Exceed 40 Charaters";
   return terminal_given_back(s);
 }
 
-}  // namespace e2e
+}  // namespace testing_support

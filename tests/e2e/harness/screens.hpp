@@ -13,13 +13,12 @@
 #include "e2e/harness/pty_session.hpp"
 #include "support/screen_text.hpp"
 
-namespace e2e {
+namespace testing_support {
 
 using Lines = std::array<std::string, 5>;
 
 // A text where it stands, in UTF-8 as the terminal shows it.
-using Text = testing_support::PlacedText;
-using testing_support::menu_texts;
+using Text = PlacedText;
 
 extern const std::string kListPrompt;  // the address list's question, row 23
 extern const std::string kNote;        // both entry screens' note, row 22
@@ -60,4 +59,4 @@ SessionOptions in_folder(const TempDir& dir, const SessionChoice& choice = {});
 // "5", "y" from the menu: status 0 and the terminal given back.
 ::testing::AssertionResult quits_cleanly(PtySession& s);
 
-}  // namespace e2e
+}  // namespace testing_support

@@ -7,7 +7,7 @@
 #include <curses.h>
 #include <term.h>
 
-namespace e2e {
+namespace testing_support {
 namespace {
 
 // Loads `term` as the current terminal and unloads it again when done, so
@@ -46,4 +46,4 @@ std::string terminfo_string(const std::string& term, const std::string& name) {
   return value == nullptr ? std::string() : std::string(value);
 }
 
-}  // namespace e2e
+}  // namespace testing_support

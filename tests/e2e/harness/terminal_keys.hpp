@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace e2e {
+namespace testing_support {
 
 // Whether this machine's terminfo describes `term`.
 bool terminfo_knows(const std::string& term);
@@ -14,4 +14,4 @@ bool terminfo_knows(const std::string& term);
 // (smkx), these are the bytes the keys send.
 std::string terminfo_string(const std::string& term, const std::string& name);
 
-}  // namespace e2e
+}  // namespace testing_support

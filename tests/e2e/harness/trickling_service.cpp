@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace e2e {
+namespace testing_support {
 
 TricklingService::TricklingService(std::string path) : path_(std::move(path)) {
   listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -52,4 +52,4 @@ void TricklingService::serve(const std::stop_token& stop) {
   for (const auto& client : clients) ::close(client.first);
 }
 
-}  // namespace e2e
+}  // namespace testing_support

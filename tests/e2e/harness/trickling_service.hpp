@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-namespace e2e {
+namespace testing_support {
 
 class TricklingService {
  public:
@@ -25,4 +25,4 @@ class TricklingService {
   std::jthread thread_;
 };
 
-}  // namespace e2e
+}  // namespace testing_support
