@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -227,15 +227,9 @@ TEST(OutputFiles, APipeIsWrittenStraight) {
   reader.args = {"-c", "cat pipe > got"};
   reader.cwd = dir.path();
   // The reader opens the FIFO first in the background; the writer follows.
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    run_command(reader);
-    ::_exit(0);
-  }
+  testing_support::RunningCommand reading(reader, dir.file("reader.log"));
   const CommandResult r = tagsmith(dir, {"render", "label.prn", "-f", "text", "-o", "pipe"});
-  int raw = 0;
-  ::waitpid(pid, &raw, 0);
+  EXPECT_TRUE(reading.ended_within(std::chrono::seconds(20))) << "the reader did not end";
   EXPECT_EQ(r.status.code, 0) << r.err;
   EXPECT_EQ(dir.read("got").rfind("HELLO", 0), 0u);
 }

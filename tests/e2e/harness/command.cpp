@@ -115,4 +115,13 @@ bool RunningCommand::ended() {
   return true;
 }
 
+bool RunningCommand::ended_within(std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (!ended()) {
+    if (Clock::now() >= deadline) return false;
+    ::usleep(5000);
+  }
+  return true;
+}
+
 }  // namespace testing_support

@@ -50,6 +50,8 @@ class RunningCommand {
 
   // True once it has ended by itself.
   bool ended();
+  // Waits at most `timeout` for it to end by itself.
+  bool ended_within(std::chrono::milliseconds timeout);
 
  private:
   pid_t pid_ = -1;
