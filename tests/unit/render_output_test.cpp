@@ -2,7 +2,6 @@
 // with poppler's tools, PNG read back pixel by pixel.
 #include <cairo.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +18,7 @@
 #include "render/stream.hpp"
 #include "support/example_label.hpp"
 #include "support/temp_dir.hpp"
+#include "support/tool_output.hpp"
 
 namespace {
 
@@ -81,22 +81,11 @@ TEST(RenderText, PagesStandABlankLineApartAndWideFramesStayWhole) {
 // ---------------------------------------------------------------------------
 // PDF, read back by poppler.
 
-struct ToolRun {
-  int status = -1;
-  std::string out;
-};
+using ToolRun = testing_support::ToolOutput;
 
+// The tool's output with its errors among it.
 ToolRun run_tool(const std::string& command) {
-  ToolRun result;
-  // NOLINTNEXTLINE(cert-env33-c): fixed commands on files of our own
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) result.out.append(buf, n);
-  const int status = ::pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  return testing_support::run_tool(command + " 2>&1");
 }
 
 std::string info_field(const std::string& info, const std::string& name) {

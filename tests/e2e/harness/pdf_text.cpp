@@ -1,22 +1,11 @@
 #include "e2e/harness/pdf_text.hpp"
 
-#include <cstdio>
 #include <regex>
 #include <sstream>
 
 namespace testing_support {
 
-std::string command_output(const std::string& command) {
-  std::string text;
-  // NOLINTNEXTLINE(cert-env33-c): fixed commands on files of our own
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return text;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-  pclose(pipe);
-  return text;
-}
+std::string command_output(const std::string& command) { return run_tool(command).out; }
 
 std::vector<std::vector<PdfWord>> pdf_words(const std::string& pdf) {
   const std::string xml = command_output("pdftotext -bbox '" + pdf + "' - 2>&1");

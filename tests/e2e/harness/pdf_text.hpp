@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/tool_output.hpp"
+
 namespace testing_support {
 
 struct PdfWord {
@@ -25,7 +27,7 @@ std::vector<std::string> pdf_page_sizes(const std::string& pdf);
 
 const PdfWord* find_pdf_word(const std::vector<PdfWord>& words, const std::string& text);
 
-// The output of a fixed command on files of the test's own.
+// The standard output of a fixed command on files of the test's own.
 std::string command_output(const std::string& command);
 
 // The data of each barcode on page 1, read from a 300 dpi picture of it:
