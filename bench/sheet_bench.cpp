@@ -8,10 +8,10 @@
 
 #include "label/glyphs.hpp"
 #include "render/stream.hpp"
+#include "render/surfaces.hpp"
 #include "store/form.hpp"
 #include "tagsmith/sheets/label_stream.hpp"
 #include "tagsmith/sheets/sheet_layout.hpp"
-#include "tagsmith/sheets/surfaces.hpp"
 #include "tagsmith/stock/catalog.hpp"
 
 namespace {
@@ -48,8 +48,9 @@ void BM_FortyLabelsOnLetter2x5ToPdf(benchmark::State& state) {
     }
     const auto layout = tagsmith::sheets::lay_out(pages, stock, 1);
     tagsmith::sheets::SheetPainter painter(layout);
-    const std::string pdf = tagsmith::sheets::pdf_of(
-        stock.page, layout.sheets, [&painter](cairo_t* cr, int sheet) { painter.draw(cr, sheet); });
+    const std::string pdf = render::pdf_document(
+        layout.sheets, [&stock](int) { return render::Size{stock.page.width, stock.page.height}; },
+        [&painter](cairo_t* cr, int sheet) { painter.draw(cr, sheet); });
     bytes = pdf.size();
     benchmark::DoNotOptimize(pdf.data());
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "book/unicode_text.hpp"
+#include "text/plural.hpp"
 
 namespace tagsmith::book {
 namespace {
@@ -35,7 +36,6 @@ std::string columns_of(const std::vector<std::string>& header) {
   return list.empty() ? "none" : list;
 }
 
-std::string fields(std::size_t n) { return std::to_string(n) + (n == 1 ? " field" : " fields"); }
 
 }  // namespace
 
@@ -195,15 +195,15 @@ bool AddressRows::next(Lines& lines, std::vector<std::string>& problems) {
     lines = {};
     problems.push_back(
         where(0) + ": 1 field; a row holds " +
-        (mapped() ? "one for each of the " + fields(header_.size()) + " the first row names"
+        (mapped() ? "one for each of the " + text::count_of(header_.size(), "field", "fields") + " the first row names"
                   : std::string("five, one for each line")));
     return true;
   }
   lines = {};
   const std::size_t want = mapped() ? header_.size() : kLineColumns.size();
   if (row_.size() != want) {
-    problems.push_back(where(0) + ": " + fields(row_.size()) + "; a row holds " +
-                       (mapped() ? "one for each of the " + fields(want) + " the first row names"
+    problems.push_back(where(0) + ": " + text::count_of(row_.size(), "field", "fields") + "; a row holds " +
+                       (mapped() ? "one for each of the " + text::count_of(want, "field", "fields") + " the first row names"
                                  : std::string("five, one for each line")));
     return true;
   }
