@@ -10,33 +10,33 @@
 #include "label/label.hpp"
 #include "print/printer.hpp"
 #include "screens/browser.hpp"
-#include "store/form.hpp"
+#include "store/address_record.hpp"
 #include "support/memory_keys.hpp"
 #include "support/memory_printer.hpp"
 
 namespace {
 
-using tagsmith::form;
+using tagsmith::AddressRecord;
 
-void set_lines(form& record, const char* l1, const char* l2, const char* l3, const char* l4,
-               const char* l5) {
+void set_lines(AddressRecord& record, const char* l1, const char* l2, const char* l3,
+               const char* l4, const char* l5) {
   const char* lines[] = {l1, l2, l3, l4, l5};
   for (int k = 1; k <= 5; ++k)
     std::snprintf(tagsmith::field(record, k), tagsmith::kFieldSize, "%s\n", lines[k - 1]);
 }
 
 void BM_LabelIntoMemory(benchmark::State& state) {
-  form header{};
-  form employee[tagsmith::kSlots]{};
+  AddressRecord header{};
+  AddressRecord addresses[tagsmith::kSlots]{};
   set_lines(header, "ACME SUPPLY CO", "12 MAIN ST", "SPRINGFIELD", "", "");
-  set_lines(employee[0], "JOHN SMITH", "45 OAK AVE", "RIVERTON", "", "");
+  set_lines(addresses[0], "JOHN SMITH", "45 OAK AVE", "RIVERTON", "", "");
 
   tagsmith::ScopedPrinter scoped;
   std::string& bytes = scoped.printer.bytes;
   bytes.reserve(1024);
   for (auto _ : state) {
     bytes.clear();
-    tagsmith::printlbl(employee, &header, 0);
+    tagsmith::printlbl(addresses, &header, 0);
     benchmark::DoNotOptimize(bytes.data());
     benchmark::ClobberMemory();
   }
@@ -48,20 +48,20 @@ BENCHMARK(BM_LabelIntoMemory);
 // The browser on a table of 21 entries: page 1 lists all of them, then the
 // prompt; the answer "q" ends it without printing.
 void BM_BrowserPageOf21(benchmark::State& state) {
-  form header{};
-  form employee[tagsmith::kSlots]{};
+  AddressRecord header{};
+  AddressRecord addresses[tagsmith::kSlots]{};
   set_lines(header, "ACME SUPPLY CO", "12 MAIN ST", "SPRINGFIELD", "", "");
   for (int slot = 0; slot < 21; ++slot) {
     char name[32];
     std::snprintf(name, sizeof name, "CUSTOMER NUMBER %02d LTD", slot + 1);
-    set_lines(employee[slot], name, "1 HIGH STREET", "SOMEWHERE", "", "");
+    set_lines(addresses[slot], name, "1 HIGH STREET", "SOMEWHERE", "", "");
   }
 
   conio::ScopedConsole console;
   tagsmith::ScopedPrinter printer;
   for (auto _ : state) {
     console.keys().type("q\r");
-    tagsmith::seleprn(employee, 20, &header);
+    tagsmith::browse_and_print(addresses, 20, &header);
     benchmark::DoNotOptimize(console.screen().cell(1, 1));
   }
   // The last page drawn must be the full one: entry 21 on row 21.

@@ -10,14 +10,14 @@
 #include "print/printer.hpp"
 #include "render/output.hpp"
 #include "render/stream.hpp"
-#include "store/form.hpp"
+#include "store/address_record.hpp"
 #include "support/memory_printer.hpp"
 
 namespace {
 
-using tagsmith::form;
+using tagsmith::AddressRecord;
 
-void set_lines(form& record, const char* const (&lines)[5]) {
+void set_lines(AddressRecord& record, const char* const (&lines)[5]) {
   for (int k = 1; k <= 5; ++k) {
     std::snprintf(tagsmith::field(record, k), tagsmith::kFieldSize, "%s\n", lines[k - 1]);
   }
@@ -25,12 +25,12 @@ void set_lines(form& record, const char* const (&lines)[5]) {
 
 const std::string& example_stream() {
   static const std::string bytes = [] {
-    form header{};
-    form employee[tagsmith::kSlots]{};
+    AddressRecord header{};
+    AddressRecord addresses[tagsmith::kSlots]{};
     set_lines(header, {"ACME SUPPLY CO", "12 MAIN ST", "SPRINGFIELD", "", ""});
-    set_lines(employee[0], {"JOHN SMITH", "45 OAK AVE", "RIVERTON", "", ""});
+    set_lines(addresses[0], {"JOHN SMITH", "45 OAK AVE", "RIVERTON", "", ""});
     tagsmith::ScopedPrinter scoped;
-    tagsmith::printlbl(employee, &header, 0);
+    tagsmith::printlbl(addresses, &header, 0);
     return scoped.printer.bytes;
   }();
   return bytes;

@@ -53,11 +53,11 @@ int main() {
   std::filesystem::current_path(dir);
 
   tagsmith::AddressBook book;
-  tagsmith::form* employee = book.records();
+  tagsmith::AddressRecord* addresses = book.records();
   for (int r = 0; r < tagsmith::kSlots; ++r) {
-    tagsmith::clear_form(employee[r]);
+    tagsmith::clear_record(addresses[r]);
     for (int k = 1; k <= 5; ++k) {
-      std::snprintf(tagsmith::field(employee[r], k), tagsmith::kFieldSize,
+      std::snprintf(tagsmith::field(addresses[r], k), tagsmith::kFieldSize,
                     "Record %02d line %d of an address, long\n", r, k);
     }
   }

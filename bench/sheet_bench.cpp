@@ -9,18 +9,18 @@
 #include "label/glyphs.hpp"
 #include "render/stream.hpp"
 #include "render/surfaces.hpp"
-#include "store/form.hpp"
+#include "store/address_record.hpp"
 #include "tagsmith/sheets/label_stream.hpp"
 #include "tagsmith/sheets/sheet_layout.hpp"
 #include "tagsmith/stock/catalog.hpp"
 
 namespace {
 
-using tagsmith::form;
+using tagsmith::AddressRecord;
 
 constexpr int kLabels = 40;
 
-void set_lines(form& record, const std::vector<std::string>& lines) {
+void set_lines(AddressRecord& record, const std::vector<std::string>& lines) {
   for (int k = 1; k <= 5; ++k) {
     std::snprintf(tagsmith::field(record, k), tagsmith::kFieldSize, "%s\n",
                   lines[static_cast<std::size_t>(k - 1)].c_str());
@@ -28,11 +28,11 @@ void set_lines(form& record, const std::vector<std::string>& lines) {
 }
 
 void BM_FortyLabelsOnLetter2x5ToPdf(benchmark::State& state) {
-  form header{};
+  AddressRecord header{};
   set_lines(header, {"ACME SUPPLY CO", "12 MAIN ST", "SPRINGFIELD", "", ""});
-  std::vector<form> employee(kLabels);
+  std::vector<AddressRecord> addresses(kLabels);
   for (int i = 0; i < kLabels; ++i) {
-    set_lines(employee[static_cast<std::size_t>(i)],
+    set_lines(addresses[static_cast<std::size_t>(i)],
               {"CUSTOMER " + std::to_string(i + 1), std::to_string(i + 10) + " OAK AVE", "RIVERTON",
                "", ""});
   }
@@ -43,7 +43,7 @@ void BM_FortyLabelsOnLetter2x5ToPdf(benchmark::State& state) {
     std::vector<render::Page> pages;
     for (int i = 0; i < kLabels; ++i) {
       render::Interpretation printed = render::interpret(tagsmith::label_stream(
-          tagsmith::double_line_glyphs, employee.data(), &header, static_cast<std::int16_t>(i)));
+          tagsmith::double_line_glyphs, addresses.data(), &header, static_cast<std::int16_t>(i)));
       pages.push_back(std::move(printed.pages.front()));
     }
     const auto layout = tagsmith::sheets::lay_out(pages, stock, 1);

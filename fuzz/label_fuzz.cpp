@@ -13,13 +13,13 @@
 #include "label/glyphs.hpp"
 #include "label/label.hpp"
 #include "print/printer.hpp"
-#include "store/form.hpp"
+#include "store/address_record.hpp"
 #include "support/memory_printer.hpp"
 #include "support/paper.hpp"
 
 namespace {
 
-using tagsmith::form;
+using tagsmith::AddressRecord;
 
 struct Input {
   const std::uint8_t* data;
@@ -52,18 +52,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const tagsmith::GlyphSet& glyphs =
       (choice & 1) != 0 ? tagsmith::single_line_glyphs : tagsmith::double_line_glyphs;
   const int total = (choice >> 1) % tagsmith::kMaxRecords;
-  const auto selec = static_cast<std::int16_t>(in.next() % (total + 1));
+  const auto chosen = static_cast<std::int16_t>(in.next() % (total + 1));
 
-  form header{};
-  static form employee[tagsmith::kSlots];
+  AddressRecord header{};
+  static AddressRecord addresses[tagsmith::kSlots];
   for (int k = 1; k <= 5; ++k) fill_line(tagsmith::field(header, k), in);
   for (int slot = 0; slot <= total; ++slot) {
-    for (int k = 1; k <= 5; ++k) fill_line(tagsmith::field(employee[slot], k), in);
+    for (int k = 1; k <= 5; ++k) fill_line(tagsmith::field(addresses[slot], k), in);
   }
 
   printer.printer.bytes.clear();
-  tagsmith::print_label(glyphs, employee, &header, selec);
-  const int length = tagsmith::test(employee, &header, selec);
+  tagsmith::print_label(glyphs, addresses, &header, chosen);
+  const int length = tagsmith::label_width(addresses, &header, chosen);
   FUZZ_CHECK(length >= 50 && length <= 84 && length % 2 == 0);
 
   const testing_support::Paper paper = testing_support::print_on_paper(printer.printer.bytes);

@@ -19,20 +19,20 @@
 
 namespace {
 
-using tagsmith::form;
+using tagsmith::AddressRecord;
 
 void write_bytes(const char* name, const std::uint8_t* data, std::size_t size) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
-void check_fields(const form& record) {
+void check_fields(const AddressRecord& record) {
   for (int k = 1; k <= 5; ++k) {
     FUZZ_CHECK(std::memchr(tagsmith::field(record, k), '\0', tagsmith::kFieldSize) != nullptr);
   }
 }
 
-bool same(const form& a, const form& b) {
+bool same(const AddressRecord& a, const AddressRecord& b) {
   for (int k = 1; k <= 5; ++k) {
     if (std::strcmp(tagsmith::field(a, k), tagsmith::field(b, k)) != 0) return false;
   }
@@ -64,22 +64,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   write_bytes(tagsmith::kHeaderFile, rest, split);
   write_bytes(tagsmith::kAddressFile, rest + split, rest_size - split);
 
-  form header{};
+  AddressRecord header{};
   tagsmith::AddressBook book;
-  const form* employee = book.records();
+  const AddressRecord* addresses = book.records();
   tagsmith::loadhead(&header);
   const int total = book.load().total;
   FUZZ_CHECK(total >= 0 && total <= tagsmith::kMaxRecords - 1);
   check_fields(header);
-  for (int slot = 0; slot < tagsmith::kSlots; ++slot) check_fields(employee[slot]);
+  for (int slot = 0; slot < tagsmith::kSlots; ++slot) check_fields(addresses[slot]);
 
   FUZZ_CHECK(book.save(total).saved);
   FUZZ_CHECK(tagsmith::writehead(&header).saved);
-  form header_again{};
-  static form employee_again[tagsmith::kSlots];
+  AddressRecord header_again{};
+  static AddressRecord employee_again[tagsmith::kSlots];
   tagsmith::loadhead(&header_again);
-  FUZZ_CHECK(tagsmith::loademp(employee_again) == total);
+  FUZZ_CHECK(tagsmith::load_address_table(employee_again) == total);
   FUZZ_CHECK(same(header, header_again));
-  for (int slot = 0; slot <= total; ++slot) FUZZ_CHECK(same(employee[slot], employee_again[slot]));
+  for (int slot = 0; slot <= total; ++slot) FUZZ_CHECK(same(addresses[slot], employee_again[slot]));
   return 0;
 }

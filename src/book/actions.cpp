@@ -99,7 +99,7 @@ int list_entries(bool csv, const Streams& io) {
   if (csv) io.out << csv_row({"entry", "line1", "line2", "line3", "line4", "line5"});
   if (file.entries.empty() && !csv) io.out << kAddressFile << " holds no addresses.\n";
   for (std::size_t i = 0; i < file.entries.size(); ++i) {
-    const form& record = file.entries[i];
+    const AddressRecord& record = file.entries[i];
     if (csv) {
       CsvRow row{std::to_string(i + 1)};
       for (int k = 1; k <= 5; ++k) row.push_back(display_text(line_text(field(record, k)), true));
@@ -136,7 +136,7 @@ int export_entries(const std::optional<std::string>& file, const Streams& io,
   bool too_large = false;
   // Every record of the file, also past the 40 the label programs use:
   // an export drops nothing.
-  const std::size_t count = each_address([&](const form& record) {
+  const std::size_t count = each_address([&](const AddressRecord& record) {
     const std::size_t n = ++exported;
     CsvRow row;
     for (int k = 1; k <= 5; ++k) {
@@ -234,7 +234,7 @@ int import_entries(const std::string& file, bool replace, const Streams& io,
 int show_header(const Streams& io) {
   if (const auto warning = missing_header()) io.err << "tagsmith: warning: " << *warning << "\n";
   std::vector<std::string> notes;
-  const form header = load_header(notes);
+  const AddressRecord header = load_header(notes);
   tell_notes(notes, io);
   for (int k = 1; k <= 5; ++k) {
     io.out << "line " << k << ": " << display_text(line_text(field(header, k)), io.utf8) << "\n";

@@ -59,9 +59,9 @@ SaveOutcome outcome_of(const AddressSave& save, const AddressFile& file) {
 }
 
 // The whole table holding `entries` from slot 0, the other slots empty.
-std::vector<form> table_of(const Entries& entries) {
-  std::vector<form> table(kSlots);
-  for (auto& record : table) clear_form(record);
+std::vector<AddressRecord> table_of(const Entries& entries) {
+  std::vector<AddressRecord> table(kSlots);
+  for (auto& record : table) clear_record(record);
   std::copy(entries.begin(), entries.end(), table.begin());
   return table;
 }
@@ -84,8 +84,8 @@ AddressFile load_addresses() {
   return file;
 }
 
-form load_header(std::vector<std::string>& notes) {
-  form header;
+AddressRecord load_header(std::vector<std::string>& notes) {
+  AddressRecord header;
   const HeaderLoad load = tagsmith::load_header(&header);
   if (!load.refused.empty()) {
     throw Unreadable(std::string(kHeaderFile) + " was not read: " + load.refused);
@@ -94,7 +94,7 @@ form load_header(std::vector<std::string>& notes) {
   return header;
 }
 
-form load_header() {
+AddressRecord load_header() {
   std::vector<std::string> notes;
   return load_header(notes);
 }
@@ -120,12 +120,12 @@ SaveOutcome append_addresses(AddressFile& file, const Entries& records) {
   }
   const auto first = static_cast<std::size_t>(file.total) + 1;
   std::copy(records.begin(), records.end(), file.book.records() + first);
-  const int count2 = file.total + static_cast<int>(records.size());
-  return outcome_of(file.book.save(count2), file);
+  const int last_index = file.total + static_cast<int>(records.size());
+  return outcome_of(file.book.save(last_index), file);
 }
 
 SaveOutcome replace_addresses(AddressFile& file, const Entries& entries) {
-  const std::vector<form> table = table_of(entries);
+  const std::vector<AddressRecord> table = table_of(entries);
   const AddressSave save = file.book.replace_if_unchanged(
       table.data(), static_cast<int>(entries.size()) - 1, file.loaded);
   if (save.changed_meanwhile) {
@@ -139,7 +139,7 @@ SaveOutcome replace_addresses(AddressFile& file, const Entries& entries) {
   return outcome;
 }
 
-std::optional<std::string> save_header(const form& header) {
+std::optional<std::string> save_header(const AddressRecord& header) {
   const HeaderSave save = writehead(&header);
   if (save.saved) return std::nullopt;
   return std::string(kHeaderFile) + " was not saved: " + save.reason;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "book/entries.hpp"
+#include "store/address_record.hpp"
 #include "store/datafiles.hpp"
-#include "store/form.hpp"
 
 namespace tagsmith::book {
 
@@ -29,8 +29,8 @@ class Unreadable : public std::runtime_error {
 };
 
 AddressFile load_addresses();
-form load_header();
-form load_header(std::vector<std::string>& notes);
+AddressRecord load_header();
+AddressRecord load_header(std::vector<std::string>& notes);
 // The warning every command gives where header.dta is missing (its labels
 // still print, with an empty FROM block); nullopt when the file is there.
 std::optional<std::string> missing_header();
@@ -51,7 +51,7 @@ SaveOutcome append_addresses(AddressFile& file, const Entries& records);
 // nothing is written.
 SaveOutcome replace_addresses(AddressFile& file, const Entries& entries);
 
-std::optional<std::string> save_header(const form& header);
+std::optional<std::string> save_header(const AddressRecord& header);
 
 // Why no file may be written at `path`, if it is add.dta or header.dta of
 // the current directory under any name: an export or a picture written

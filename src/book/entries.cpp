@@ -47,7 +47,7 @@ std::string line_text(const char* line) {
   return text;
 }
 
-void set_line(form& record, int k, std::string_view text) {
+void set_line(AddressRecord& record, int k, std::string_view text) {
   char* line = field(record, k);
   const std::size_t n = std::min(text.size(), kMaxLineText);
   std::memcpy(line, text.data(), n);

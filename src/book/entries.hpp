@@ -5,16 +5,16 @@
 #include <string_view>
 #include <vector>
 
-#include "store/form.hpp"
+#include "store/address_record.hpp"
 
 namespace tagsmith::book {
 
-using Entries = std::vector<form>;
+using Entries = std::vector<AddressRecord>;
 
 // The text of a stored line: what comes before its newline.
 std::string line_text(const char* line);
 // Stores text (at most 39 bytes) and its newline as line k (1 to 5).
-void set_line(form& record, int k, std::string_view text);
+void set_line(AddressRecord& record, int k, std::string_view text);
 
 // Why an entry number does not name an entry, if it does not.
 std::optional<std::string> check_entry(int n, std::size_t count);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "book/cp437_text.hpp"
-#include "store/form.hpp"
+#include "store/address_record.hpp"
 #include "text/plural.hpp"
 
 namespace tagsmith::book {
@@ -48,8 +48,8 @@ CheckedRows check_rows(CsvReader::Pull pull, const CsvSettings& settings, std::s
       problems.clear();
       continue;
     }
-    form record;
-    clear_form(record);
+    AddressRecord record;
+    clear_record(record);
     bool good = true;
     for (std::size_t k = 0; k < lines.size(); ++k) {
       const LineText text = line_from_cell(lines[k], settings.transliterate);
@@ -85,8 +85,8 @@ CheckedRows check_rows(CsvReader::Pull pull, const CsvSettings& settings, std::s
 
 CheckedRows check_lines(const std::array<std::string, 5>& lines) {
   CheckedRows checked;
-  form record;
-  clear_form(record);
+  AddressRecord record;
+  clear_record(record);
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const LineText text = line_from_utf8(lines[k]);
     if (text.problem) {

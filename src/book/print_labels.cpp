@@ -75,7 +75,7 @@ int print_labels(const PrintRequest& request, PrinterStream& printer, const Stre
     return 1;
   }
   if (const auto warning = missing_header()) io.err << "tagsmith: warning: " << *warning << "\n";
-  const form header = load_header();
+  const AddressRecord header = load_header();
   const ScopedPlatform installed(with_printer(printer));
   const GlyphSet& glyphs = request.single ? single_line_glyphs : double_line_glyphs;
   std::vector<std::pair<int, int>> printed;

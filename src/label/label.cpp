@@ -21,9 +21,9 @@ void put_text(const char* text) {
 
 int stored_length(const char* line) { return static_cast<int>(std::strlen(line)); }
 
-void copy_line(char* temp, const char* line) {
-  std::memcpy(temp, line, kFieldSize);
-  temp[kFieldSize - 1] = '\0';
+void copy_line(char* out, const char* line) {
+  std::memcpy(out, line, kFieldSize);
+  out[kFieldSize - 1] = '\0';
 }
 
 void frame_line(std::uint8_t left, std::uint8_t fill, std::uint8_t right, int length) {
@@ -40,25 +40,26 @@ void heading(const GlyphSet& g, const char* text, int length) {
   prn_put('\n');
 }
 
-void framed_text(const GlyphSet& g, const char* temp, int length, int i) {
-  const int s = stored_length(temp);
-  const int stramm = i == 0 ? 2 * s - 2 : s;
-  const int d = length - stramm;
-  const int vercoul = d / 2;
-  const int vercour = d % 2 == 0 ? vercoul : vercoul + 1;
-  put_repeated(' ', vercoul + 1);
-  if (i == 0) {
+void framed_text(const GlyphSet& g, const char* line, int length, LineStyle style) {
+  const bool wide = style == LineStyle::double_width;
+  const int stored = stored_length(line);  // the text and its newline
+  const int printed_width = wide ? 2 * stored - 2 : stored;
+  const int spare = length - printed_width;
+  const int left_fill = spare / 2;
+  const int right_fill = spare % 2 == 0 ? left_fill : left_fill + 1;
+  put_repeated(' ', left_fill + 1);
+  if (wide) {
     prn_put(kEsc);
     prn_put('W');
     prn_put(0x01);
   }
-  for (int k = 0; k + 1 < s; ++k) prn_put(static_cast<std::uint8_t>(temp[k]));
-  if (i == 0) {
+  for (int k = 0; k + 1 < stored; ++k) prn_put(static_cast<std::uint8_t>(line[k]));
+  if (wide) {
     // No parameter byte: the space after it completes the command.
     prn_put(kEsc);
     prn_put('W');
   }
-  put_repeated(' ', vercour);
+  put_repeated(' ', right_fill);
   prn_put(g.vertical);
   prn_put('\n');
 }
@@ -70,53 +71,55 @@ void divider_band(const GlyphSet& g, int length) {
 
 }  // namespace
 
-std::int16_t test(const form* employee, const form* header, std::int16_t selec) {
+std::int16_t label_width(const AddressRecord* addresses, const AddressRecord* header,
+                         std::int16_t chosen) {
   int widest = 2 * stored_length(header->line1);
-  for (int record = 0; record <= selec; ++record) {
-    const int width = 2 * stored_length(employee[record].line1);
+  for (int record = 0; record <= chosen; ++record) {
+    const int width = 2 * stored_length(addresses[record].line1);
     if (width > widest) widest = width;
   }
   return static_cast<std::int16_t>(widest > 50 ? widest + 4 : 50);
 }
 
-void printline(const char* temp, int length, int i) {
-  framed_text(frame_glyphs(), temp, length, i);
+void print_framed_line(const char* line, int length, LineStyle style) {
+  framed_text(frame_glyphs(), line, length, style);
 }
 
 void divider(int length) { divider_band(frame_glyphs(), length); }
 
-void printlbl(const form* employee, const form* header, std::int16_t selec) {
-  print_label(frame_glyphs(), employee, header, selec);
+void printlbl(const AddressRecord* addresses, const AddressRecord* header, std::int16_t chosen) {
+  print_label(frame_glyphs(), addresses, header, chosen);
 }
 
-void print_label(const GlyphSet& g, const form* employee, const form* header, std::int16_t selec) {
-  const form& record = employee[selec];
-  char temp[kFieldSize];
+void print_label(const GlyphSet& g, const AddressRecord* addresses, const AddressRecord* header,
+                 std::int16_t chosen) {
+  const AddressRecord& record = addresses[chosen];
+  char line[kFieldSize];
 
   prn_put(kEsc);
   prn_put('G');
-  const int length = test(employee, header, selec);
+  const int length = label_width(addresses, header, chosen);
   frame_line(g.top_left, g.horizontal, g.top_right, length);
   prn_put(g.vertical);
   heading(g, "  FROM:", length);
   for (int position = 0; position <= 10; ++position) {
     if (position != 5) prn_put(g.vertical);
     if (position == 0) {
-      copy_line(temp, header->line1);
-      framed_text(g, temp, length, 0);
+      copy_line(line, header->line1);
+      framed_text(g, line, length, LineStyle::double_width);
     } else if (position <= 4) {
-      copy_line(temp, field(*header, position + 1));
-      framed_text(g, temp, length, 5);
+      copy_line(line, field(*header, position + 1));
+      framed_text(g, line, length, LineStyle::normal);
     } else if (position == 5) {
       divider_band(g, length);
     } else if (position == 6) {
       heading(g, "  TO:", length);
       prn_put(g.vertical);
-      copy_line(temp, record.line1);
-      framed_text(g, temp, length, 0);
+      copy_line(line, record.line1);
+      framed_text(g, line, length, LineStyle::double_width);
     } else {
-      copy_line(temp, field(record, position - 5));
-      framed_text(g, temp, length, 5);
+      copy_line(line, field(record, position - 5));
+      framed_text(g, line, length, LineStyle::normal);
     }
   }
   prn_put(g.bottom_left);

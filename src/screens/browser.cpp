@@ -17,12 +17,12 @@ constexpr std::size_t kAnswerSize = 81;
 int first_slot(int screen) { return screen == 1 ? 0 : 20 * screen - 19; }
 int last_slot(int screen, int total) { return std::min(screen == 1 ? 20 : 20 * screen, total); }
 
-void show_page(const form* employee, int total, int screen) {
+void show_page(const AddressRecord* addresses, int total, int screen) {
   conio::clrscr();
   for (int count = first_slot(screen); count <= last_slot(screen, total); ++count) {
     // The stored line is data: its bytes show as glyphs, and only the
     // newline that ends it moves on to the next row.
-    std::string line = employee[count].line1;
+    std::string line = addresses[count].line1;
     const bool ends_row = !line.empty() && line.back() == '\n';
     if (ends_row) line.pop_back();
     conio::cprintf("                %d        ", count + 1);
@@ -45,12 +45,12 @@ int leading_number(const char* temp) {
 
 // The chosen entry still the address the list showed (its first line),
 // as the file holds it now; otherwise the clerk is told.
-bool still_listed(const form* employee, int& total, int selec, const Reread& reread) {
-  const std::string listed = employee[selec - 1].line1;
+bool still_listed(const AddressRecord* addresses, int& total, int chosen, const Reread& reread) {
+  const std::string listed = addresses[chosen - 1].line1;
   if (!reread(total)) return true;
-  const bool there = selec <= total + 1;
-  if (there && listed == employee[selec - 1].line1) return true;
-  const std::string number = std::to_string(selec);
+  const bool there = chosen <= total + 1;
+  if (there && listed == addresses[chosen - 1].line1) return true;
+  const std::string number = std::to_string(chosen);
   conio::message_screen(
       there ? "Address " + number + " is not the one listed any more; nothing was printed."
             : "There is no address " + number + " any more; nothing was printed.",
@@ -68,26 +68,27 @@ void invalid_selection() {
 
 }  // namespace
 
-void seleprn(const form* employee, int total, const form* header) {
-  seleprn(employee, total, header, [](int&) { return false; });
+void browse_and_print(const AddressRecord* addresses, int total, const AddressRecord* header) {
+  browse_and_print(addresses, total, header, [](int&) { return false; });
 }
 
-void seleprn(const form* employee, int total, const form* header, const Reread& reread) {
+void browse_and_print(const AddressRecord* addresses, int total, const AddressRecord* header,
+                      const Reread& reread) {
   int screen = 1;
   for (;;) {
-    show_page(employee, total, screen);
+    show_page(addresses, total, screen);
     conio::gotoxy(20, 24);
     char temp[kAnswerSize];
     conio::gets(temp, sizeof temp);
 
     if (temp[0] >= '1' && temp[0] <= '9') {
-      const int selec = leading_number(temp);
-      if (selec >= 1 && selec <= total + 1) {
-        if (!still_listed(employee, total, selec, reread)) {
+      const int chosen = leading_number(temp);
+      if (chosen >= 1 && chosen <= total + 1) {
+        if (!still_listed(addresses, total, chosen, reread)) {
           screen = 1;
           continue;
         }
-        printlbl(employee, header, static_cast<std::int16_t>(selec - 1));
+        printlbl(addresses, header, static_cast<std::int16_t>(chosen - 1));
         // Shown before the wait: a printer or print service may take a while.
         conio::gotoxy(1, 25);
         conio::cputs("Sending the label to the printer...");

@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 
-#include "store/form.hpp"
+#include "store/address_record.hpp"
 
 namespace tagsmith {
 
@@ -14,7 +14,8 @@ using Reread = std::function<bool(int& total)>;
 // as the file holds it then. A number that names another address than the
 // list showed, or none, prints nothing: the clerk is told and the list is
 // drawn again from the file.
-void seleprn(const form* employee, int total, const form* header);
-void seleprn(const form* employee, int total, const form* header, const Reread& reread);
+void browse_and_print(const AddressRecord* addresses, int total, const AddressRecord* header);
+void browse_and_print(const AddressRecord* addresses, int total, const AddressRecord* header,
+                      const Reread& reread);
 
 }  // namespace tagsmith

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "console/conio.hpp"
-#include "store/form.hpp"
+#include "store/address_record.hpp"
 
 namespace tagsmith {
 

@@ -6,13 +6,13 @@
 
 namespace tagsmith {
 
-void chngheader(AddressBook& book, form* header) {
+void change_header(AddressBook& book, AddressRecord* header) {
   conio::clrscr();
   conio::gotoxy(10, 22);
   conio::cputs("Note Line Length Cannot Exceed 40 Charaters");
   // The header changes only once all five lines are in: input that ends
   // half-way leaves the old header, in memory and on disk.
-  form entered{};
+  AddressRecord entered{};
   for (int k = 1; k <= 5; ++k) {
     conio::gotoxy(10, 4 + k);
     conio::cprintf("Enter Line %d   ", k);

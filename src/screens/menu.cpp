@@ -71,13 +71,13 @@ int menu() {
   return conio::toupper(key);
 }
 
-int sele(AddressBook& book, form* header) {
+int menu_choice(AddressBook& book, AddressRecord* header) {
   switch (menu()) {
-    case 'C': chngheader(book, header); break;
+    case 'C': change_header(book, header); break;
     case 'S':
       reload(book);
       // The label is printed from the record as the file holds it then.
-      seleprn(book.records(), book.last(), header, [&book](int& now) {
+      browse_and_print(book.records(), book.last(), header, [&book](int& now) {
         const bool changed = reload(book);
         now = book.last();
         return changed;
@@ -85,7 +85,7 @@ int sele(AddressBook& book, form* header) {
       break;
     case 'A':
       reload(book);
-      addlbl(book);
+      add_addresses(book);
       break;
     case 'F': break;
     case 'Q': return quit_question();

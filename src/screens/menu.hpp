@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "store/address_record.hpp"
 #include "store/datafiles.hpp"
-#include "store/form.hpp"
 
 namespace tagsmith {
 
@@ -11,6 +11,6 @@ int menu();
 
 // One pass of the main loop: menu, then the command. Returns 'Y' only after
 // a confirmed Quit.
-int sele(AddressBook& book, form* header);
+int menu_choice(AddressBook& book, AddressRecord* header);
 
 }  // namespace tagsmith

@@ -72,7 +72,7 @@ int run_program(const char* name) {
 
     bool hung_up = false;
     try {
-      status = main(book);
+      status = run_menu_program(book);
     } catch (const ProgramExit& exit) {
       status = exit.status;
       if (exit.keep_screen_text) terminal->keep_text_on_exit(console.screen);

@@ -5,10 +5,10 @@ namespace tagsmith {
 
 // The first character of tagsmt.cfg (-1 when it has none). Without the
 // file it tells the user to run config and ends the program (ProgramExit).
-int ldcfg();
+int read_colour_setting();
 
 // The program on the address book of its folder: start-up, the main loop
 // until Quit, the final clear. Returns the exit status.
-int main(AddressBook& book);
+int run_menu_program(AddressBook& book);
 
 }  // namespace tagsmith

@@ -32,11 +32,11 @@ void end_line(char* line, std::size_t length) {
   }
 }
 
-std::string address_bytes(const form* employee, int count2) {
+std::string address_bytes(const AddressRecord* addresses, int last_index) {
   std::string bytes;
-  for (int record = 0; record <= count2 && record < kMaxRecords; ++record) {
+  for (int record = 0; record <= last_index && record < kMaxRecords; ++record) {
     for (int k = 1; k <= 5; ++k) {
-      for (const char* c = field(employee[record], k); *c != '\0'; ++c) {
+      for (const char* c = field(addresses[record], k); *c != '\0'; ++c) {
         if (*c == '\n') bytes.push_back('\r');
         bytes.push_back(*c);
       }
@@ -45,16 +45,16 @@ std::string address_bytes(const form* employee, int count2) {
   return bytes;
 }
 
-std::uint64_t table_hash(const form* employee, int last) {
+std::uint64_t table_hash(const AddressRecord* addresses, int last) {
   std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
-  for (const char c : address_bytes(employee, last)) {
+  for (const char c : address_bytes(addresses, last)) {
     hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
   }
   return hash;
 }
 
-AddressLoad read_addresses(const std::string& path, form* employee) {
-  for (int slot = 0; slot < kSlots; ++slot) clear_form(employee[slot]);
+AddressLoad read_addresses(const std::string& path, AddressRecord* addresses) {
+  for (int slot = 0; slot < kSlots; ++slot) clear_record(addresses[slot]);
   AddressLoad load;
   LineReader reader(path.c_str(), LineReader::Mode::text);
   int linec = 1;
@@ -73,23 +73,23 @@ AddressLoad read_addresses(const std::string& path, form* employee) {
       linec = 1;
     }
     end_line(piece, length);
-    std::memcpy(field(employee[load.total], linec), piece, kFieldSize);
+    std::memcpy(field(addresses[load.total], linec), piece, kFieldSize);
     ++linec;
   }
   load.dropped = reader.dropped();
   // An empty file and one of five empty lines make the same table.
-  load.hash = any ? table_hash(employee, load.total) : 0;
+  load.hash = any ? table_hash(addresses, load.total) : 0;
   return load;
 }
 
-bool same_record(const form& a, const form& b) {
+bool same_record(const AddressRecord& a, const AddressRecord& b) {
   for (int k = 1; k <= 5; ++k) {
     if (std::strcmp(field(a, k), field(b, k)) != 0) return false;
   }
   return true;
 }
 
-std::string first_line(const form& record) {
+std::string first_line(const AddressRecord& record) {
   std::string line = record.line1;
   if (!line.empty() && line.back() == '\n') line.pop_back();
   return line;
@@ -148,8 +148,8 @@ struct Comparison {
 
 // `known`: records 0 to it of the table are the file's as we last saw it;
 // nullopt for a table not read or written here.
-Comparison compare(const form* employee, int count2, const form* disk, const AddressLoad& load,
-                   std::optional<int> known) {
+Comparison compare(const AddressRecord* addresses, int last_index, const AddressRecord* disk,
+                   const AddressLoad& load, std::optional<int> known) {
   Comparison c;
   if (!known) {
     // Not a table read here: it is what is to be written.
@@ -158,8 +158,8 @@ Comparison compare(const form* employee, int count2, const form* disk, const Add
   }
   // The file holds our table's first records, at least those we knew of
   // (more when a save whose outcome we did not see went through).
-  bool prefix = load.total >= *known && load.total <= count2;
-  for (int r = 0; prefix && r <= load.total; ++r) prefix = same_record(employee[r], disk[r]);
+  bool prefix = load.total >= *known && load.total <= last_index;
+  for (int r = 0; prefix && r <= load.total; ++r) prefix = same_record(addresses[r], disk[r]);
   if (prefix) {
     c.ours_from = load.total + 1;
     return c;
@@ -172,8 +172,8 @@ Comparison compare(const form* employee, int count2, const form* disk, const Add
 // Replaces the locked file with records 0 to count2, first keeping the old
 // file as add.dta.bak when it holds bytes the table cannot carry. The
 // reason when either write failed.
-std::optional<std::string> write_table(const LockedFile& file, const form* employee, int count2,
-                                       const AddressLoad& load, bool& backed_up) {
+std::optional<std::string> write_table(const LockedFile& file, const AddressRecord* addresses,
+                                       int last_index, const AddressLoad& load, bool& backed_up) {
   if (load.dropped) {
     bool read = false;
     const std::string old_bytes = whole_file(file.target, read);
@@ -188,23 +188,23 @@ std::optional<std::string> write_table(const LockedFile& file, const form* emplo
     if (failed) return std::string(kAddressBackup) + " " + *failed;
     backed_up = true;
   }
-  return replace_file(file.target, address_bytes(employee, count2));
+  return replace_file(file.target, address_bytes(addresses, last_index));
 }
 
 // The table becomes the file's records, then ours (slots `first` to `last`
 // of it) after them, as far as the table takes them; those that do not fit
 // are named. Returns the new index of the last record in use.
-int take_in(form* employee, int first, int last, const form* disk, const AddressLoad& load,
-            std::vector<std::string>& left_out) {
+int take_in(AddressRecord* addresses, int first, int last, const AddressRecord* disk,
+            const AddressLoad& load, std::vector<std::string>& left_out) {
   first = std::max(first, 0);
   const int count = std::max(0, last - first + 1);
-  form ours[kSlots];
-  std::copy(employee + first, employee + first + count, ours);
-  std::copy(disk, disk + kSlots, employee);
+  AddressRecord ours[kSlots];
+  std::copy(addresses + first, addresses + first + count, ours);
+  std::copy(disk, disk + kSlots, addresses);
   int in_use = load.total;
   for (int i = 0; i < count; ++i) {
     if (!load.cut && in_use < kMaxRecords - 1) {
-      employee[++in_use] = ours[i];
+      addresses[++in_use] = ours[i];
     } else {
       left_out.push_back(first_line(ours[i]));
     }
@@ -214,11 +214,11 @@ int take_in(form* employee, int first, int last, const form* disk, const Address
 
 }  // namespace
 
-void loadhead(form* header) { load_header(header); }
+void loadhead(AddressRecord* header) { load_header(header); }
 
-HeaderLoad load_header(form* header) {
+HeaderLoad load_header(AddressRecord* header) {
   HeaderLoad result;
-  clear_form(*header);
+  clear_record(*header);
   const LockedFile file = lock_file(kHeaderFile, false);
   result.notes = file.notes;
   if (file.refused) {
@@ -236,21 +236,21 @@ HeaderLoad load_header(form* header) {
   return result;
 }
 
-AddressLoad load_addresses(form* employee) {
+AddressLoad load_addresses(AddressRecord* addresses) {
   const LockedFile file = lock_file(kAddressFile, false);
-  AddressLoad load = read_addresses(kAddressFile, employee);
+  AddressLoad load = read_addresses(kAddressFile, addresses);
   if (file.refused) load.refused = file.reason;
   load.notes = file.notes;
   return load;
 }
 
-int loademp(form* employee) { return load_addresses(employee).total; }
+int load_address_table(AddressRecord* addresses) { return load_addresses(addresses).total; }
 
-std::size_t each_address(const std::function<bool(const form&)>& each) {
+std::size_t each_address(const std::function<bool(const AddressRecord&)>& each) {
   const LockedFile file = lock_file(kAddressFile, false);
   LineReader reader(kAddressFile, LineReader::Mode::text);
-  form record{};
-  clear_form(record);
+  AddressRecord record{};
+  clear_record(record);
   int linec = 1;
   std::size_t count = 0;
   char piece[kFieldSize];
@@ -262,7 +262,7 @@ std::size_t each_address(const std::function<bool(const form&)>& each) {
     if (++linec == 6) {
       ++count;
       if (!each(record)) return count;
-      clear_form(record);
+      clear_record(record);
       linec = 1;
     }
   }
@@ -275,7 +275,7 @@ std::size_t each_address(const std::function<bool(const form&)>& each) {
 }
 
 AddressBook::AddressBook() : folder_(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)) {
-  for (form& record : table_) clear_form(record);
+  for (AddressRecord& record : table_) clear_record(record);
 }
 
 AddressBook::~AddressBook() {
@@ -320,8 +320,8 @@ bool AddressBook::in_its_folder() const {
 
 // The table is the one this book read or wrote here, perhaps with records
 // added after those.
-bool AddressBook::knows(int count2) const {
-  return learnt_ && in_its_folder() && on_disk_ <= count2 &&
+bool AddressBook::knows(int last_index) const {
+  return learnt_ && in_its_folder() && on_disk_ <= last_index &&
          table_hash(table_.data(), on_disk_) == known_hash_;
 }
 
@@ -340,16 +340,16 @@ AddressLoad AddressBook::load() {
   return load;
 }
 
-AddressSave AddressBook::save(int count2) {
-  AddressSave result = write(count2);
+AddressSave AddressBook::save(int last_index) {
+  AddressSave result = write(last_index);
   last_ = result.total;
   return result;
 }
 
-AddressSave AddressBook::write(int count2) {
-  form* employee = table_.data();
+AddressSave AddressBook::write(int last_index) {
+  AddressRecord* addresses = table_.data();
   AddressSave result;
-  result.total = count2;
+  result.total = last_index;
   // Records of the table not on disk, should this save fail.
   auto unsaved_after_failure = [&](int last) {
     const int on_disk = knows(last) ? on_disk_ : -1;
@@ -360,54 +360,54 @@ AddressSave AddressBook::write(int count2) {
   result.notes = file.notes;
   if (!file.lock) {
     result.reason = file.reason;
-    unsaved_after_failure(count2);
+    unsaved_after_failure(last_index);
     return result;
   }
-  form disk[kSlots];
+  AddressRecord disk[kSlots];
   const AddressLoad load = read_addresses(file.target, disk);
-  const Comparison c = compare(employee, count2, disk, load,
-                               knows(count2) ? std::optional<int>(on_disk_) : std::nullopt);
+  const Comparison c = compare(addresses, last_index, disk, load,
+                               knows(last_index) ? std::optional<int>(on_disk_) : std::nullopt);
   if (c.changed) {
     // The file's records first, then ours that it does not hold.
-    const int last = take_in(employee, c.ours_from, count2, disk, load, result.left_out);
+    const int last = take_in(addresses, c.ours_from, last_index, disk, load, result.left_out);
     result.taken_in = true;
-    count2 = last;
+    last_index = last;
     result.total = last;
-    remember(load.total, count2);
+    remember(load.total, last_index);
   }
-  if (load.cut && count2 <= load.total) {
+  if (load.cut && last_index <= load.total) {
     // Nothing of ours to add, and the file must not be written shorter.
     result.saved = result.left_out.empty();
     if (!result.saved) result.reason = "the address table is full";
-    remember(load.total, count2);
+    remember(load.total, last_index);
     unsaved_ += static_cast<int>(result.left_out.size());
     address_failure_ = result.reason;
     return result;
   }
-  if (auto failed = write_table(file, employee, count2, load, result.backed_up)) {
+  if (auto failed = write_table(file, addresses, last_index, load, result.backed_up)) {
     result.reason = *failed;
-    unsaved_after_failure(count2);
+    unsaved_after_failure(last_index);
     return result;
   }
   result.saved = result.left_out.empty();
   if (!result.saved) result.reason = "the address table is full";
-  remember(count2, count2);
+  remember(last_index, last_index);
   unsaved_ = static_cast<int>(result.left_out.size());
   address_failure_ = result.reason;
   return result;
 }
 
-AddressSave AddressBook::replace_if_unchanged(const form* employee, int count2,
+AddressSave AddressBook::replace_if_unchanged(const AddressRecord* addresses, int last_index,
                                               const AddressLoad& loaded) {
   AddressSave result;
-  result.total = count2;
+  result.total = last_index;
   const LockedFile file = lock_file(kAddressFile, true);
   result.notes = file.notes;
   if (!file.lock) {
     result.reason = file.reason;
     return result;
   }
-  form disk[kSlots];
+  AddressRecord disk[kSlots];
   const AddressLoad now = read_addresses(file.target, disk);
   if (now.hash != loaded.hash || now.total != loaded.total || now.cut != loaded.cut ||
       now.dropped != loaded.dropped) {
@@ -419,34 +419,34 @@ AddressSave AddressBook::replace_if_unchanged(const form* employee, int count2,
     result.reason = "it holds more records than the table takes and is never written shorter";
     return result;
   }
-  if (auto failed = write_table(file, employee, count2, now, result.backed_up)) {
+  if (auto failed = write_table(file, addresses, last_index, now, result.backed_up)) {
     result.reason = *failed;
     return result;
   }
   result.saved = true;
-  if (employee != table_.data()) std::copy(employee, employee + kSlots, table_.begin());
-  last_ = count2;
-  remember(count2, count2);
+  if (addresses != table_.data()) std::copy(addresses, addresses + kSlots, table_.begin());
+  last_ = last_index;
+  remember(last_index, last_index);
   address_failure_.clear();
   return result;
 }
 
 AddressReload AddressBook::reload() {
-  form* employee = table_.data();
+  AddressRecord* addresses = table_.data();
   const int total = last_;
   AddressReload result;
   result.total = total;
   if (!knows(total)) return result;
   const LockedFile file = lock_file(kAddressFile, false);
-  form disk[kSlots];
+  AddressRecord disk[kSlots];
   const AddressLoad load = read_addresses(file.target.empty() ? kAddressFile : file.target, disk);
-  const Comparison c = compare(employee, total, disk, load, on_disk_);
+  const Comparison c = compare(addresses, total, disk, load, on_disk_);
   if (!c.changed) {
     if (c.ours_from - 1 > on_disk_) remember(c.ours_from - 1, total);
     return result;
   }
   // The file's records, then ours still unsaved after them.
-  const int last = take_in(employee, c.ours_from, total, disk, load, result.left_out);
+  const int last = take_in(addresses, c.ours_from, total, disk, load, result.left_out);
   result.changed = true;
   result.total = last;
   last_ = last;
@@ -455,7 +455,7 @@ AddressReload AddressBook::reload() {
   return result;
 }
 
-HeaderSave writehead(const form* header) {
+HeaderSave writehead(const AddressRecord* header) {
   HeaderSave result;
   std::string bytes;
   for (int k = 1; k <= 5; ++k) bytes += field(*header, k);
@@ -471,7 +471,7 @@ HeaderSave writehead(const form* header) {
   return result;
 }
 
-HeaderSave AddressBook::save_header(const form& header) {
+HeaderSave AddressBook::save_header(const AddressRecord& header) {
   HeaderSave result = writehead(&header);
   header_failure_ = result.reason;
   return result;

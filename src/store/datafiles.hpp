@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "store/form.hpp"
+#include "store/address_record.hpp"
 
 namespace tagsmith {
 
@@ -62,22 +62,22 @@ struct Unsaved {
 
 // Fills `header` from header.dta (binary: only LF ends a line). Fields that
 // no line fills hold the empty line; lines after the fifth are not used.
-void loadhead(form* header);
-HeaderLoad load_header(form* header);
+void loadhead(AddressRecord* header);
+HeaderLoad load_header(AddressRecord* header);
 
 // Fills a table of kSlots records from add.dta (text: CR dropped, Ctrl-Z
 // ends the data) and returns the index of the last record in use, at most
 // 39. Remembers nothing: for a program that only reads.
-int loademp(form* employee);
-AddressLoad load_addresses(form* employee);
+int load_address_table(AddressRecord* addresses);
+AddressLoad load_addresses(AddressRecord* addresses);
 
 // Every record of add.dta, however many it holds (the table takes 40),
 // read as the load reads them and handed to `each` in turn until it
 // returns false. Returns the records handed over.
-std::size_t each_address(const std::function<bool(const form&)>& each);
+std::size_t each_address(const std::function<bool(const AddressRecord&)>& each);
 
 // Replaces header.dta with the five header lines, LF-terminated.
-HeaderSave writehead(const form* header);
+HeaderSave writehead(const AddressRecord* header);
 
 // One program's address table, the index of its last record in use, and
 // what its last load and save saw of add.dta: how a save tells the records
@@ -94,8 +94,8 @@ class AddressBook {
   AddressBook(const AddressBook&) = delete;
   AddressBook& operator=(const AddressBook&) = delete;
 
-  form* records() { return table_.data(); }  // kSlots records
-  const form* records() const { return table_.data(); }
+  AddressRecord* records() { return table_.data(); }  // kSlots records
+  const AddressRecord* records() const { return table_.data(); }
   int last() const { return last_; }
   void set_last(int last) { last_ = last; }
 
@@ -116,14 +116,15 @@ class AddressBook {
   // the same lock as the write, so no other program's save can land in
   // between. A file longer than the table is not replaced; one holding
   // bytes the table cannot carry is first kept as add.dta.bak.
-  AddressSave replace_if_unchanged(const form* records, int last, const AddressLoad& loaded);
+  AddressSave replace_if_unchanged(const AddressRecord* records, int last,
+                                   const AddressLoad& loaded);
 
   // When another program changed add.dta, the table becomes the file's
   // records followed by ours that are not saved yet.
   AddressReload reload();
 
   // writehead, remembered for unsaved_work.
-  HeaderSave save_header(const form& header);
+  HeaderSave save_header(const AddressRecord& header);
 
   // Saves that failed and were not followed by one that succeeded.
   std::vector<Unsaved> unsaved_work() const;
@@ -135,7 +136,7 @@ class AddressBook {
   AddressSave write(int last);
 
   int folder_ = -1;  // the folder's descriptor
-  std::array<form, kSlots> table_{};
+  std::array<AddressRecord, kSlots> table_{};
   int last_ = 0;
   // Records 0 to on_disk_ of the table are the file's, when learnt_.
   bool learnt_ = false;

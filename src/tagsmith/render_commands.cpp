@@ -164,10 +164,10 @@ std::string label_bytes(int entry, bool single) {
     require_readable(kHeaderFile);
   }
   require_readable(kAddressFile);
-  auto employee = std::make_unique<form[]>(kSlots);
-  form header{};
+  auto addresses = std::make_unique<AddressRecord[]>(kSlots);
+  AddressRecord header{};
   loadhead(&header);
-  const AddressLoad load = load_addresses(employee.get());
+  const AddressLoad load = load_addresses(addresses.get());
   const int total = load.total;
   if (load.cut) {
     std::cerr << "tagsmith: warning: " << kAddressFile << " holds more than " << kMaxRecords
@@ -181,7 +181,7 @@ std::string label_bytes(int entry, bool single) {
   Platform here = platform();
   here.printer = &capture;
   const ScopedPlatform printing_here(here);
-  print_label(single ? single_line_glyphs : double_line_glyphs, employee.get(), &header,
+  print_label(single ? single_line_glyphs : double_line_glyphs, addresses.get(), &header,
               static_cast<std::int16_t>(entry - 1));
   return std::move(capture.bytes);
 }

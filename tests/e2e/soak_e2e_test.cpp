@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "e2e/harness/pty_session.hpp"
+#include "store/address_record.hpp"
 #include "store/datafiles.hpp"
-#include "store/form.hpp"
 #include "support/paper.hpp"
 
 namespace {
@@ -278,14 +278,14 @@ TEST(SoakE2E, TwentyThousandRandomKeysLoseNothing) {
 
   // The data files load, every line in them well formed, the records that
   // were there before the run still first and unchanged.
-  tagsmith::form header{};
-  std::vector<tagsmith::form> employee(tagsmith::kSlots);
+  tagsmith::AddressRecord header{};
+  std::vector<tagsmith::AddressRecord> addresses(tagsmith::kSlots);
   int total = -1;
   {
     InDirectory in(dir.path());
     ASSERT_TRUE(in.ok());
     tagsmith::loadhead(&header);
-    const tagsmith::AddressLoad load = tagsmith::load_addresses(employee.data());
+    const tagsmith::AddressLoad load = tagsmith::load_addresses(addresses.data());
     total = load.total;
     EXPECT_FALSE(load.cut);
   }
@@ -296,28 +296,28 @@ TEST(SoakE2E, TwentyThousandRandomKeysLoseNothing) {
   }
   for (int r = 0; r <= total; ++r) {
     for (int k = 1; k <= 5; ++k) {
-      EXPECT_TRUE(well_formed_line(tagsmith::field(employee[static_cast<std::size_t>(r)], k),
+      EXPECT_TRUE(well_formed_line(tagsmith::field(addresses[static_cast<std::size_t>(r)], k),
                                    "record " + std::to_string(r) + " line " + std::to_string(k)));
     }
   }
   for (std::size_t r = 0; r < kSeedRecords.size(); ++r) {
     for (int k = 1; k <= 5; ++k) {
-      EXPECT_EQ(tagsmith::field(employee[r], k),
+      EXPECT_EQ(tagsmith::field(addresses[r], k),
                 kSeedRecords[r][static_cast<std::size_t>(k - 1)] + "\n")
           << "record " << r << " line " << k;
     }
   }
   // add.dta itself: five CR LF lines per record and nothing else.
-  const std::string addresses = dir.read("add.dta");
+  const std::string add_dta = dir.read("add.dta");
   std::size_t lines = 0;
-  for (std::size_t i = 0; i < addresses.size(); ++i) {
-    if (addresses[i] == '\n') {
+  for (std::size_t i = 0; i < add_dta.size(); ++i) {
+    if (add_dta[i] == '\n') {
       ++lines;
-      EXPECT_TRUE(i > 0 && addresses[i - 1] == '\r') << "a line of add.dta ends in LF alone";
+      EXPECT_TRUE(i > 0 && add_dta[i - 1] == '\r') << "a line of add.dta ends in LF alone";
     }
   }
   EXPECT_EQ(lines, 5 * static_cast<std::size_t>(total + 1));
-  EXPECT_TRUE(!addresses.empty() && addresses.back() == '\n');
+  EXPECT_TRUE(!add_dta.empty() && add_dta.back() == '\n');
 
   // Every label printed is whole, and its TO block is a record on disk:
   // records are only ever appended, so the one printed is still there.
@@ -334,7 +334,7 @@ TEST(SoakE2E, TwentyThousandRandomKeysLoseNothing) {
     for (int r = 0; r <= total && !found; ++r) {
       bool same = true;
       for (int k = 1; k <= 5 && same; ++k) {
-        std::string stored = tagsmith::field(employee[static_cast<std::size_t>(r)], k);
+        std::string stored = tagsmith::field(addresses[static_cast<std::size_t>(r)], k);
         stored.pop_back();  // its newline
         same = trimmed(stored) == trimmed(inner_text(page.lines[static_cast<std::size_t>(k) + 9]));
       }

@@ -6,8 +6,8 @@
 
 namespace testing_support {
 
-tagsmith::form make_form(const Record& lines) {
-  tagsmith::form record{};
+tagsmith::AddressRecord make_form(const Record& lines) {
+  tagsmith::AddressRecord record{};
   for (int k = 1; k <= 5; ++k) {
     const std::string& line = lines[static_cast<std::size_t>(k - 1)];
     EXPECT_LT(line.size(), static_cast<std::size_t>(tagsmith::kFieldSize));
@@ -16,7 +16,7 @@ tagsmith::form make_form(const Record& lines) {
   return record;
 }
 
-Record lines_of(const tagsmith::form& record) {
+Record lines_of(const tagsmith::AddressRecord& record) {
   Record lines;
   for (int k = 1; k <= 5; ++k) lines[static_cast<std::size_t>(k - 1)] = tagsmith::field(record, k);
   return lines;

@@ -3,14 +3,14 @@
 #include <array>
 #include <string>
 
-#include "store/form.hpp"
+#include "store/address_record.hpp"
 
 namespace testing_support {
 
 // The five stored lines of a record, each with its newline.
 using Record = std::array<std::string, 5>;
 // A form holding these lines (each must fit its field).
-tagsmith::form make_form(const Record& lines);
-Record lines_of(const tagsmith::form& record);
+tagsmith::AddressRecord make_form(const Record& lines);
+Record lines_of(const tagsmith::AddressRecord& record);
 
 }  // namespace testing_support

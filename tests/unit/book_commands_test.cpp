@@ -12,7 +12,7 @@
 #include "book/actions.hpp"
 #include "book/book_files.hpp"
 #include "book/entries.hpp"
-#include "store/form.hpp"
+#include "store/address_record.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -452,8 +452,8 @@ TEST_F(BookTest, AppendAfterAnotherProgramSavedKeepsItsRecordsFirst) {
   book::AddressFile file = book::load_addresses();
   write_file("add.dta", dta(numbered_records(1, 3)));  // the clerk's record 3
   const auto outcome = book::append_addresses(file, {[] {
-                                                tagsmith::form f;
-                                                tagsmith::clear_form(f);
+                                                tagsmith::AddressRecord f;
+                                                tagsmith::clear_record(f);
                                                 book::set_line(f, 1, "NAME 4");
                                                 book::set_line(f, 2, "4 HIGH ST");
                                                 book::set_line(f, 3, "TOWN 4");

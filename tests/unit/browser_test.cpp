@@ -15,7 +15,7 @@
 
 #include "console/conio.hpp"
 #include "print/printer.hpp"
-#include "store/form.hpp"
+#include "store/address_record.hpp"
 #include "support/memory_keys.hpp"
 #include "support/memory_printer.hpp"
 #include "support/recording_console.hpp"
@@ -57,18 +57,18 @@ struct Browse {
   std::optional<std::string> failure = std::nullopt;
 };
 
-Outcome browse(const Browse& run, std::array<form, kSlots>* table = nullptr) {
-  std::array<form, kSlots> local;
-  std::array<form, kSlots>& employee = table != nullptr ? *table : local;
+Outcome browse(const Browse& run, std::array<AddressRecord, kSlots>* table = nullptr) {
+  std::array<AddressRecord, kSlots> local;
+  std::array<AddressRecord, kSlots>& addresses = table != nullptr ? *table : local;
   if (table == nullptr) {
     for (std::size_t i = 0; i < local.size(); ++i) {
-      clear_form(local[i]);
+      clear_record(local[i]);
       store(local[i].line1, name_of(static_cast<int>(i) + 1));
       store(local[i].line2, street_of(static_cast<int>(i) + 1));
     }
   }
-  form header;
-  clear_form(header);
+  AddressRecord header;
+  clear_record(header);
   store(header.line1, "FROM CO");
 
   RecordingConsole console;
@@ -77,7 +77,7 @@ Outcome browse(const Browse& run, std::array<form, kSlots>* table = nullptr) {
   console.keys.type(run.keys);
   Outcome out;
   try {
-    seleprn(employee.data(), run.total, &header);
+    browse_and_print(addresses.data(), run.total, &header);
   } catch (const conio::InputEnded&) {
     out.input_ended = true;
   }
@@ -215,8 +215,8 @@ TEST(BrowserTest, EntryTextStartsAtColumn26Then27) {
 }
 
 TEST(BrowserTest, FirstLineWithoutNewlineIsOverwrittenByTheNext) {
-  std::array<form, kSlots> table;
-  for (form& f : table) clear_form(f);
+  std::array<AddressRecord, kSlots> table;
+  for (AddressRecord& f : table) clear_record(f);
   std::strcpy(table[0].line1, "NO NEWLINE ON THIS ONE");
   store(table[1].line1, name_of(2));
   store(table[2].line1, name_of(3));

@@ -17,14 +17,14 @@
 #include <thread>
 #include <vector>
 
-#include "store/form.hpp"
+#include "store/address_record.hpp"
 #include "support/memory_keys.hpp"
 #include "support/records.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
 
-using tagsmith::form;
+using tagsmith::AddressRecord;
 using testing_support::lines_of;
 using testing_support::make_form;
 using testing_support::read_file;
@@ -34,7 +34,7 @@ using testing_support::write_file;
 
 const Record kEmpty = {"\n", "\n", "\n", "\n", "\n"};
 
-void fill_with_junk(form* records, int count) {
+void fill_with_junk(AddressRecord* records, int count) {
   for (int i = 0; i < count; ++i)
     records[i] = make_form({"junk1\n", "junk2\n", "junk3\n", "junk4\n", "junk5\n"});
 }
@@ -154,14 +154,14 @@ TEST(LoadAddresses, FileContentsGiveRecordsAndTotal) {
     SCOPED_TRACE(c.name);
     ScopedTempDir dir;
     if (c.bytes) write_file("add.dta", *c.bytes);
-    form employee[tagsmith::kSlots];
-    fill_with_junk(employee, tagsmith::kSlots);
-    const int total = tagsmith::loademp(employee);
+    AddressRecord addresses[tagsmith::kSlots];
+    fill_with_junk(addresses, tagsmith::kSlots);
+    const int total = tagsmith::load_address_table(addresses);
     EXPECT_EQ(total, c.total);
     ASSERT_EQ(c.records.size(), static_cast<std::size_t>(c.total + 1));
     for (int r = 0; r <= c.total; ++r) {
       SCOPED_TRACE("record " + std::to_string(r));
-      EXPECT_EQ(lines_of(employee[r]), c.records[static_cast<std::size_t>(r)]);
+      EXPECT_EQ(lines_of(addresses[r]), c.records[static_cast<std::size_t>(r)]);
     }
     if (c.bytes) {
       EXPECT_EQ(read_file("add.dta"), *c.bytes) << "loading must not touch the file";
@@ -178,8 +178,8 @@ TEST(LoadAddresses, MoreThanFortyRecordsIsNoticedAsCut) {
     SCOPED_TRACE(c.lines);
     ScopedTempDir dir;
     write_file("add.dta", numbered_lines(c.lines, "\r\n"));
-    form employee[tagsmith::kSlots];
-    const tagsmith::AddressLoad load = tagsmith::load_addresses(employee);
+    AddressRecord addresses[tagsmith::kSlots];
+    const tagsmith::AddressLoad load = tagsmith::load_addresses(addresses);
     EXPECT_EQ(load.total, 39);
     EXPECT_EQ(load.cut, c.cut);
   }
@@ -232,7 +232,7 @@ TEST(LoadHeader, FileContentsGiveHeaderLines) {
     SCOPED_TRACE(c.name);
     ScopedTempDir dir;
     if (c.bytes) write_file("header.dta", *c.bytes);
-    form header;
+    AddressRecord header;
     fill_with_junk(&header, 1);
     tagsmith::loadhead(&header);
     EXPECT_EQ(lines_of(header), c.header);
@@ -260,16 +260,16 @@ std::string outcome_in_child(bool (*body)(), std::chrono::milliseconds timeout) 
 }
 
 bool header_reads_as_missing() {
-  form header;
+  AddressRecord header;
   fill_with_junk(&header, 1);
   tagsmith::loadhead(&header);
   return lines_of(header) == kEmpty;
 }
 
 bool addresses_read_as_missing() {
-  form employee[tagsmith::kSlots];
-  fill_with_junk(employee, tagsmith::kSlots);
-  return tagsmith::loademp(employee) == 0 && lines_of(employee[0]) == kEmpty;
+  AddressRecord addresses[tagsmith::kSlots];
+  fill_with_junk(addresses, tagsmith::kSlots);
+  return tagsmith::load_address_table(addresses) == 0 && lines_of(addresses[0]) == kEmpty;
 }
 
 TEST(LoadDataFiles, DirectoryOrFifoReadsAsMissingWithoutBlocking) {
@@ -308,10 +308,10 @@ class WriteTest : public ::testing::Test {
 
 TEST_F(WriteTest, WritelblWritesCrLfPerStoredNewlineAndNoCtrlZ) {
   tagsmith::AddressBook book;
-  form* employee = book.records();
-  employee[0] = make_form({"Ann Smith\n", "12 High St\n", "\n", "Leeds\n", "LS1 4AB\n"});
-  employee[1] = make_form({"Bob\n", "\n", "\n", "\n", "\xE1\x81\n"});
-  employee[2] = make_form({"not written\n", "\n", "\n", "\n", "\n"});
+  AddressRecord* addresses = book.records();
+  addresses[0] = make_form({"Ann Smith\n", "12 High St\n", "\n", "Leeds\n", "LS1 4AB\n"});
+  addresses[1] = make_form({"Bob\n", "\n", "\n", "\n", "\xE1\x81\n"});
+  addresses[2] = make_form({"not written\n", "\n", "\n", "\n", "\n"});
   EXPECT_TRUE(book.save(1).saved);
   EXPECT_EQ(read_file("add.dta"),
             "Ann Smith\r\n12 High St\r\n\r\nLeeds\r\nLS1 4AB\r\n"
@@ -322,14 +322,14 @@ TEST_F(WriteTest, WritelblWritesCrLfPerStoredNewlineAndNoCtrlZ) {
 TEST_F(WriteTest, WritelblReplacesALongerFile) {
   write_file("add.dta", numbered_lines(30, "\r\n"));
   tagsmith::AddressBook book;
-  form* employee = book.records();
-  employee[0] = make_form({"a\n", "b\n", "c\n", "d\n", "e\n"});
+  AddressRecord* addresses = book.records();
+  addresses[0] = make_form({"a\n", "b\n", "c\n", "d\n", "e\n"});
   EXPECT_TRUE(book.save(0).saved);
   EXPECT_EQ(read_file("add.dta"), "a\r\nb\r\nc\r\nd\r\ne\r\n");
 }
 
 TEST_F(WriteTest, WriteheadWritesLfOnly) {
-  form header = make_form({"From\n", "Acme Ltd\n", "\n", "1 Dock Rd\n", "Hull \xFE\n"});
+  AddressRecord header = make_form({"From\n", "Acme Ltd\n", "\n", "1 Dock Rd\n", "Hull \xFE\n"});
   EXPECT_TRUE(tagsmith::writehead(&header).saved);
   EXPECT_EQ(read_file("header.dta"), "From\nAcme Ltd\n\n1 Dock Rd\nHull \xFE\n");
   expect_no_message();
@@ -350,13 +350,13 @@ TEST_F(WriteTest, AddressRecordsLoadBackAsWritten) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     tagsmith::AddressBook book;
-    form* employee = book.records();
-    for (std::size_t r = 0; r < c.records.size(); ++r) employee[r] = make_form(c.records[r]);
+    AddressRecord* addresses = book.records();
+    for (std::size_t r = 0; r < c.records.size(); ++r) addresses[r] = make_form(c.records[r]);
     const int total = static_cast<int>(c.records.size()) - 1;
     ASSERT_TRUE(book.save(total).saved);
-    form loaded[tagsmith::kSlots];
+    AddressRecord loaded[tagsmith::kSlots];
     fill_with_junk(loaded, tagsmith::kSlots);
-    EXPECT_EQ(tagsmith::loademp(loaded), total);
+    EXPECT_EQ(tagsmith::load_address_table(loaded), total);
     for (int r = 0; r <= total; ++r)
       EXPECT_EQ(lines_of(loaded[r]), c.records[static_cast<std::size_t>(r)]);
   }
@@ -369,9 +369,9 @@ TEST_F(WriteTest, HeaderLoadsBackAsWritten) {
       {"From\n", std::string(38, 'h') + "\n", "\n", "\x1A\n", "\xB0\xDB\n"},
   };
   for (const Record& lines : cases) {
-    form header = make_form(lines);
+    AddressRecord header = make_form(lines);
     ASSERT_TRUE(tagsmith::writehead(&header).saved);
-    form loaded;
+    AddressRecord loaded;
     fill_with_junk(&loaded, 1);
     tagsmith::loadhead(&loaded);
     EXPECT_EQ(lines_of(loaded), lines);
@@ -394,7 +394,7 @@ TEST_F(WriteTest, FileInTheOriginalFormatIsRewrittenByteIdentical) {
 
   const std::string header_bytes = "From\nAcme Ltd\n\n1 Dock Rd\nHull\n";
   write_file("header.dta", header_bytes);
-  form header;
+  AddressRecord header;
   tagsmith::loadhead(&header);
   ASSERT_TRUE(tagsmith::writehead(&header).saved);
   EXPECT_EQ(read_file("header.dta"), header_bytes);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "store/address_record.hpp"
 #include "store/datafiles.hpp"
-#include "store/form.hpp"
 #include "support/memory_keys.hpp"
 #include "support/records.hpp"
 #include "support/screen_text.hpp"
@@ -17,7 +17,7 @@
 
 namespace {
 
-using tagsmith::form;
+using tagsmith::AddressRecord;
 using testing_support::lines_of;
 using testing_support::make_form;
 using testing_support::read_file;
@@ -73,12 +73,12 @@ class EntryScreen : public ::testing::Test {
   conio::ScopedConsole console_;
   // An empty table, as after loading no address file, in dir_.
   tagsmith::AddressBook book_;
-  form* employee_ = book_.records();
+  AddressRecord* employee_ = book_.records();
 
   // The label screen on the book, from record `total` on.
-  int addlbl(int total) {
+  int add_addresses(int total) {
     book_.set_last(total);
-    return tagsmith::addlbl(book_);
+    return tagsmith::add_addresses(book_);
   }
   // A fresh book of the working directory now (a test's own folder).
   void reopen_book() { book_ = tagsmith::AddressBook(); }
@@ -127,8 +127,8 @@ class EntryScreen : public ::testing::Test {
 TEST_F(EntryScreen, HeaderScreenCellByCell) {
   set_colours();
   keys().type("From\rAcme Ltd\r\r1 Dock Rd\rHull HU1 2AB\r");
-  form header = make_form(numbered(9));
-  tagsmith::chngheader(book_, &header);
+  AddressRecord header = make_form(numbered(9));
+  tagsmith::change_header(book_, &header);
   expect_screen({
       {5, at(10, "Enter Line 1   From")},
       {6, at(10, "Enter Line 2   Acme Ltd")},
@@ -174,8 +174,8 @@ TEST_F(EntryScreen, HeaderPromptsAppearOnlyWhenDue) {
     conio::textcolor(15);
     conio::textbackground(1);
     console.keys().type(c.keys);
-    form header = make_form(numbered(9));
-    EXPECT_THROW(tagsmith::chngheader(book_, &header), conio::InputEnded);
+    AddressRecord header = make_form(numbered(9));
+    EXPECT_THROW(tagsmith::change_header(book_, &header), conio::InputEnded);
     expect_rows(console.screen(), c.rows);
     EXPECT_EQ(console.screen().column(), c.column);
     EXPECT_EQ(console.screen().row(), c.row);
@@ -184,8 +184,8 @@ TEST_F(EntryScreen, HeaderPromptsAppearOnlyWhenDue) {
 
 TEST_F(EntryScreen, HeaderEnterAtEveryPromptStoresEmptyLines) {
   keys().type("\r\r\r\r\r");
-  form header = make_form(numbered(9));
-  tagsmith::chngheader(book_, &header);
+  AddressRecord header = make_form(numbered(9));
+  tagsmith::change_header(book_, &header);
   EXPECT_EQ(lines_of(header), kEmpty);
   EXPECT_EQ(read_file("header.dta"), "\n\n\n\n\n");
 }
@@ -201,9 +201,9 @@ TEST_F(EntryScreen, HeaderUnchangedWhenInputEndsBeforeTheFifthLine) {
       conio::ScopedConsole console;
       console.keys().ending = conio::EndReason::hangup;
       console.keys().type(script);
-      form header = make_form(numbered(9));
+      AddressRecord header = make_form(numbered(9));
       try {
-        tagsmith::chngheader(book_, &header);
+        tagsmith::change_header(book_, &header);
         ADD_FAILURE() << "the screen ended without input";
       } catch (const conio::InputEnded& ended) {
         EXPECT_EQ(ended.reason(), conio::EndReason::hangup);
@@ -269,8 +269,8 @@ TEST_F(EntryScreen, LineEditingOnTheHeaderScreen) {
     conio::ScopedConsole console;
     reopen_book();
     console.keys().type(c.keys + "\r\r\r\r");
-    form header{};
-    tagsmith::chngheader(book_, &header);
+    AddressRecord header{};
+    tagsmith::change_header(book_, &header);
     EXPECT_EQ(std::string(header.line1), c.stored);
     EXPECT_EQ(text_at(console.screen(), 25, 5, 50),
               c.shown + std::string(50 - c.shown.size(), ' '));
@@ -288,7 +288,7 @@ TEST_F(EntryScreen, LineEditingOnTheLabelScreen) {
     reopen_book();
     console.keys().type(c.keys + "\r\r\r\rN");
     fill_table(0);
-    EXPECT_EQ(addlbl(0), 1);
+    EXPECT_EQ(add_addresses(0), 1);
     EXPECT_EQ(std::string(employee_[1].line1), c.stored);
     EXPECT_EQ(text_at(console.screen(), 24, 5, 50),
               c.shown + std::string(50 - c.shown.size(), ' '));
@@ -306,7 +306,7 @@ TEST_F(EntryScreen, LabelScreenCellByCellWithTotalFive) {
   set_colours();
   fill_table(5);
   keys().type("Ann Smith\r12 High St\r\rLeeds\rLS1 4AB\rN");
-  EXPECT_EQ(addlbl(5), 6);
+  EXPECT_EQ(add_addresses(5), 6);
   expect_screen({
       {5, at(10, "Enter Line 1  Ann Smith")},
       {6, at(10, "Enter Line 2  12 High St")},
@@ -360,7 +360,7 @@ TEST_F(EntryScreen, LabelPromptsAppearOnlyWhenDue) {
     reopen_book();
     console.keys().type(c.keys);
     fill_table(2);
-    EXPECT_THROW(addlbl(2), conio::InputEnded);
+    EXPECT_THROW(add_addresses(2), conio::InputEnded);
     std::map<int, std::string> rows = c.rows;
     rows.insert(always.begin(), always.end());
     expect_rows(console.screen(), rows);
@@ -372,7 +372,7 @@ TEST_F(EntryScreen, LabelPromptsAppearOnlyWhenDue) {
 TEST_F(EntryScreen, EnterAtAllFivePromptsAddsEmptyLines) {
   fill_table(0);
   keys().type("\r\r\r\r\rN");
-  EXPECT_EQ(addlbl(0), 1);
+  EXPECT_EQ(add_addresses(0), 1);
   EXPECT_EQ(lines_of(employee_[1]), kEmpty);
   EXPECT_EQ(read_file("add.dta"), table_bytes(0) + "\r\n\r\n\r\n\r\n\r\n");
 }
@@ -394,7 +394,7 @@ TEST_F(EntryScreen, OnlyYesGoesOnToAnotherRecord) {
     // A second record and its answer follow; they stay unread if the first
     // answer ended the screen.
     console.keys().type("first record\r\r\r\r\r" + c.answer + "second\r\r\r\r\rN");
-    const int total = addlbl(3);
+    const int total = add_addresses(3);
     if (c.goes_on) {
       EXPECT_EQ(total, 5);
       EXPECT_EQ(console.keys().pending(), 0u);
@@ -423,7 +423,7 @@ TEST_F(EntryScreen, TotalThirtyEightAllowsOneRecordWhateverTheAnswer) {
     reopen_book();
     fill_table(38);
     console.keys().type(std::string("last\r\r\r\r\r") + answer + "more");
-    EXPECT_EQ(addlbl(38), 39);
+    EXPECT_EQ(add_addresses(38), 39);
     EXPECT_EQ(trimmed_row(console.screen(), 23), at(10, "Number of Labels in File 39"));
     EXPECT_EQ(trimmed_row(console.screen(), 21),
               at(10, std::string("Enter another Label Y/N") + answer));
@@ -445,7 +445,7 @@ TEST_F(EntryScreen, FullTableAsksNothingAndRewritesTheSameRecords) {
   const int total = book_.load().total;
   ASSERT_EQ(total, 39);
   keys().type("x");
-  EXPECT_EQ(addlbl(total), 39);
+  EXPECT_EQ(add_addresses(total), 39);
   EXPECT_EQ(keys().waits(), 0u);
   expect_screen({});
   EXPECT_EQ(read_file("add.dta"), table_bytes(39));
@@ -456,7 +456,7 @@ TEST_F(EntryScreen, EmptyFileGivesSlotOne) {
   const int total = book_.load().total;
   ASSERT_EQ(total, 0);
   keys().type("Bob\r\r\r\r\rN");
-  EXPECT_EQ(addlbl(total), 1);
+  EXPECT_EQ(add_addresses(total), 1);
   EXPECT_EQ(trimmed_row(screen(), 23), at(10, "Number of Labels in File 1"));
   EXPECT_STREQ(employee_[1].line1, "Bob\n");
   EXPECT_EQ(lines_of(employee_[0]), kEmpty);
@@ -467,7 +467,7 @@ TEST_F(EntryScreen, TwoByteKeyAtTheQuestionLeavesItsSecondByte) {
   fill_table(1);
   keys().type("a\r\r\r\r\r");
   keys().press(conio::scan::kUp);
-  EXPECT_EQ(addlbl(1), 2);
+  EXPECT_EQ(add_addresses(1), 2);
   ASSERT_EQ(keys().pending(), 1u);
   EXPECT_EQ(conio::getch(), conio::scan::kUp);
   EXPECT_EQ(read_file("add.dta"), table_bytes(1) + "a\r\n\r\n\r\n\r\n\r\n");
@@ -492,7 +492,7 @@ TEST_F(EntryScreen, AddressFileLongerThanTheTableIsLeftAsItIs) {
     const int total = load.total;
     ASSERT_EQ(total, 39);
     ASSERT_TRUE(load.cut);
-    EXPECT_EQ(addlbl(total), 39);
+    EXPECT_EQ(add_addresses(total), 39);
     EXPECT_EQ(console.keys().waits(), 0u);
     EXPECT_EQ(read_file("add.dta"), bytes);
   }
@@ -525,7 +525,7 @@ TEST_F(EntryScreen, EndOfInputSavesTheCompletedRecordsOnly) {
       fill_table(2);
       write_file("add.dta", "old file\r\n");
       try {
-        addlbl(2);
+        add_addresses(2);
         ADD_FAILURE() << "the screen ended without input";
       } catch (const conio::InputEnded& ended) {
         EXPECT_EQ(ended.reason(), reason);

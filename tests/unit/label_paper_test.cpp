@@ -11,7 +11,7 @@
 #include "label/glyphs.hpp"
 #include "label/label.hpp"
 #include "print/printer.hpp"
-#include "store/form.hpp"
+#include "store/address_record.hpp"
 #include "support/memory_printer.hpp"
 #include "support/paper.hpp"
 
@@ -41,8 +41,8 @@ void random_line(std::mt19937& rng, char* field_text) {
   field_text[n + 1] = '\0';
 }
 
-form random_form(std::mt19937& rng) {
-  form f;
+AddressRecord random_form(std::mt19937& rng) {
+  AddressRecord f;
   for (int k = 1; k <= 5; ++k) random_line(rng, field(f, k));
   return f;
 }
@@ -56,10 +56,11 @@ std::string typed(const char* stored) {
 // (the header's and those of the records up to the chosen one) has more
 // than 24 characters; from 25 characters on, two columns a character, two
 // for the newline and four of margin: 56 for 25, 82 for 38.
-int expected_length(const std::array<form, kSlots>& employee, const form& header, int selec) {
+int expected_length(const std::array<AddressRecord, kSlots>& addresses, const AddressRecord& header,
+                    int chosen) {
   std::size_t longest = typed(header.line1).size();
-  for (int i = 0; i <= selec; ++i) {
-    longest = std::max(longest, typed(employee[static_cast<std::size_t>(i)].line1).size());
+  for (int i = 0; i <= chosen; ++i) {
+    longest = std::max(longest, typed(addresses[static_cast<std::size_t>(i)].line1).size());
   }
   const int c = static_cast<int>(longest);
   return c <= 24 ? 50 : 2 * c + 6;
@@ -84,18 +85,18 @@ void expect_normal_line(const PaperLine& line, const std::string& text, int leng
 void expect_double_line(const PaperLine& line, const std::string& text, int length,
                         std::uint8_t v) {
   const int n = static_cast<int>(text.size());
-  const int vercoul = (length - 2 * n) / 2;
+  const int left_fill = (length - 2 * n) / 2;
   std::string doubled;
   for (char c : text) doubled.append(2, c);
-  EXPECT_EQ(line.text(),
-            glyph(v) + column_text(vercoul + 1) + doubled + column_text(vercoul - 1) + glyph(v));
-  EXPECT_EQ(widths(line),
-            column_text(1 + vercoul + 1, '1') + column_text(n, '2') + column_text(vercoul, '1'));
+  EXPECT_EQ(line.text(), glyph(v) + column_text(left_fill + 1) + doubled +
+                             column_text(left_fill - 1) + glyph(v));
+  EXPECT_EQ(widths(line), column_text(1 + left_fill + 1, '1') + column_text(n, '2') +
+                              column_text(left_fill, '1'));
 }
 
 // One label's page: seventeen lines, each framed one length + 2 columns wide.
-void expect_label_page(const Page& page, const form& header, const form& record, int length,
-                       const GlyphSet& g) {
+void expect_label_page(const Page& page, const AddressRecord& header, const AddressRecord& record,
+                       int length, const GlyphSet& g) {
   ASSERT_EQ(page.lines.size(), 17u);
   for (std::size_t i = 0; i < 16; ++i) {
     const PaperLine& line = page.lines[i];
@@ -132,8 +133,8 @@ void expect_label_page(const Page& page, const form& header, const form& record,
 
 void expect_clean_end(const Paper& paper) {
   EXPECT_TRUE(paper.problems.empty()) << paper.problems.front();
-  EXPECT_TRUE(paper.unfinished.lines.empty()) << "lines fed after the last form feed";
-  EXPECT_TRUE(paper.pending.chars.empty()) << "characters after the last form feed";
+  EXPECT_TRUE(paper.unfinished.lines.empty()) << "lines fed after the last AddressRecord feed";
+  EXPECT_TRUE(paper.pending.chars.empty()) << "characters after the last AddressRecord feed";
   EXPECT_FALSE(paper.double_strike);
   EXPECT_FALSE(paper.double_width);
 }
@@ -143,47 +144,48 @@ TEST(LabelOnPaper, RandomRecordsOneLabelEach) {
   for (int round = 0; round < 1500; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     const GlyphSet& g = round % 2 == 0 ? double_line_glyphs : single_line_glyphs;
-    std::array<form, kSlots> employee;
-    for (form& f : employee) clear_form(f);
+    std::array<AddressRecord, kSlots> addresses;
+    for (AddressRecord& f : addresses) clear_record(f);
     const int records = std::uniform_int_distribution<int>(1, 40)(rng);
-    for (int i = 0; i < records; ++i) employee[static_cast<std::size_t>(i)] = random_form(rng);
-    const form header = random_form(rng);
-    const int selec = std::uniform_int_distribution<int>(0, records - 1)(rng);
+    for (int i = 0; i < records; ++i) addresses[static_cast<std::size_t>(i)] = random_form(rng);
+    const AddressRecord header = random_form(rng);
+    const int chosen = std::uniform_int_distribution<int>(0, records - 1)(rng);
 
-    const int length = expected_length(employee, header, selec);
-    ASSERT_EQ(test(employee.data(), &header, static_cast<std::int16_t>(selec)), length);
+    const int length = expected_length(addresses, header, chosen);
+    ASSERT_EQ(label_width(addresses.data(), &header, static_cast<std::int16_t>(chosen)), length);
     ScopedPrinter scoped;
-    print_label(g, employee.data(), &header, static_cast<std::int16_t>(selec));
+    print_label(g, addresses.data(), &header, static_cast<std::int16_t>(chosen));
     const Paper paper = print_on_paper(scoped.printer.bytes);
 
     ASSERT_EQ(paper.pages.size(), 1u);
     expect_clean_end(paper);
-    expect_label_page(paper.pages[0], header, employee[static_cast<std::size_t>(selec)], length, g);
+    expect_label_page(paper.pages[0], header, addresses[static_cast<std::size_t>(chosen)], length,
+                      g);
     if (HasFailure()) return;  // one broken round says it all
   }
 }
 
 TEST(LabelOnPaper, LabelsInARowEachFillOnePage) {
   std::mt19937 rng(0x1DA);  // NOLINT(cert-msc32-c,cert-msc51-cpp): fixed, so a failure replays
-  std::array<form, kSlots> employee;
-  for (form& f : employee) clear_form(f);
-  for (int i = 0; i < 40; ++i) employee[static_cast<std::size_t>(i)] = random_form(rng);
-  const form header = random_form(rng);
+  std::array<AddressRecord, kSlots> addresses;
+  for (AddressRecord& f : addresses) clear_record(f);
+  for (int i = 0; i < 40; ++i) addresses[static_cast<std::size_t>(i)] = random_form(rng);
+  const AddressRecord header = random_form(rng);
 
   std::vector<int> chosen;
   ScopedPrinter scoped;
   for (int n = 0; n < 60; ++n) {
     chosen.push_back(std::uniform_int_distribution<int>(0, 39)(rng));
-    printlbl(employee.data(), &header, static_cast<std::int16_t>(chosen.back()));
+    printlbl(addresses.data(), &header, static_cast<std::int16_t>(chosen.back()));
   }
   const Paper paper = print_on_paper(scoped.printer.bytes);
   ASSERT_EQ(paper.pages.size(), chosen.size());
   expect_clean_end(paper);
   for (std::size_t n = 0; n < chosen.size(); ++n) {
     SCOPED_TRACE("label " + std::to_string(n) + " of record " + std::to_string(chosen[n]));
-    const int length = test(employee.data(), &header, static_cast<std::int16_t>(chosen[n]));
-    expect_label_page(paper.pages[n], header, employee[static_cast<std::size_t>(chosen[n])], length,
-                      double_line_glyphs);
+    const int length = label_width(addresses.data(), &header, static_cast<std::int16_t>(chosen[n]));
+    expect_label_page(paper.pages[n], header, addresses[static_cast<std::size_t>(chosen[n])],
+                      length, double_line_glyphs);
     if (HasFailure()) return;
   }
 }

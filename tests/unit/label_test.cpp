@@ -15,7 +15,7 @@
 
 #include "label/glyphs.hpp"
 #include "print/printer.hpp"
-#include "store/form.hpp"
+#include "store/address_record.hpp"
 #include "support/example_label.hpp"
 #include "support/memory_printer.hpp"
 
@@ -52,9 +52,9 @@ void store(char* field_text, std::string_view typed) {
   field_text[typed.size() + 1] = '\0';
 }
 
-form record(std::initializer_list<std::string_view> typed) {
-  form f;
-  clear_form(f);
+AddressRecord record(std::initializer_list<std::string_view> typed) {
+  AddressRecord f;
+  clear_record(f);
   int k = 1;
   for (std::string_view line : typed) store(field(f, k++), line);
   return f;
@@ -69,26 +69,28 @@ std::string text_of(int n) {
 
 struct Table {
   Table() {
-    for (form& f : slots) clear_form(f);
+    for (AddressRecord& f : slots) clear_record(f);
   }
-  std::array<form, kSlots> slots;
+  std::array<AddressRecord, kSlots> slots;
 };
 
-std::string label_of(const Table& table, const form& header, int selec) {
+std::string label_of(const Table& table, const AddressRecord& header, int chosen) {
   ScopedPrinter scoped;
-  printlbl(table.slots.data(), &header, static_cast<std::int16_t>(selec));
+  printlbl(table.slots.data(), &header, static_cast<std::int16_t>(chosen));
   return scoped.printer.bytes;
 }
 
-std::string label_in(const GlyphSet& glyphs, const Table& table, const form& header, int selec) {
+std::string label_in(const GlyphSet& glyphs, const Table& table, const AddressRecord& header,
+                     int chosen) {
   ScopedPrinter scoped;
-  print_label(glyphs, table.slots.data(), &header, static_cast<std::int16_t>(selec));
+  print_label(glyphs, table.slots.data(), &header, static_cast<std::int16_t>(chosen));
   return scoped.printer.bytes;
 }
 
-std::string printline_bytes(const char* temp, int length, int mode) {
+// Mode 0 is the double-width line, any other the normal one.
+std::string printline_bytes(const char* line, int length, int mode) {
   ScopedPrinter scoped;
-  printline(temp, length, mode);
+  print_framed_line(line, length, mode == 0 ? LineStyle::double_width : LineStyle::normal);
   return scoped.printer.bytes;
 }
 
@@ -139,7 +141,7 @@ class ExampleLabel : public ::testing::TestWithParam<GlyphCase> {};
 TEST_P(ExampleLabel, MatchesTheByteTable) {
   Table table;
   table.slots[0] = record({"JOHN SMITH", "45 OAK AVE", "RIVERTON", "", ""});
-  const form header = record({"ACME SUPPLY CO", "12 MAIN ST", "SPRINGFIELD", "", ""});
+  const AddressRecord header = record({"ACME SUPPLY CO", "12 MAIN ST", "SPRINGFIELD", "", ""});
 
   const std::string expected = example_label(GetParam().frame);
   ASSERT_EQ(expected.size(), 842u);  // the table's own count
@@ -155,7 +157,7 @@ TEST(GlyphSelection, PrintlblDrawsInTheGlyphsThisProgramIsBuiltWith) {
   // The tests are linked as tagsmt32 is: its double-line frame.
   Table table;
   table.slots[0] = record({"JOHN SMITH", "45 OAK AVE", "RIVERTON", "", ""});
-  const form header = record({"ACME SUPPLY CO", "12 MAIN ST", "SPRINGFIELD", "", ""});
+  const AddressRecord header = record({"ACME SUPPLY CO", "12 MAIN ST", "SPRINGFIELD", "", ""});
   EXPECT_TRUE(same_bytes(example_label(kDoubleFrame), label_of(table, header, 0)));
 }
 
@@ -166,7 +168,7 @@ struct WidthCase {
   const char* name;
   int header_chars;
   std::vector<int> first_line_chars;  // records 0, 1, ...
-  int selec;
+  int chosen;
   int length;
 };
 
@@ -180,11 +182,12 @@ TEST_P(WidthRule, CountsHeaderAndRecordsUpToTheSelectedOne) {
   for (std::size_t i = 0; i < c.first_line_chars.size(); ++i) {
     table.slots[i] = record({text_of(c.first_line_chars[i]), "X"});
   }
-  const form header = record({text_of(c.header_chars), "X"});
-  EXPECT_EQ(test(table.slots.data(), &header, static_cast<std::int16_t>(c.selec)), c.length);
+  const AddressRecord header = record({text_of(c.header_chars), "X"});
+  EXPECT_EQ(label_width(table.slots.data(), &header, static_cast<std::int16_t>(c.chosen)),
+            c.length);
 
   // The label is drawn at that width: top frame and bottom frame.
-  const std::vector<std::string> lines = lines_of(label_of(table, header, c.selec));
+  const std::vector<std::string> lines = lines_of(label_of(table, header, c.chosen));
   ASSERT_GE(lines.size(), 16u);
   EXPECT_EQ(lines[0].size(), kStart.size() + static_cast<std::size_t>(c.length) + 2);
   EXPECT_EQ(lines[1].size(), static_cast<std::size_t>(c.length) + 2);
@@ -211,8 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WidthRuleLines, OnlyFirstLinesAreMeasured) {
   Table table;
   table.slots[0] = record({"JOHN", text_of(39), text_of(39), text_of(39), text_of(39)});
-  const form header = record({"ACME", text_of(39), text_of(39), text_of(39), text_of(39)});
-  EXPECT_EQ(test(table.slots.data(), &header, 0), 50);
+  const AddressRecord header = record({"ACME", text_of(39), text_of(39), text_of(39), text_of(39)});
+  EXPECT_EQ(label_width(table.slots.data(), &header, 0), 50);
 }
 
 // ---------------------------------------------------------------------------
@@ -289,7 +292,7 @@ TEST(LabelTest, SelectedRecordWiderThanEverythingBefore) {
   Table table;
   table.slots[0] = record({"SHORT CO", "1 ROAD"});
   table.slots[1] = record({"A VERY LONG COMPANY NAME LTD", "9 LANE"});
-  const form header = record({"ACME", "12 MAIN ST"});
+  const AddressRecord header = record({"ACME", "12 MAIN ST"});
   const std::string v = byte(0xBA);
 
   const std::vector<std::string> lines = lines_of(label_of(table, header, 1));
@@ -309,7 +312,7 @@ TEST(LabelTest, SelectedRecordWiderThanEverythingBefore) {
 }
 
 TEST(LabelTest, EarlierWiderRecordWidensLaterLabelsOnly) {
-  const form header = record({"ACME"});
+  const AddressRecord header = record({"ACME"});
   const std::string v = byte(0xBA);
   {
     Table table;  // long line first: both labels at 62
@@ -335,7 +338,7 @@ TEST(LabelTest, EarlierWiderRecordWidensLaterLabelsOnly) {
 TEST(LabelTest, FirstLineOf24CharactersAtLength50) {
   Table table;
   table.slots[0] = record({"JOHN"});
-  const form header = record({"ABCDEFGHIJKLMNOPQRSTUVWX"});
+  const AddressRecord header = record({"ABCDEFGHIJKLMNOPQRSTUVWX"});
   const std::vector<std::string> lines = lines_of(label_of(table, header, 0));
   EXPECT_TRUE(same_bytes(byte(0xBA) + spaces(2) + kWideOn + "ABCDEFGHIJKLMNOPQRSTUVWX" + kWideOff +
                              spaces(1) + byte(0xBA),
@@ -347,7 +350,7 @@ TEST(LabelTest, PercentAndHighBytesPrintUnchanged) {
   Table table;
   table.slots[0] = record({"%s %d %n", high_bytes(0x80, 32), high_bytes(0xA0, 32),
                            high_bytes(0xC0, 32), high_bytes(0xE0, 32)});
-  const form header = record({"100% COTTON", "50% OFF", "%%", "\x1a\x7f", "\xff"});
+  const AddressRecord header = record({"100% COTTON", "50% OFF", "%%", "\x1a\x7f", "\xff"});
   const std::string v = byte(0xBA);
   const std::vector<std::string> lines = lines_of(label_of(table, header, 0));
   ASSERT_EQ(lines.size(), 18u);
@@ -371,9 +374,9 @@ TEST(LabelTest, FortyCharacterStoredLinesAtTheExtreme) {
   ASSERT_EQ(longest.size(), 39u);
   Table table;
   table.slots[0] = record({longest, longest, longest, longest, longest});
-  const form header = record({longest, longest, longest, longest, longest});
+  const AddressRecord header = record({longest, longest, longest, longest, longest});
   ASSERT_EQ(std::strlen(header.line1), 40u);
-  EXPECT_EQ(test(table.slots.data(), &header, 0), 84);
+  EXPECT_EQ(label_width(table.slots.data(), &header, 0), 84);
 
   const std::string v = byte(0xBA);
   const std::string wide = v + spaces(4) + kWideOn + longest + kWideOff + spaces(3) + v;
@@ -402,7 +405,7 @@ TEST(LabelTest, LabelOfALaterSlotUsesThatSlotsLines) {
     table.slots[static_cast<std::size_t>(i)] =
         record({"NAME " + std::to_string(i), "ST " + std::to_string(i)});
   }
-  const form header = record({"ACME"});
+  const AddressRecord header = record({"ACME"});
   const std::vector<std::string> lines = lines_of(label_of(table, header, 39));
   const std::string v = byte(0xBA);
   EXPECT_TRUE(

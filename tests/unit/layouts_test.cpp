@@ -81,8 +81,8 @@ TEST(TextLayout, LayoutNamesAsTheOptionTakesThem) {
 }
 
 TEST(LabelText, CodePage437BytesAsTheirGlyphsAndTrailingEmptyLinesLeftOut) {
-  form record{};
-  clear_form(record);
+  AddressRecord record{};
+  clear_record(record);
   std::snprintf(record.line1, kFieldSize, "M\x81LLER\n");  // 0x81 is u with diaeresis
   std::snprintf(record.line3, kFieldSize, "BONN\n");
   EXPECT_EQ(text_lines(record), (std::vector<std::string>{"M\xc3\xbcLLER", "", "BONN"}));

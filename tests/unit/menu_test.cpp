@@ -18,8 +18,8 @@
 #include "print/printer.hpp"
 #include "shell/program_exit.hpp"
 #include "shell/shell.hpp"
+#include "store/address_record.hpp"
 #include "store/datafiles.hpp"
-#include "store/form.hpp"
 #include "support/memory_printer.hpp"
 #include "support/recording_console.hpp"
 #include "support/screen_text.hpp"
@@ -30,11 +30,11 @@ namespace {
 // The program's main loop on the book of the working directory.
 int run_main() {
   tagsmith::AddressBook book;
-  return tagsmith::main(book);
+  return tagsmith::run_menu_program(book);
 }
 
 using conio::Screen;
-using tagsmith::form;
+using tagsmith::AddressRecord;
 using testing_support::expect_all_attributes;
 using testing_support::expect_cursor;
 using testing_support::expect_screen;
@@ -132,17 +132,17 @@ INSTANTIATE_TEST_SUITE_P(
 class MenuDispatch : public ::testing::Test {
  public:
   MenuDispatch() {
-    tagsmith::clear_form(header);
+    tagsmith::clear_record(header);
     set_line(header.line1, "Sender Ltd\n");
-    set_line(employee[0].line1, "Alpha\n");
-    set_line(employee[1].line1, "Beta\n");
+    set_line(addresses[0].line1, "Alpha\n");
+    set_line(addresses[1].line1, "Beta\n");
   }
 
   // One pass on the book, from record `total` on; `total` is the book's
   // last record afterwards.
-  int sele() {
+  int menu_choice() {
     book.set_last(total);
-    const int command = tagsmith::sele(book, &header);
+    const int command = tagsmith::menu_choice(book, &header);
     total = static_cast<std::int16_t>(book.last());
     return command;
   }
@@ -150,9 +150,9 @@ class MenuDispatch : public ::testing::Test {
   ScopedTempDir dir;
   tagsmith::ScopedPrinter printer;
   RecordingConsole con;
-  form header{};
+  AddressRecord header{};
   tagsmith::AddressBook book;
-  form* employee = book.records();
+  AddressRecord* addresses = book.records();
   std::int16_t total = 1;
 };
 
@@ -186,7 +186,7 @@ void header_replaced(const MenuDispatch& f) {
 }
 void record_added(const MenuDispatch& f) {
   EXPECT_EQ(f.total, 2);
-  EXPECT_STREQ(f.employee[2].line1, "Gamma\n");
+  EXPECT_STREQ(f.addresses[2].line1, "Gamma\n");
 }
 void nothing_printed(const MenuDispatch& f) {
   EXPECT_EQ(f.printer.printer.labels, 0u);
@@ -200,7 +200,7 @@ TEST_P(MenuDispatchCommand, OpensItsScreenAndReturnsN) {
   const CommandCase& c = GetParam();
   con.keys.type(c.key);
   con.keys.type(c.script);
-  EXPECT_EQ(sele(), 'N');
+  EXPECT_EQ(menu_choice(), 'N');
   EXPECT_EQ(con.keys.pending(), 0u);
   ASSERT_GE(con.keys.waits.size(), 2u);
   const Screen& first = con.keys.waits[1];
@@ -230,7 +230,7 @@ TEST_F(MenuDispatch, SelectPrintsTheChosenAddressWithTheHeader) {
   con.keys.type(
       "2"
       "2\r");
-  EXPECT_EQ(sele(), 'N');
+  EXPECT_EQ(menu_choice(), 'N');
   EXPECT_EQ(printer.printer.labels, 1u);
   EXPECT_NE(printer.printer.bytes.find("Beta"), std::string::npos);
   EXPECT_NE(printer.printer.bytes.find("Sender Ltd"), std::string::npos);
@@ -241,13 +241,13 @@ TEST_F(MenuDispatch, SelectAfterAddListsTheNewTotal) {
   con.keys.type(
       "a"
       "Gamma\r\r\r\r\rn");
-  EXPECT_EQ(sele(), 'N');
+  EXPECT_EQ(menu_choice(), 'N');
   ASSERT_EQ(total, 2);
   con.keys.waits.clear();
   con.keys.type(
       "s"
       "q\r");
-  EXPECT_EQ(sele(), 'N');
+  EXPECT_EQ(menu_choice(), 'N');
   ASSERT_GE(con.keys.waits.size(), 2u);
   const Screen& list = con.keys.waits[1];
   EXPECT_EQ(testing_support::trimmed_row(list, 3), "                3        Gamma");
@@ -259,7 +259,7 @@ class MenuDispatchFuture : public MenuDispatch,
 
 TEST_P(MenuDispatchFuture, DoesNothingAndTheMenuComesBack) {
   con.keys.type(GetParam());
-  EXPECT_EQ(sele(), 'N');
+  EXPECT_EQ(menu_choice(), 'N');
   EXPECT_EQ(con.keys.waits.size(), 1u);  // no key beyond the choice
   expect_screen(con.screen(), menu_with({{39, 18, GetParam()}}));
   EXPECT_EQ(total, 1);
@@ -267,7 +267,7 @@ TEST_P(MenuDispatchFuture, DoesNothingAndTheMenuComesBack) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   // The next pass draws the menu afresh: the echo is gone.
   con.keys.type("4");
-  EXPECT_EQ(sele(), 'N');
+  EXPECT_EQ(menu_choice(), 'N');
   ASSERT_EQ(con.keys.waits.size(), 2u);
   expect_menu_waiting(con.keys.waits[1]);
 }
@@ -280,7 +280,7 @@ class MenuDispatchInvalid : public MenuDispatch,
 TEST_P(MenuDispatchInvalid, ShowsTheInvalidChoiceScreenAndWaitsForAnyKey) {
   con.keys.type(GetParam());
   con.keys.type("k");
-  EXPECT_EQ(sele(), 'N');
+  EXPECT_EQ(menu_choice(), 'N');
   EXPECT_EQ(con.keys.pending(), 0u);
   ASSERT_EQ(con.keys.waits.size(), 2u);
   expect_invalid_waiting(con.keys.waits[1]);
@@ -302,7 +302,7 @@ class MenuDispatchQuit : public MenuDispatch, public ::testing::WithParamInterfa
 TEST_P(MenuDispatchQuit, AsksAndReturnsTheAnswerUpperCased) {
   con.keys.type("5");
   con.keys.type(GetParam().answer);
-  EXPECT_EQ(sele(), GetParam().result);
+  EXPECT_EQ(menu_choice(), GetParam().result);
   EXPECT_EQ(con.keys.pending(), 0u);
   ASSERT_EQ(con.keys.waits.size(), 2u);
   expect_quit_waiting(con.keys.waits[1]);
@@ -327,13 +327,13 @@ class MenuDispatchTwoByteKey : public MenuDispatch,
 TEST_P(MenuDispatchTwoByteKey, AtTheMenuIsInvalidAndItsSecondByteEndsTheWait) {
   con.keys.press(GetParam());
   con.keys.type("4");
-  EXPECT_EQ(sele(), 'N');
+  EXPECT_EQ(menu_choice(), 'N');
   ASSERT_EQ(con.keys.waits.size(), 2u);
   expect_invalid_waiting(con.keys.waits[1]);
   EXPECT_EQ(con.screen().cell(53, 5).ch, GetParam());  // the second byte, echoed
   EXPECT_EQ(con.keys.pending(), 1u);
   // The next pass is a fresh menu and takes the key after the two bytes.
-  EXPECT_EQ(sele(), 'N');
+  EXPECT_EQ(menu_choice(), 'N');
   ASSERT_EQ(con.keys.waits.size(), 3u);
   expect_menu_waiting(con.keys.waits[2]);
   EXPECT_EQ(con.keys.pending(), 0u);
@@ -351,11 +351,11 @@ TEST_F(MenuDispatch, PageDownAtTheQuitQuestionBringsTheQuestionBack) {
   con.keys.press(conio::scan::kPageDown);
   con.keys.type("n");
   // The first byte answers the question: not "Y".
-  EXPECT_EQ(sele(), 0);
+  EXPECT_EQ(menu_choice(), 0);
   ASSERT_EQ(con.keys.waits.size(), 2u);
   expect_quit_waiting(con.keys.waits[1]);
   // The second byte, "Q", is the next menu's choice.
-  EXPECT_EQ(sele(), 'N');
+  EXPECT_EQ(menu_choice(), 'N');
   ASSERT_EQ(con.keys.waits.size(), 4u);
   expect_menu_waiting(con.keys.waits[2]);
   expect_quit_waiting(con.keys.waits[3]);

@@ -16,7 +16,7 @@
 #include "print/printer_timeout.hpp"
 #include "screens/browser.hpp"
 #include "screens/message.hpp"
-#include "store/form.hpp"
+#include "store/address_record.hpp"
 #include "support/platform_parts.hpp"
 #include "support/screen_text.hpp"
 
@@ -261,10 +261,10 @@ struct Delivery {
 };
 
 TEST(ListScreen, SendingLineThenWhatBecameOfTheLabel) {
-  form employee[kSlots]{};
-  form header{};
-  for (form& f : employee) clear_form(f);
-  clear_form(header);
+  AddressRecord addresses[kSlots]{};
+  AddressRecord header{};
+  for (AddressRecord& f : addresses) clear_record(f);
+  clear_record(header);
   const Delivery cases[] = {
       {std::nullopt, {}},
       {LabelNews{"The label is waiting to be printed.", "out of labels"},
@@ -280,7 +280,7 @@ TEST(ListScreen, SendingLineThenWhatBecameOfTheLabel) {
     console.keys.keys = {'1', '\r'};
     bool ended = false;
     try {
-      seleprn(employee, 0, &header);
+      browse_and_print(addresses, 0, &header);
     } catch (const conio::InputEnded&) {
       ended = true;
     }

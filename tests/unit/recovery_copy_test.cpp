@@ -146,16 +146,16 @@ TEST_P(RecoveryCopy, AppliedOnlyWhenItCompletesThisFile) {
   GetParam().make();
   write_file(".add.dta.lock", "");
   tagsmith::AddressBook book;
-  tagsmith::form* employee = book.records();
+  tagsmith::AddressRecord* addresses = book.records();
   const tagsmith::AddressLoad load = book.load();
   EXPECT_EQ(read_file("add.dta"), GetParam().after);
   EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(kCopy)), GetParam().copy_left);
   EXPECT_EQ(load.notes,
             GetParam().told ? std::vector<std::string>{kTold} : std::vector<std::string>{});
   // Told, never applied, and a save goes on beside it.
-  employee[load.total + 1] = employee[0];
+  addresses[load.total + 1] = addresses[0];
   EXPECT_TRUE(book.save(load.total + 1).saved);
-  EXPECT_EQ(tagsmith::load_addresses(employee).total, load.total + 1);
+  EXPECT_EQ(tagsmith::load_addresses(addresses).total, load.total + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Copies, RecoveryCopy, ::testing::ValuesIn(copy_cases()),
@@ -171,14 +171,14 @@ TEST(RecoveryCopyOwner, OfAUserWhoMayNotWriteTheFileIsNotApplied) {
   write_file("add.dta", "");
   ASSERT_EQ(::chown(kCopy, 1502, 1502), 0);
   write_file(".add.dta.lock", "");
-  tagsmith::form employee[tagsmith::kSlots];
-  const tagsmith::AddressLoad load = tagsmith::load_addresses(employee);
+  tagsmith::AddressRecord addresses[tagsmith::kSlots];
+  const tagsmith::AddressLoad load = tagsmith::load_addresses(addresses);
   EXPECT_EQ(read_file("add.dta"), "");
   EXPECT_EQ(load.notes, std::vector<std::string>{kTold});
   // The same user, given the file by its group, may.
   ASSERT_EQ(::chown("add.dta", 0, 1502), 0);
   ASSERT_EQ(::chmod("add.dta", 0664), 0);
-  EXPECT_TRUE(tagsmith::load_addresses(employee).notes.empty());
+  EXPECT_TRUE(tagsmith::load_addresses(addresses).notes.empty());
   EXPECT_EQ(read_file("add.dta"), kNew);
 }
 

@@ -18,22 +18,22 @@
 
 #include "screens/entry_screens.hpp"
 #include "screens/save_messages.hpp"
+#include "store/address_record.hpp"
 #include "store/datafiles.hpp"
 #include "store/file_ops.hpp"
-#include "store/form.hpp"
 #include "support/memory_keys.hpp"
 #include "support/scoped_file_ops.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
 
-using tagsmith::form;
+using tagsmith::AddressRecord;
 using testing_support::read_file;
 using testing_support::ScopedTempDir;
 using testing_support::write_file;
 
-form make_form(const std::array<const char*, 5>& lines) {
-  form record{};
+AddressRecord make_form(const std::array<const char*, 5>& lines) {
+  AddressRecord record{};
   for (int k = 1; k <= 5; ++k)
     std::strcpy(tagsmith::field(record, k), lines[static_cast<std::size_t>(k - 1)]);
   return record;
@@ -41,11 +41,11 @@ form make_form(const std::array<const char*, 5>& lines) {
 
 // The records both writers save in these tests, and the bytes they must give.
 struct Data {
-  form employee[tagsmith::kSlots];
-  form header;
+  AddressRecord addresses[tagsmith::kSlots];
+  AddressRecord header;
   Data() {
-    employee[0] = make_form({"Ann Smith\n", "12 High St\n", "\n", "Leeds\n", "LS1 4AB\n"});
-    employee[1] = make_form({"Bob\n", "\n", "\n", "\n", "YO1\n"});
+    addresses[0] = make_form({"Ann Smith\n", "12 High St\n", "\n", "Leeds\n", "LS1 4AB\n"});
+    addresses[1] = make_form({"Bob\n", "\n", "\n", "\n", "YO1\n"});
     header = make_form({"From\n", "Acme Ltd\n", "\n", "1 Dock Rd\n", "Hull\n"});
   }
 };
@@ -60,7 +60,7 @@ const Writer kWriters[] = {
     {"add.dta",
      [](const Data& d) {
        tagsmith::AddressBook book;
-       std::copy(std::begin(d.employee), std::end(d.employee), book.records());
+       std::copy(std::begin(d.addresses), std::end(d.addresses), book.records());
        const tagsmith::AddressSave result = book.save(1);
        tagsmith::tell_address_save(result);
        return result.saved;
@@ -208,15 +208,15 @@ TEST(FailedSave, EntryScreensKeepWhatWasEntered) {
         "New\r\r\r\r\rN"
         "k");
     tagsmith::AddressBook book;
-    form* employee = book.records();
-    employee[0] = make_form({"old\n", "file\n", "\n", "\n", "\n"});
+    AddressRecord* addresses = book.records();
+    addresses[0] = make_form({"old\n", "file\n", "\n", "\n", "\n"});
     int total = -1;
     {
       tagsmith::ScopedFileOps ops(fault.ops);
-      total = tagsmith::addlbl(book);
+      total = tagsmith::add_addresses(book);
     }
     EXPECT_EQ(total, 1);
-    EXPECT_STREQ(employee[1].line1, "New\n");
+    EXPECT_STREQ(addresses[1].line1, "New\n");
     EXPECT_EQ(read_file("add.dta"), kOldBytes);
     EXPECT_NE(whole_screen(console.screen()).find("Press any key to continue."), std::string::npos);
     EXPECT_EQ(console.keys().pending(), 0u);
@@ -228,11 +228,11 @@ TEST(FailedSave, EntryScreensKeepWhatWasEntered) {
     console.keys().type(
         "a\rb\rc\rd\re\r"
         "k");
-    form header = make_form({"x\n", "x\n", "x\n", "x\n", "x\n"});
+    AddressRecord header = make_form({"x\n", "x\n", "x\n", "x\n", "x\n"});
     tagsmith::AddressBook book;
     {
       tagsmith::ScopedFileOps ops(fault.ops);
-      tagsmith::chngheader(book, &header);
+      tagsmith::change_header(book, &header);
     }
     EXPECT_STREQ(header.line1, "a\n");
     EXPECT_STREQ(header.line5, "e\n");

@@ -19,10 +19,10 @@
 #include <thread>
 #include <vector>
 
+#include "store/address_record.hpp"
 #include "store/datafiles.hpp"
 #include "store/file_lock.hpp"
 #include "store/file_ops.hpp"
-#include "store/form.hpp"
 #include "store/maker.hpp"
 #include "store/recovery_copy.hpp"
 #include "support/records.hpp"
@@ -31,13 +31,15 @@
 
 namespace {
 
-using tagsmith::form;
+using tagsmith::AddressRecord;
 using testing_support::make_form;
 using testing_support::read_file;
 using testing_support::ScopedTempDir;
 using testing_support::write_file;
 
-form named(const std::string& name) { return make_form({name + "\n", "\n", "\n", "\n", "\n"}); }
+AddressRecord named(const std::string& name) {
+  return make_form({name + "\n", "\n", "\n", "\n", "\n"});
+}
 
 std::string on_disk(const std::vector<std::string>& names) {
   std::string bytes;
@@ -45,11 +47,11 @@ std::string on_disk(const std::vector<std::string>& names) {
   return bytes;
 }
 
-std::vector<std::string> first_lines(const form* employee, int total) {
+std::vector<std::string> first_lines(const AddressRecord* addresses, int total) {
   std::vector<std::string> names;
   names.reserve(static_cast<std::size_t>(total) + 1);
   for (int r = 0; r <= total; ++r) {
-    std::string line = employee[r].line1;
+    std::string line = addresses[r].line1;
     line.pop_back();
     names.push_back(line);
   }
@@ -109,10 +111,10 @@ TEST(SharedSave, OurRecordsGoAfterThoseSavedMeanwhile) {
     ScopedTempDir dir;
     write_file("add.dta", on_disk(c.loaded));
     tagsmith::AddressBook book;
-    form* employee = book.records();
+    AddressRecord* addresses = book.records();
     int total = book.load().total;
     write_file("add.dta", on_disk(c.meanwhile));
-    for (const std::string& name : c.ours) employee[++total] = named(name);
+    for (const std::string& name : c.ours) addresses[++total] = named(name);
     const tagsmith::AddressSave result = book.save(total);
     EXPECT_EQ(result.taken_in, c.taken_in);
     EXPECT_EQ(result.left_out, c.left_out);
@@ -123,7 +125,7 @@ TEST(SharedSave, OurRecordsGoAfterThoseSavedMeanwhile) {
     } else {
       EXPECT_EQ(read_file("add.dta"), on_disk(c.meanwhile)) << "never written shorter";
     }
-    EXPECT_EQ(first_lines(employee, result.total), c.written);
+    EXPECT_EQ(first_lines(addresses, result.total), c.written);
   }
 }
 
@@ -133,9 +135,9 @@ TEST(SharedSave, RecordsOfAFailedSaveGoOutWithTheNext) {
   ScopedTempDir dir;
   write_file("add.dta", on_disk({"A"}));
   tagsmith::AddressBook book;
-  form* employee = book.records();
+  AddressRecord* addresses = book.records();
   int total = book.load().total;
-  employee[++total] = named("X");
+  addresses[++total] = named("X");
   {
     tagsmith::FileOps failing = tagsmith::system_file_ops();
     failing.fsync = [](int) {
@@ -153,7 +155,7 @@ TEST(SharedSave, RecordsOfAFailedSaveGoOutWithTheNext) {
   EXPECT_EQ(after_failure[0].records, 1);
 
   write_file("add.dta", on_disk({"A", "O"}));
-  employee[++total] = named("Y");
+  addresses[++total] = named("Y");
   const tagsmith::AddressSave result = book.save(total);
   EXPECT_TRUE(result.saved);
   EXPECT_EQ(read_file("add.dta"), on_disk({"A", "O", "X", "Y"}));
@@ -167,20 +169,20 @@ TEST(SharedSave, ReloadTakesTheFileInAndKeepsOursUnsaved) {
   ScopedTempDir dir;
   write_file("add.dta", on_disk({"A"}));
   tagsmith::AddressBook book;
-  form* employee = book.records();
+  AddressRecord* addresses = book.records();
   int total = book.load().total;
 
   tagsmith::AddressReload same = book.reload();
   EXPECT_FALSE(same.changed);
   EXPECT_EQ(same.total, 0);
 
-  employee[++total] = named("UNSAVED");  // as after a failed save
+  addresses[++total] = named("UNSAVED");  // as after a failed save
   write_file("add.dta", on_disk({"A", "O1", "O2"}));
   book.set_last(total);
   const tagsmith::AddressReload changed = book.reload();
   EXPECT_TRUE(changed.changed);
   EXPECT_EQ(changed.total, 3);
-  EXPECT_EQ(first_lines(employee, changed.total),
+  EXPECT_EQ(first_lines(addresses, changed.total),
             (std::vector<std::string>{"A", "O1", "O2", "UNSAVED"}));
   EXPECT_EQ(read_file("add.dta"), on_disk({"A", "O1", "O2"})) << "a look writes nothing";
 }
@@ -191,9 +193,9 @@ TEST(SharedSave, SaveWaitsForTheLockAndRereads) {
   ScopedTempDir dir;
   write_file("add.dta", on_disk({"A"}));
   tagsmith::AddressBook book;
-  form* employee = book.records();
+  AddressRecord* addresses = book.records();
   int total = book.load().total;
-  employee[++total] = named("X");
+  addresses[++total] = named("X");
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
   const pid_t pid = ::fork();
@@ -261,10 +263,10 @@ TEST(SharedRewrite, ReplacesOnlyWhatWasLoaded) {
     tagsmith::AddressBook book;
     const tagsmith::AddressLoad load = book.load();
     write_file("add.dta", c.meanwhile);
-    form table[tagsmith::kSlots];
+    AddressRecord table[tagsmith::kSlots];
     for (std::size_t i = 0; i < c.table.size(); ++i) table[i] = named(c.table[i]);
-    const int count2 = static_cast<int>(c.table.size()) - 1;
-    const tagsmith::AddressSave result = book.replace_if_unchanged(table, count2, load);
+    const int last_index = static_cast<int>(c.table.size()) - 1;
+    const tagsmith::AddressSave result = book.replace_if_unchanged(table, last_index, load);
     EXPECT_EQ(result.saved, c.replaced);
     EXPECT_EQ(result.changed_meanwhile, !c.replaced);
     EXPECT_EQ(result.reason, c.replaced ? "" : "add.dta changed since it was read");
@@ -282,7 +284,7 @@ TEST(SharedRewrite, AChangeWhileWaitingForTheLockIsRefused) {
   write_file("add.dta", on_disk({"A", "B"}));
   tagsmith::AddressBook book;
   const tagsmith::AddressLoad load = book.load();
-  form table[tagsmith::kSlots];
+  AddressRecord table[tagsmith::kSlots];
   table[0] = named("B");
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
@@ -348,8 +350,8 @@ TEST(SharedSave, TemporaryFilesOfKilledSavesAreRemovedOthersKept) {
   ASSERT_GE(alive, 0);
   tagsmith::mark_alive(alive);
   tagsmith::AddressBook book;
-  form* employee = book.records();
-  employee[0] = named("A");
+  AddressRecord* addresses = book.records();
+  addresses[0] = named("A");
   ASSERT_TRUE(book.save(0).saved);
   ::close(alive);
   std::set<std::string> expected(not_ours.begin(), not_ours.end());
@@ -369,11 +371,11 @@ TEST(SharedSave, RewriteInPlaceCutShortIsCompletedFromItsCopy) {
              tagsmith::recovery_copy_bytes("add.dta", st, on_disk({"A"}), whole));
   write_file("add.dta", whole.substr(0, 9));
   write_file(".add.dta.lock", "");
-  form employee[tagsmith::kSlots];
-  const tagsmith::AddressLoad load = tagsmith::load_addresses(employee);
+  AddressRecord addresses[tagsmith::kSlots];
+  const tagsmith::AddressLoad load = tagsmith::load_addresses(addresses);
   EXPECT_EQ(load.total, 1);
   EXPECT_TRUE(load.notes.empty());
-  EXPECT_EQ(first_lines(employee, 1), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(first_lines(addresses, 1), (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(read_file("add.dta"), whole);
   EXPECT_FALSE(testing_support::file_exists(".add.dta.tagsmith-copy"));
 }
@@ -396,9 +398,9 @@ TEST(SharedSave, ExtendedAttributesAndAclSurviveTheRename) {
   struct stat before {};
   ASSERT_EQ(::stat("add.dta", &before), 0);
   tagsmith::AddressBook book;
-  form* employee = book.records();
+  AddressRecord* addresses = book.records();
   int total = book.load().total;
-  employee[++total] = named("X");
+  addresses[++total] = named("X");
   ASSERT_TRUE(book.save(total).saved);
   struct stat after {};
   ASSERT_EQ(::stat("add.dta", &after), 0);

@@ -6,7 +6,7 @@
 
 namespace tagsmith::layouts {
 
-std::vector<std::string> text_lines(const form& record) {
+std::vector<std::string> text_lines(const AddressRecord& record) {
   std::vector<std::string> lines;
   for (int k = 1; k <= 5; ++k) {
     const char* stored = field(record, k);

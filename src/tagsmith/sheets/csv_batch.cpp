@@ -18,7 +18,7 @@ constexpr std::size_t kProgressEvery = 1000;
 // cannot be one.
 bool to_label(const book::AddressRows& rows, const book::Lines& lines, LineKind kind,
               bool transliterate, CsvLabel& label, book::CheckedRows& told) {
-  clear_form(label.record);
+  clear_record(label.record);
   label.row = rows.row();
   bool good = true;
   for (std::size_t k = 0; k < lines.size(); ++k) {

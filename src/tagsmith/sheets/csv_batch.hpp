@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "book/actions.hpp"
-#include "store/form.hpp"
+#include "store/address_record.hpp"
 
 namespace tagsmith::sheets {
 
@@ -22,7 +22,7 @@ enum class LineKind { code_page, unicode };
 struct CsvLabel {
   // As the label code takes it: code page 437, with '?' standing for a
   // character drawn from `text` in a picture.
-  form record{};
+  AddressRecord record{};
   book::Lines text;  // composed UTF-8, for pictures
   int row = 0;
 };

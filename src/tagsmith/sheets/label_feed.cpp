@@ -40,12 +40,12 @@ void feed_entries(const LabelRun& run, const GlyphSet& glyphs, const LabelSink& 
   }
 }
 
-std::optional<std::string> feed_csv(CsvBatch& batch, const form& header, int copies,
+std::optional<std::string> feed_csv(CsvBatch& batch, const AddressRecord& header, int copies,
                                     const GlyphSet& glyphs, const LabelSink& sink) {
   // The label's width comes from the widest first line of the rows so far:
   // the widest before this one, and this one.
-  std::array<form, 2> slots{};
-  clear_form(slots[0]);
+  std::array<AddressRecord, 2> slots{};
+  clear_record(slots[0]);
   std::size_t index = 0;
   return batch.each([&](const CsvLabel& row) {
     slots[1] = row.record;
@@ -77,9 +77,10 @@ render::Page label_page(const FedLabel& label) {
   return page;
 }
 
-std::string widest_label(const form& header, std::size_t line1_characters, const GlyphSet& glyphs) {
-  std::array<form, 1> probe{};
-  clear_form(probe[0]);
+std::string widest_label(const AddressRecord& header, std::size_t line1_characters,
+                         const GlyphSet& glyphs) {
+  std::array<AddressRecord, 1> probe{};
+  clear_record(probe[0]);
   book::set_line(probe[0], 1, std::string(line1_characters, 'W'));
   return label_stream(glyphs, probe.data(), &header, 0);
 }

@@ -29,7 +29,7 @@ void feed_entries(const LabelRun& run, const GlyphSet& glyphs, const LabelSink& 
 
 // Each label of a checked CSV batch, `copies` of each together; the
 // problem if the file could not be read again as it was checked.
-std::optional<std::string> feed_csv(CsvBatch& batch, const form& header, int copies,
+std::optional<std::string> feed_csv(CsvBatch& batch, const AddressRecord& header, int copies,
                                     const GlyphSet& glyphs, const LabelSink& sink);
 
 // The label's picture: its first printed page, with the address text drawn
@@ -37,6 +37,7 @@ std::optional<std::string> feed_csv(CsvBatch& batch, const form& header, int cop
 render::Page label_page(const FedLabel& label);
 
 // A label as wide as the widest of a batch, to check the stock against.
-std::string widest_label(const form& header, std::size_t line1_characters, const GlyphSet& glyphs);
+std::string widest_label(const AddressRecord& header, std::size_t line1_characters,
+                         const GlyphSet& glyphs);
 
 }  // namespace tagsmith::sheets

@@ -22,7 +22,7 @@ void add_header(LabelRun& run) { run.header = run_header(run.warnings); }
 
 }  // namespace
 
-form run_header(std::vector<std::string>& warnings) {
+AddressRecord run_header(std::vector<std::string>& warnings) {
   if (auto warning = book::missing_header()) warnings.push_back(std::move(*warning));
   return book::load_header();
 }

@@ -8,13 +8,14 @@
 
 #include "book/actions.hpp"
 #include "label/glyphs.hpp"
-#include "store/form.hpp"
+#include "store/address_record.hpp"
 
 namespace tagsmith::sheets {
 
 struct LabelRun {
-  std::vector<form> records;  // in table order: earlier wide first lines widen later labels
-  form header{};
+  std::vector<AddressRecord>
+      records;  // in table order: earlier wide first lines widen later labels
+  AddressRecord header{};
   std::vector<int> order;             // record index of each label, copies together
   std::vector<std::string> problems;  // nothing may be printed when there are any
   std::vector<std::string> warnings;
@@ -30,7 +31,7 @@ LabelRun run_of_csv(const std::string& csv_text, int copies);
 LabelRun run_of_csv(const std::string& path, const book::CsvInput& input, int copies);
 
 // header.dta's FROM block; a warning when there is none.
-form run_header(std::vector<std::string>& warnings);
+AddressRecord run_header(std::vector<std::string>& warnings);
 
 // The printer bytes of label i, as the label programs print it.
 std::string label_bytes(const LabelRun& run, std::size_t i, const GlyphSet& glyphs);

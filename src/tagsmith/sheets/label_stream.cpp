@@ -22,12 +22,12 @@ Platform with_printer(PrinterStream& printer) {
 
 }  // namespace
 
-std::string label_stream(const GlyphSet& glyphs, const form* employee, const form* header,
-                         std::int16_t selec) {
+std::string label_stream(const GlyphSet& glyphs, const AddressRecord* addresses,
+                         const AddressRecord* header, std::int16_t chosen) {
   CapturePrinter capture;
   {
     const ScopedPlatform installed(with_printer(capture));
-    print_label(glyphs, employee, header, selec);
+    print_label(glyphs, addresses, header, chosen);
   }
   return std::move(capture.bytes);
 }

@@ -79,7 +79,7 @@ TextRun text_run(const LabelRun& run, const TextOptions& options,
   return out;
 }
 
-TextRun return_run(const form& header, int cells, int start, int sheets) {
+TextRun return_run(const AddressRecord& header, int cells, int start, int sheets) {
   TextRun out;
   layouts::LabelText label;
   label.from = layouts::text_lines(header);

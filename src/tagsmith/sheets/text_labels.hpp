@@ -41,7 +41,7 @@ TextRun text_run(const LabelRun& run, const TextOptions& options,
 
 // Return labels: the FROM header in every cell from `start` to the end of
 // the sheet, on `sheets` sheets.
-TextRun return_run(const form& header, int cells, int start, int sheets);
+TextRun return_run(const AddressRecord& header, int cells, int start, int sheets);
 
 // The labels laid on the stock's cells from cell `start`, one text size
 // for all; draws sheet by sheet.

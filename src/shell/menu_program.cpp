@@ -6,11 +6,11 @@
 
 namespace tagsmith {
 
-int main(AddressBook& book) {
-  form header{};
-  int con = 'n';
+int run_menu_program(AddressBook& book) {
+  AddressRecord header{};
+  int answer = 'n';
 
-  const int color = ldcfg();
+  const int color = read_colour_setting();
   conio::textbackground(color == 'C' ? 1 : 0);
   conio::textcolor(15);
   conio::clrscr();
@@ -21,7 +21,7 @@ int main(AddressBook& book) {
 
   int status = 0;
   try {
-    while (con != 'Y') con = sele(book, &header);
+    while (answer != 'Y') answer = menu_choice(book, &header);
   } catch (const conio::InputEnded&) {
     // No more keys will come: end as a confirmed Quit would.
     status = 1;

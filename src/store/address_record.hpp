@@ -10,7 +10,7 @@ constexpr int kSlots = 50;       // slots of the address table
 constexpr int kMaxRecords = 40;  // records in use at most
 
 // One address block: five stored lines, each text and its newline.
-struct form {
+struct AddressRecord {
   char line1[kFieldSize];
   char line2[kFieldSize];
   char line3[kFieldSize];
@@ -19,10 +19,10 @@ struct form {
 };
 
 // Field k (1 to 5) of a record.
-char* field(form& record, int k);
-const char* field(const form& record, int k);
+char* field(AddressRecord& record, int k);
+const char* field(const AddressRecord& record, int k);
 
 // Every field the empty line: the newline alone.
-void clear_form(form& record);
+void clear_record(AddressRecord& record);
 
 }  // namespace tagsmith

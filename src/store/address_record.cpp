@@ -1,8 +1,8 @@
-#include "store/form.hpp"
+#include "store/address_record.hpp"
 
 namespace tagsmith {
 
-char* field(form& record, int k) {
+char* field(AddressRecord& record, int k) {
   switch (k) {
     case 1: return record.line1;
     case 2: return record.line2;
@@ -12,9 +12,11 @@ char* field(form& record, int k) {
   }
 }
 
-const char* field(const form& record, int k) { return field(const_cast<form&>(record), k); }
+const char* field(const AddressRecord& record, int k) {
+  return field(const_cast<AddressRecord&>(record), k);
+}
 
-void clear_form(form& record) {
+void clear_record(AddressRecord& record) {
   for (int k = 1; k <= 5; ++k) {
     char* line = field(record, k);
     line[0] = '\n';

@@ -5,7 +5,7 @@
 
 namespace tagsmith {
 
-int ldcfg() {
+int read_colour_setting() {
   LineReader cfg("tagsmt.cfg", LineReader::Mode::text);
   if (!cfg.opened()) {
     conio::clrscr();
