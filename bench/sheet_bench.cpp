@@ -48,8 +48,9 @@ void BM_FortyLabelsOnLetter2x5ToPdf(benchmark::State& state) {
     }
     const auto layout = tagsmith::sheets::lay_out(pages, stock, 1);
     tagsmith::sheets::SheetPainter painter(layout);
+    const render::Size page{stock.page.width, stock.page.height};
     const std::string pdf = render::pdf_document(
-        layout.sheets, [&stock](int) { return render::Size{stock.page.width, stock.page.height}; },
+        layout.sheets, [&page](int) { return page; },
         [&painter](cairo_t* cr, int sheet) { painter.draw(cr, sheet); });
     bytes = pdf.size();
     benchmark::DoNotOptimize(pdf.data());

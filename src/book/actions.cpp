@@ -178,7 +178,8 @@ int export_entries(const std::optional<std::string>& file, const Streams& io,
     return 1;
   }
   if (count > kMaxRecords) tell_beyond_table(io, count);
-  io.out << "Exported " << text::count_of(count, "address", "addresses") << " to " << *file << ".\n";
+  io.out << "Exported " << text::count_of(count, "address", "addresses") << " to " << *file
+         << ".\n";
   return 0;
 }
 
@@ -226,8 +227,8 @@ int import_entries(const std::string& file, bool replace, const Streams& io,
   if (!saved(outcome, io, replace ? "; nothing was changed" : "")) return 1;
   const std::size_t first = outcome.count - rows.records.size() + 1;
   io.out << (replace ? "Replaced the address list with " : "Imported ")
-         << text::count_of(rows.records.size(), "address", "addresses") << " as " << entries_range(first, outcome.count)
-         << ".\n";
+         << text::count_of(rows.records.size(), "address", "addresses") << " as "
+         << entries_range(first, outcome.count) << ".\n";
   return 0;
 }
 

@@ -36,7 +36,6 @@ std::string columns_of(const std::vector<std::string>& header) {
   return list.empty() ? "none" : list;
 }
 
-
 }  // namespace
 
 bool CsvSettings::mapped() const {
@@ -193,18 +192,21 @@ bool AddressRows::next(Lines& lines, std::vector<std::string>& problems) {
     if (!reader_.next(row_)) return at_end(problems);
     stashed_ = true;
     lines = {};
-    problems.push_back(
-        where(0) + ": 1 field; a row holds " +
-        (mapped() ? "one for each of the " + text::count_of(header_.size(), "field", "fields") + " the first row names"
-                  : std::string("five, one for each line")));
+    problems.push_back(where(0) + ": 1 field; a row holds " +
+                       (mapped() ? "one for each of the " +
+                                       text::count_of(header_.size(), "field", "fields") +
+                                       " the first row names"
+                                 : std::string("five, one for each line")));
     return true;
   }
   lines = {};
   const std::size_t want = mapped() ? header_.size() : kLineColumns.size();
   if (row_.size() != want) {
-    problems.push_back(where(0) + ": " + text::count_of(row_.size(), "field", "fields") + "; a row holds " +
-                       (mapped() ? "one for each of the " + text::count_of(want, "field", "fields") + " the first row names"
-                                 : std::string("five, one for each line")));
+    problems.push_back(
+        where(0) + ": " + text::count_of(row_.size(), "field", "fields") + "; a row holds " +
+        (mapped() ? "one for each of the " + text::count_of(want, "field", "fields") +
+                        " the first row names"
+                  : std::string("five, one for each line")));
     return true;
   }
   for (std::size_t c = 0; c < row_.size(); ++c) {

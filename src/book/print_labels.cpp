@@ -32,13 +32,13 @@ std::optional<LabelNews> deliver() {
   }
 }
 
-
 // "entry 2 (2 labels), entry 3 (1 label)"
 std::string printed_so_far(const std::vector<std::pair<int, int>>& printed) {
   std::string out;
   for (const auto& [n, count] : printed) {
     if (!out.empty()) out += ", ";
-    out += "entry " + std::to_string(n) + " (" + text::count_of(static_cast<std::size_t>(count), "label", "labels") + ")";
+    out += "entry " + std::to_string(n) + " (" +
+           text::count_of(static_cast<std::size_t>(count), "label", "labels") + ")";
   }
   return out.empty() ? "none" : out;
 }

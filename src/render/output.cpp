@@ -74,7 +74,9 @@ std::string render_pdf(const std::vector<Page>& pages, const PdfOptions& options
   require_pages(pages);
   return pdf_document(
       static_cast<int>(pages.size()),
-      [&](int n) { return paper_size(options.paper, page_size(pages[static_cast<std::size_t>(n)])); },
+      [&](int n) {
+        return paper_size(options.paper, page_size(pages[static_cast<std::size_t>(n)]));
+      },
       [&](cairo_t* cr, int n) {
         if (options.paper != Paper::label) {
           cairo_translate(cr, options.left_mm * kPointsPerMm, options.top_mm * kPointsPerMm);
@@ -95,8 +97,7 @@ std::string render_png(const std::vector<Page>& pages, double dpi, const DrawOpt
 
 std::string render_svg(const std::vector<Page>& pages, const DrawOptions& options) {
   require_pages(pages);
-  return svg_picture(stack_size(pages),
-                     [&](cairo_t* cr) { draw_stack(cr, pages, options); });
+  return svg_picture(stack_size(pages), [&](cairo_t* cr) { draw_stack(cr, pages, options); });
 }
 
 std::string render_text(const std::vector<Page>& pages, bool utf8) {

@@ -12,6 +12,8 @@
 #include <optional>
 #include <utility>
 
+#include "platform/read_all.hpp"
+#include "platform/result.hpp"
 #include "store/file_lock.hpp"
 #include "store/line_reader.hpp"
 #include "store/replace_file.hpp"
@@ -95,20 +97,21 @@ std::string first_line(const AddressRecord& record) {
   return line;
 }
 
-std::string whole_file(const std::string& path, bool& ok) {
-  std::string bytes;
+// The bytes of a regular file, or why they could not be read.
+Result<std::string> whole_file(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   struct stat st {};
-  ok = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  char buf[8192];
-  while (ok) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    bytes.append(buf, static_cast<std::size_t>(n));
+  const bool regular = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  int error = errno;
+  std::string bytes;
+  if (regular) {
+    auto read = read_all(fd);
+    if (read) bytes = std::move(*read);
+    error = read ? 0 : read.error().error;
   }
   if (fd >= 0) ::close(fd);
+  if (!regular || error != 0)
+    return failure(std::string("read: ") + std::strerror(error != 0 ? error : EIO));
   return bytes;
 }
 
@@ -175,15 +178,14 @@ Comparison compare(const AddressRecord* addresses, int last_index, const Address
 std::optional<std::string> write_table(const LockedFile& file, const AddressRecord* addresses,
                                        int last_index, const AddressLoad& load, bool& backed_up) {
   if (load.dropped) {
-    bool read = false;
-    const std::string old_bytes = whole_file(file.target, read);
+    const Result<std::string> old_bytes = whole_file(file.target);
     struct stat st {};
     const mode_t mode = ::stat(file.target.c_str(), &st) == 0 ? (st.st_mode & 0666) : 0600;
     std::optional<std::string> failed;
-    if (!read) {
-      failed = std::string("read: ") + std::strerror(errno != 0 ? errno : EIO);
+    if (!old_bytes) {
+      failed = old_bytes.error().message;
     } else {
-      failed = replace_file(kAddressBackup, old_bytes, mode);
+      failed = replace_file(kAddressBackup, *old_bytes, mode);
     }
     if (failed) return std::string(kAddressBackup) + " " + *failed;
     backed_up = true;

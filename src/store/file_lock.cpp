@@ -12,6 +12,7 @@
 #include <ctime>
 #include <thread>
 
+#include "platform/read_all.hpp"
 #include "store/maker.hpp"
 #include "store/paths.hpp"
 #include "store/recovery_copy.hpp"
@@ -97,11 +98,7 @@ LockNote parse_note(const std::string& text) {
   return note;
 }
 
-std::string read_note(int fd) {
-  std::string bytes;
-  if (!read_whole(fd, bytes, 512)) bytes.clear();
-  return bytes;
-}
+std::string read_note(int fd) { return read_all(fd, 512).value_or(std::string()); }
 
 std::string note_at(const std::string& name) {
   const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -157,8 +154,7 @@ int take_over(const std::string& name, const std::string& seen, const std::strin
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
-  std::string now;
-  if (::fcntl(fd, F_OFD_SETLK, &lock) != 0 || !read_whole(fd, now, 512) || now != seen ||
+  if (::fcntl(fd, F_OFD_SETLK, &lock) != 0 || read_all(fd, 512) != seen ||
       ::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0 || !write_note(fd, note)) {
     ::close(fd);
     return -1;

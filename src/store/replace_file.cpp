@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/read_all.hpp"
 #include "store/file_attrs.hpp"
 #include "store/file_ops.hpp"
 #include "store/maker.hpp"
@@ -103,10 +104,9 @@ std::optional<std::string> overwrite(const FileOps& ops, const std::string& targ
 
 // The file as it stands, to name the state a recovery copy starts from.
 std::string current_bytes(const std::string& target) {
-  std::string bytes;
   const int fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return bytes;
-  if (!read_whole(fd, bytes, kCopyLimit)) bytes.clear();
+  if (fd < 0) return std::string();
+  std::string bytes = read_all(fd, kCopyLimit).value_or(std::string());
   ::close(fd);
   return bytes;
 }
@@ -203,11 +203,11 @@ bool already_judged(const std::string& copy, const std::string& copy_bytes,
   const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return false;
   struct stat st {};
-  std::string note;
   const bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
-                    owner_may_write(st, target, target_st) && read_whole(fd, note, 256);
+                    owner_may_write(st, target, target_st);
+  const bool judged = ours && read_all(fd, 256) == judged_note(copy_bytes);
   ::close(fd);
-  return ours && note == judged_note(copy_bytes);
+  return judged;
 }
 
 void done_with(const std::string& copy, const std::string& copy_bytes) {
@@ -328,11 +328,12 @@ std::optional<std::string> finish_interrupted_rewrite(const std::string& target)
   }
   const int fd = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return told;
-  std::string bytes;
   struct stat opened {};
-  const bool read = ::fstat(fd, &opened) == 0 && opened.st_ino == st.st_ino &&
-                    opened.st_dev == st.st_dev && read_whole(fd, bytes, kCopyLimit);
+  const bool same =
+      ::fstat(fd, &opened) == 0 && opened.st_ino == st.st_ino && opened.st_dev == st.st_dev;
+  const auto read = same ? read_all(fd, kCopyLimit) : tl::unexpected(ReadFailure{});
   ::close(fd);
+  const std::string bytes = read.value_or(std::string());
   const auto parsed = read ? parse_recovery_copy(bytes) : std::nullopt;
   if (!parsed || parsed->file != base_name(target)) return told;
   if (already_judged(copy, bytes, target, target_st)) {

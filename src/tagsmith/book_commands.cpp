@@ -1,6 +1,5 @@
 #include "tagsmith/book_commands.hpp"
 
-
 #include <CLI/CLI.hpp>
 #include <array>
 #include <clocale>

@@ -82,7 +82,9 @@ std::string picture_of(Format format, const stock::Size& page, int sheets, doubl
   switch (format) {
     case Format::png: return render::png_picture(size, dpi, first_on_white);
     case Format::svg: return render::svg_picture(size, first_on_white);
-    default: return render::pdf_document(sheets, [&](int) { return size; }, draw);
+    default:
+      return render::pdf_document(
+          sheets, [&](int) { return size; }, draw);
   }
 }
 

@@ -14,7 +14,8 @@ int print_batch(const std::function<void(const LabelSink&)>& feed, std::size_t t
     if (const auto reason = printer.end_label()) {
       err << "tagsmith: label " << printed + 1 << " of " << total << " (address "
           << label.address + 1 << ") was not printed: " << *reason << "\n"
-          << "tagsmith: " << text::count_of(printed, "label", "labels") << " printed before it; nothing more was sent\n";
+          << "tagsmith: " << text::count_of(printed, "label", "labels")
+          << " printed before it; nothing more was sent\n";
       failed = true;
       return false;
     }

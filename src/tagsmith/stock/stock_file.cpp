@@ -15,6 +15,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/read_all.hpp"
 #include "text/utf8.hpp"
 
 namespace tagsmith::stock {
@@ -334,18 +335,10 @@ StockFile load_stock_file(const std::string& path, bool must_exist) {
   const std::string too_large = "is larger than any stock file (at most " +
                                 std::to_string(kLargestStockFile / 1024) + " KiB)";
   if (static_cast<std::uintmax_t>(st.st_size) > kLargestStockFile) return refused(too_large);
-  std::string text;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return refused(std::string("cannot be read: ") + std::strerror(errno));
-    if (n == 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
-    // A file that grows while it is read is bounded all the same.
-    if (text.size() > kLargestStockFile) return refused(too_large);
-  }
-  return parse_stock_file(text, path);
+  const auto text = read_all(fd, kLargestStockFile);
+  if (!text && text.error().error == 0) return refused(too_large);
+  if (!text) return refused(std::string("cannot be read: ") + std::strerror(text.error().error));
+  return parse_stock_file(*text, path);
 }
 
 std::string default_stock_file() {
