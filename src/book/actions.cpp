@@ -173,8 +173,8 @@ int export_entries(const std::optional<std::string>& file, const Streams& io,
     if (count > kMaxRecords) tell_beyond_table(io, count);
     return io.out.good() ? 0 : 1;
   }
-  if (const auto reason = replace_file(*file, csv)) {
-    io.err << "tagsmith: " << *file << " was not written: " << *reason << "\n";
+  if (const auto written = replace_file(*file, csv); !written) {
+    io.err << "tagsmith: " << *file << " was not written: " << written.error().message << "\n";
     return 1;
   }
   if (count > kMaxRecords) tell_beyond_table(io, count);

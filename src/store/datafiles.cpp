@@ -129,16 +129,21 @@ struct LockedFile {
 // one no rewrite can be under way, and starting leaves the folder as it was.
 LockedFile lock_file(const char* name, bool for_save) {
   LockedFile file;
-  if (auto target = save_target(name, file.reason)) {
-    file.target = *target;
-    file.lock = FileLock::take(file.target, file.reason, for_save);
-    if (file.lock) {
-      if (auto note = finish_interrupted_rewrite(file.target)) file.notes.push_back(*note);
-      remove_stale_temporaries(file.target);
-    }
-  } else {
+  auto target = save_target(name);
+  if (!target) {
+    file.reason = target.error().message;
     file.refused = file.reason.rfind("refused: ", 0) == 0;
+    return file;
   }
+  file.target = *target;
+  auto lock = FileLock::take(file.target, for_save);
+  if (!lock) {
+    file.reason = lock.error().message;
+    return file;
+  }
+  file.lock = std::move(*lock);
+  if (auto note = finish_interrupted_rewrite(file.target)) file.notes.push_back(*note);
+  remove_stale_temporaries(file.target);
   return file;
 }
 
@@ -175,19 +180,15 @@ Comparison compare(const AddressRecord* addresses, int last_index, const Address
 // Replaces the locked file with records 0 to count2, first keeping the old
 // file as add.dta.bak when it holds bytes the table cannot carry. The
 // reason when either write failed.
-std::optional<std::string> write_table(const LockedFile& file, const AddressRecord* addresses,
-                                       int last_index, const AddressLoad& load, bool& backed_up) {
+Result<> write_table(const LockedFile& file, const AddressRecord* addresses, int last_index,
+                     const AddressLoad& load, bool& backed_up) {
   if (load.dropped) {
     const Result<std::string> old_bytes = whole_file(file.target);
     struct stat st {};
     const mode_t mode = ::stat(file.target.c_str(), &st) == 0 ? (st.st_mode & 0666) : 0600;
-    std::optional<std::string> failed;
-    if (!old_bytes) {
-      failed = old_bytes.error().message;
-    } else {
-      failed = replace_file(kAddressBackup, *old_bytes, mode);
-    }
-    if (failed) return std::string(kAddressBackup) + " " + *failed;
+    const Result<> kept = old_bytes ? replace_file(kAddressBackup, *old_bytes, mode)
+                                    : tl::unexpected(old_bytes.error());
+    if (!kept) return failure(std::string(kAddressBackup) + " " + kept.error().message);
     backed_up = true;
   }
   return replace_file(file.target, address_bytes(addresses, last_index));
@@ -386,8 +387,8 @@ AddressSave AddressBook::write(int last_index) {
     address_failure_ = result.reason;
     return result;
   }
-  if (auto failed = write_table(file, addresses, last_index, load, result.backed_up)) {
-    result.reason = *failed;
+  if (auto written = write_table(file, addresses, last_index, load, result.backed_up); !written) {
+    result.reason = written.error().message;
     unsaved_after_failure(last_index);
     return result;
   }
@@ -421,8 +422,8 @@ AddressSave AddressBook::replace_if_unchanged(const AddressRecord* addresses, in
     result.reason = "it holds more records than the table takes and is never written shorter";
     return result;
   }
-  if (auto failed = write_table(file, addresses, last_index, now, result.backed_up)) {
-    result.reason = *failed;
+  if (auto written = write_table(file, addresses, last_index, now, result.backed_up); !written) {
+    result.reason = written.error().message;
     return result;
   }
   result.saved = true;
@@ -465,8 +466,8 @@ HeaderSave writehead(const AddressRecord* header) {
   result.notes = file.notes;
   if (!file.lock) {
     result.reason = file.reason;
-  } else if (auto failed = replace_file(file.target, bytes)) {
-    result.reason = *failed;
+  } else if (auto written = replace_file(file.target, bytes); !written) {
+    result.reason = written.error().message;
   } else {
     result.saved = true;
   }

@@ -263,12 +263,9 @@ std::string exclusive_lock_name(const std::string& path) {
   return directory_of(path) + "/." + base_name(path) + ".lockfile";
 }
 
-std::optional<FileLock> FileLock::take(const std::string& path, std::string& reason, bool create) {
+Result<FileLock> FileLock::take(const std::string& path, bool create) {
   const int fd = open_lock_file(lock_file_name(path), path, create);
-  if (fd < 0) {
-    reason = std::string("lock: ") + std::strerror(errno);
-    return std::nullopt;
-  }
+  if (fd < 0) return failure(std::string("lock: ") + std::strerror(errno));
   FileLock lock(fd);
   const std::string busy =
       std::string("lock: another program keeps ") + base_name(path) + " locked";
@@ -284,14 +281,8 @@ std::optional<FileLock> FileLock::take(const std::string& path, std::string& rea
   while (!try_lock(fd, ofd)) {
     if (locks_unsupported(errno)) break;  // the lock file below keeps us apart
     const bool contended = errno == EAGAIN || errno == EACCES || errno == EINTR;
-    if (!contended) {
-      reason = std::string("lock: ") + std::strerror(errno);
-      return std::nullopt;
-    }
-    if (!wait()) {
-      reason = busy;
-      return std::nullopt;
-    }
+    if (!contended) return failure(std::string("lock: ") + std::strerror(errno));
+    if (!wait()) return failure(busy);
   }
   lock.token_ = random_name_part();
   const std::string name = exclusive_lock_name(path);
@@ -302,13 +293,9 @@ std::optional<FileLock> FileLock::take(const std::string& path, std::string& rea
       // A load in a folder it may not write reads all the same; a save
       // without the lock every machine honours is refused.
       if (!create && (errno == EACCES || errno == EROFS || errno == EPERM)) return lock;
-      reason = std::string("lock: ") + base_name(name) + ": " + std::strerror(errno);
-      return std::nullopt;
+      return failure(std::string("lock: ") + base_name(name) + ": " + std::strerror(errno));
     }
-    if (!wait()) {
-      reason = busy;
-      return std::nullopt;
-    }
+    if (!wait()) return failure(busy);
   }
   lock.held_name_ = name;
   return lock;

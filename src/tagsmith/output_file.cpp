@@ -128,9 +128,8 @@ void write_output(const std::string& path, const std::string& bytes, Format form
     return;
   }
   refuse_data_file(path);
-  std::string reason;
-  const auto end = link_end(path, reason);
-  if (!end) throw Failure(path + " was not written: " + reason);
+  const auto end = link_end(path);
+  if (!end) throw Failure(path + " was not written: " + end.error().message);
   struct stat st {};
   if (::lstat(end->c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
     // A pipe or a device has nothing to replace: the bytes go straight in.
@@ -138,8 +137,8 @@ void write_output(const std::string& path, const std::string& bytes, Format form
     return;
   }
   // As the saves do: a full disk or a crash leaves the old file whole.
-  if (const auto failed = replace_file(path, bytes)) {
-    throw Failure(path + " was not written: " + *failed);
+  if (const auto written = replace_file(path, bytes); !written) {
+    throw Failure(path + " was not written: " + written.error().message);
   }
 }
 
