@@ -1,11 +1,14 @@
 #pragma once
-// The PDF module (render/label_pdf_module.h), opened the first time a label
-// goes to a printer that takes PDF. It is installed in tagsmith/ under the
-// library folder (lib/tagsmith/ beside bin/), or found next to the programs
-// in the build tree.
+// The PDF module (its entry point in label_pdf_module.h, built from
+// render/), opened the first time a label goes to a printer that takes
+// PDF. It is installed in tagsmith/ under the library folder
+// (lib/tagsmith/ beside bin/), or found next to the programs in the build
+// tree.
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "print/cups/label_pdf_module.h"
 
 namespace tagsmith {
 
@@ -34,8 +37,7 @@ class RenderModule {
   LabelPdf label_pdf(std::string_view stream) const;
 
  private:
-  using Entry = int (*)(const char*, std::size_t, void (*)(void*, const char*, std::size_t), void*,
-                        char*, std::size_t);
+  using Entry = decltype(&tagsmith_render_label_pdf);
   Entry entry_ = nullptr;
   std::string problem_;
 };
