@@ -29,7 +29,7 @@ struct SessionChoice {
   std::string program = TAGSMT32_PATH;
   std::string term = "xterm-256color";
   std::string lang = "C.UTF-8";
-  std::string printer;  // descriptor 4's file: a name in the folder, or a path
+  std::string printer{};  // descriptor 4's file: a name in the folder, or a path
 };
 
 // A session working in `dir`.
