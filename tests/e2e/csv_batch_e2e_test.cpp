@@ -262,7 +262,8 @@ TEST(CsvBatchE2E, TheAddressLayoutStreamsEveryRowInBoundedMemory) {
       tagsmith(dir, with_lines({"preview", "--csv", "many.csv", "--stock", "letter-2x5", "--layout",
                                 "address", "-o", "many.pdf"}));
   ASSERT_EQ(r.status, 0) << r.err;
-  const std::string info = testing_support::command_output("pdfinfo '" + dir.file("many.pdf") + "'");
+  const std::string info =
+      testing_support::command_output("pdfinfo '" + dir.file("many.pdf") + "'");
   const std::size_t pages = info.find("Pages:");
   ASSERT_NE(pages, std::string::npos) << info;
   const int last = kLayoutRows / 10;
@@ -274,8 +275,8 @@ TEST(CsvBatchE2E, TheAddressLayoutStreamsEveryRowInBoundedMemory) {
   // row is the last cell of the last page.
   const auto page_text = [&dir](int page) {
     const std::string n = std::to_string(page);
-    return testing_support::command_output("pdftotext -f " + n + " -l " + n + " '" + dir.file("many.pdf") +
-                               "' -");
+    return testing_support::command_output("pdftotext -f " + n + " -l " + n + " '" +
+                                           dir.file("many.pdf") + "' -");
   };
   const std::string past = page_text(3277);
   EXPECT_TRUE(has(past, "Anna Berg 32768") && has(past, "32768 Lake Rd")) << past;
