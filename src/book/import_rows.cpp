@@ -33,8 +33,8 @@ CheckedRows check_rows(std::string_view csv_text, std::size_t room) {
 CheckedRows check_rows(CsvReader::Pull pull, const CsvSettings& settings, std::size_t room) {
   CheckedRows checked;
   AddressRows rows(std::move(pull), settings);
-  if (auto problem = rows.start()) {
-    checked.add_problem(std::move(*problem));
+  if (auto started = rows.start(); !started) {
+    checked.add_problem(std::move(started.error().message));
     return checked;
   }
   Lines lines;
