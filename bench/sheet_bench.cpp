@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "label/glyphs.hpp"
+#include "label/label.hpp"
 #include "render/stream.hpp"
 #include "store/address_record.hpp"
-#include "tagsmith/sheets/label_stream.hpp"
 #include "tagsmith/sheets/sheet_layout.hpp"
 #include "tagsmith/sheets/surfaces.hpp"
 #include "tagsmith/stock/catalog.hpp"

@@ -5,8 +5,8 @@
 
 #include "book/entries.hpp"
 #include "book/unicode_text.hpp"
+#include "label/label.hpp"
 #include "render/stream.hpp"
-#include "tagsmith/sheets/label_stream.hpp"
 
 namespace tagsmith::sheets {
 namespace {
