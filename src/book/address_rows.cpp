@@ -19,6 +19,15 @@ std::string name_key(std::string_view name) {
   return key;
 }
 
+// A line column's name as it is matched: no blanks at all.
+std::string line_key(std::string_view name) {
+  std::string key;
+  for (char ch : name_key(name)) {
+    if (ch != ' ') key.push_back(ch);
+  }
+  return key;
+}
+
 bool blank(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
 }
@@ -131,21 +140,17 @@ std::optional<std::string> AddressRows::start() {
     }
     header_.push_back(nfc(row[c]));
   }
-  if (!mapped()) {
-    bool lines = header_.size() == kLineColumns.size();
-    for (std::size_t i = 0; lines && i < header_.size(); ++i) {
-      std::string key;
-      for (char ch : name_key(header_[i])) {
-        if (ch != ' ') key.push_back(ch);
-      }
-      lines = key == kLineColumns[i];
+  if (!settings_.data_column.empty()) {
+    const std::string key = name_key(nfc(settings_.data_column));
+    const auto found = std::find_if(header_.begin(), header_.end(),
+                                    [&key](const std::string& h) { return name_key(h) == key; });
+    if (found == header_.end()) {
+      return "the first row names no column \"" + settings_.data_column +
+             "\" for the barcodes; its columns are: " + columns_of(header_);
     }
-    if (lines) return std::nullopt;
-    return "row 1: the first row must name the five lines: " + header_row() +
-           "; or say which columns make each line with --line1 to --line5 or --map NAME (the "
-           "file's columns: " +
-           columns_of(header_) + ")";
+    data_index_ = static_cast<std::size_t>(found - header_.begin());
   }
+  if (!mapped()) return find_columns();
   for (std::size_t k = 0; k < lines_.size(); ++k) {
     const std::string& text = settings_.templates[k];
     if (const auto why = parse_template(text, lines_[k])) {
@@ -166,12 +171,36 @@ std::optional<std::string> AddressRows::start() {
   return std::nullopt;
 }
 
+std::optional<std::string> AddressRows::find_columns() {
+  bool lines = true;
+  if (!data_index_) {
+    lines = header_.size() == kLineColumns.size();
+    for (std::size_t i = 0; lines && i < header_.size(); ++i)
+      lines = line_key(header_[i]) == kLineColumns[i];
+  } else {
+    // Beside a data column the lines are found by name, in any order.
+    for (std::size_t k = 0; lines && k < kLineColumns.size(); ++k) {
+      const auto found = std::find_if(header_.begin(), header_.end(), [&k](const std::string& h) {
+        return line_key(h) == kLineColumns[k];
+      });
+      lines = found != header_.end();
+      if (lines) columns_[k] = static_cast<std::size_t>(found - header_.begin());
+    }
+  }
+  if (lines) return std::nullopt;
+  return "row 1: the first row must name the five lines: " + header_row() +
+         "; or say which columns make each line with --line1 to --line5 or --map NAME (the "
+         "file's columns: " +
+         columns_of(header_) + ")";
+}
+
 std::string AddressRows::where(int line) const {
   std::string at = "row " + std::to_string(current_);
   if (line <= 0) return at;
   const auto k = static_cast<std::size_t>(line - 1);
   if (!mapped()) {
-    return at + ", column " + std::to_string(line) + " (" + std::string(kLineColumns.at(k)) + ")";
+    return at + ", column " + std::to_string(columns_.at(k) + 1) + " (" +
+           std::string(kLineColumns.at(k)) + ")";
   }
   return at + ", line " + std::to_string(line);
 }
@@ -200,17 +229,20 @@ bool AddressRows::next(Lines& lines, std::vector<std::string>& problems) {
     return true;
   }
   lines = {};
-  const std::size_t want = mapped() ? header_.size() : kLineColumns.size();
+  data_.clear();
+  const bool every_column = mapped() || data_index_;
+  const std::size_t want = every_column ? header_.size() : kLineColumns.size();
   if (row_.size() != want) {
     problems.push_back(where(0) + ": " + fields(row_.size()) + "; a row holds " +
-                       (mapped() ? "one for each of the " + fields(want) + " the first row names"
-                                 : std::string("five, one for each line")));
+                       (every_column
+                            ? "one for each of the " + fields(want) + " the first row names"
+                            : std::string("five, one for each line")));
     return true;
   }
   for (std::size_t c = 0; c < row_.size(); ++c) {
     if (const auto bad = invalid_utf8_at(row_[c])) {
       std::string at = where(0) + ", column " + std::to_string(c + 1) + " (" + header_[c] + ")";
-      if (!mapped()) at = where(static_cast<int>(c) + 1);
+      if (!every_column) at = where(static_cast<int>(c) + 1);
       problems.push_back(at + ": the field is not valid UTF-8 text (byte " +
                          std::to_string(*bad + 1) +
                          " of it); a file saved as Windows-1252 (ANSI) is read with --encoding "
@@ -219,8 +251,9 @@ bool AddressRows::next(Lines& lines, std::vector<std::string>& problems) {
     }
     if (settings_.escaped_formulas) row_[c] = unescape_cell(row_[c]);
   }
+  if (data_index_) data_ = nfc(row_[*data_index_]);
   if (!mapped()) {
-    for (std::size_t k = 0; k < lines.size(); ++k) lines[k] = nfc(row_[k]);
+    for (std::size_t k = 0; k < lines.size(); ++k) lines[k] = nfc(row_[columns_[k]]);
     return true;
   }
   for (std::string& cell : row_) cell = nfc(cell);

@@ -19,6 +19,7 @@ struct CsvSettings {
   Lines templates;                // a line's template; all empty: the columns line1..line5
   bool escaped_formulas = false;  // cells were written by export --escape-formulas
   bool transliterate = false;     // plain letters for what code page 437 lacks
+  std::string data_column;        // a column read beside the lines (a barcode's data)
   bool mapped() const;
 };
 
@@ -59,12 +60,18 @@ class AddressRows {
   // "row 3, column 2 (line2)", or "row 3, line 1" of a mapped row
   std::string where(int line) const;
   char delimiter() const { return reader_.delimiter(); }
+  // The data column's cell of the row last given (empty without one).
+  const std::string& data() const { return data_; }
 
  private:
   CsvReader reader_;
   CsvSettings settings_;
   std::array<LineTemplate, 5> lines_;
   std::vector<std::string> header_;
+  std::array<std::size_t, 5> columns_{0, 1, 2, 3, 4};  // line k's column, unmapped
+  std::optional<std::size_t> data_index_;
+  std::string data_;
+  std::optional<std::string> find_columns();
   bool at_end(std::vector<std::string>& problems) const;
 
   bool stashed_ = false;  // row_ is read but not yet given

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <utility>
 
@@ -17,6 +18,7 @@
 #include "render/stream.hpp"
 #include "tagsmith/commands.hpp"
 #include "tagsmith/csv_options.hpp"
+#include "tagsmith/layouts/label_text.hpp"
 #include "tagsmith/numbers.hpp"
 #include "tagsmith/output_file.hpp"
 #include "tagsmith/progress.hpp"
@@ -74,52 +76,6 @@ std::string picture_of(Format format, const stock::Size& page, int sheets, doubl
   }
 }
 
-// The run's addresses, every one checked; nothing goes on when one is bad.
-// The barcode column of the CSV file, if one is named, in `column_data`.
-sheets::LabelRun label_run(const std::vector<int>& entries, int copies, const SheetOptions& options,
-                           std::vector<std::string>* column_data = nullptr) {
-  if (!options.csv.empty() && !entries.empty()) {
-    refuse("give entry numbers or --csv FILE, not both");
-  }
-  if (options.csv.empty() && entries.empty()) refuse("give entry numbers, or --csv FILE");
-  sheets::LabelRun run;
-  if (options.csv.empty()) {
-    run = sheets::run_of_entries(entries, copies);
-  } else if (!options.barcode.empty() && column_data != nullptr) {
-    const CsvOptions& f = *options.csv_format;
-    const bool plain =
-        f.encoding.empty() && f.delimiter.empty() && f.map.empty() && !f.escaped_formulas &&
-        !f.transliterate &&
-        std::all_of(f.lines.begin(), f.lines.end(), [](const std::string& l) { return l.empty(); });
-    if (!plain) {
-      refuse(
-          "--barcode COLUMN reads a UTF-8 file of commas with the columns line1 to line5; "
-          "leave out --encoding, --delimiter, --line1 to --line5, --map and the other CSV "
-          "options, or put the barcode on a line with --barcode-line N");
-    }
-    // The barcode column set apart; the address columns read as ever.
-    sheets::BarcodeColumn split =
-        sheets::split_barcode_column(read_input(options.csv), options.barcode);
-    if (!split.problem.empty()) refuse(options.csv + ": " + split.problem);
-    run = sheets::run_of_csv(split.address_csv, copies);
-    *column_data = std::move(split.data);
-  } else {
-    run =
-        sheets::run_of_csv(options.csv, csv_input(*options.csv_format, options.stock_file), copies);
-  }
-  if (!run.problems.empty()) {
-    const std::string where = options.csv.empty() ? "" : options.csv + ": ";
-    for (const std::string& problem : run.problems) {
-      std::cerr << "tagsmith: " << where << problem << '\n';
-    }
-    std::cerr << "tagsmith: nothing was printed or written\n";
-    throw CLI::RuntimeError(1);
-  }
-  for (const std::string& warning : run.warnings)
-    std::cerr << "tagsmith: warning: " << warning << '\n';
-  return run;
-}
-
 // The run's addresses: entries of add.dta, or a CSV batch checked whole in
 // one pass. Nothing goes on when one is bad.
 struct Run {
@@ -129,8 +85,11 @@ struct Run {
   std::size_t labels = 0;
 };
 
+// `data_column` is read beside the lines of a CSV file; `look` sees each of
+// its labels in the checking pass.
 Run checked_run(const std::vector<int>& entries, int copies, const SheetOptions& options,
-                sheets::LineKind kind, Progress& progress) {
+                sheets::LineKind kind, Progress& progress, const std::string& data_column = {},
+                std::function<void(const sheets::CsvLabel&)> look = {}) {
   if (!options.csv.empty() && !entries.empty()) {
     refuse("give entry numbers or --csv FILE, not both");
   }
@@ -145,8 +104,10 @@ Run checked_run(const std::vector<int>& entries, int copies, const SheetOptions&
     warnings = run.entries.warnings;
     run.labels = run.entries.order.size();
   } else {
-    run.csv = std::make_unique<sheets::CsvBatch>(
-        options.csv, csv_input(*options.csv_format, options.stock_file), kind);
+    book::CsvInput input = csv_input(*options.csv_format, options.stock_file);
+    input.settings.data_column = data_column;
+    run.csv = std::make_unique<sheets::CsvBatch>(options.csv, std::move(input), kind);
+    run.csv->look = std::move(look);
     run.csv->progress = [&progress](std::size_t rows) { progress.checked(rows); };
     if (run.csv->check(problems, warnings)) {
       run.entries.header = sheets::run_header(warnings);
@@ -232,43 +193,134 @@ void check_start(const SheetOptions& options, const stock::Stock& stock) {
   }
 }
 
-// Labels drawn from their text, one size for the run.
-Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOptions& options,
-                      const sheets::TextOptions& text, Format format, double dpi) {
-  const stock::Catalog all = catalog(options.stock_file);
-  const stock::Stock& stock = find_stock(all, options.stock);
-  check_start(options, stock);
-  sheets::TextRun labels;
-  if (text.kind == layouts::Kind::return_address) {
-    if (!entries.empty() || !options.csv.empty()) {
-      refuse("return labels carry the FROM header: give no entry numbers and no --csv");
-    }
-    labels = sheets::return_run(book::load_header(), stock.cells(), options.start, copies);
-  } else {
-    std::vector<std::string> column_data;
-    const sheets::LabelRun run = label_run(entries, copies, options, &column_data);
-    labels = sheets::text_run(run, text, column_data);
-  }
-  if (!labels.refused.empty()) refuse(labels.refused);
-  const layouts::RunFit fit =
-      layouts::fit_run(text.kind, labels.labels, stock, layouts::cairo_measure());
-  if (!fit.refused.empty()) refuse(fit.refused);
-  const sheets::TextSheets laid(labels, text.kind, stock, options.start, fit.sizes);
-  Sheets out;
-  out.stock = stock;
-  out.pdf_or_picture = picture_of(format, stock.page, laid.sheets(), dpi,
-                                  [&laid](cairo_t* cr, int sheet) { laid.draw(cr, sheet); });
-  out.sheets = laid.sheets();
-  out.labels = static_cast<int>(labels.labels.size());
-  return out;
-}
-
 // How many sheets the labels fill from cell `start`.
 int sheets_for(std::size_t labels, int start, int cells) {
   const auto first = static_cast<std::size_t>(cells) + 1 - static_cast<std::size_t>(start);
   if (labels <= first) return 1;
   return static_cast<int>(1 + (labels - first + static_cast<std::size_t>(cells) - 1) /
                                   static_cast<std::size_t>(cells));
+}
+
+// --barcode COLUMN takes its column from a plain file only: a reading
+// option is not dropped unsaid.
+void check_barcode_file(const SheetOptions& options) {
+  if (options.barcode.empty()) return;
+  const CsvOptions& f = *options.csv_format;
+  const bool plain =
+      f.encoding.empty() && f.delimiter.empty() && f.map.empty() && !f.escaped_formulas &&
+      !f.transliterate &&
+      std::all_of(f.lines.begin(), f.lines.end(), [](const std::string& l) { return l.empty(); });
+  if (!plain) {
+    refuse(
+        "--barcode COLUMN reads a UTF-8 file of commas with the columns line1 to line5; "
+        "leave out --encoding, --delimiter, --line1 to --line5, --map and the other CSV "
+        "options, or put the barcode on a line with --barcode-line N");
+  }
+}
+
+// The labels of a run drawn from their text, one size for them all: a CSV
+// batch of any length is read twice, once to check and measure every row,
+// once to draw; entries and return labels are few and held.
+Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOptions& options,
+                      const sheets::TextOptions& text, Format format, double dpi) {
+  const stock::Catalog all = catalog(options.stock_file);
+  const stock::Stock& stock = find_stock(all, options.stock);
+  check_start(options, stock);
+  Progress progress(options.quiet);
+  layouts::RunFitter fitter(text.kind, stock, layouts::cairo_measure());
+  sheets::TextRun held;
+  Run run;
+  std::vector<std::string> from;
+  std::string refused;
+  if (text.kind == layouts::Kind::return_address) {
+    if (!entries.empty() || !options.csv.empty()) {
+      refuse("return labels carry the FROM header: give no entry numbers and no --csv");
+    }
+    held = sheets::return_run(book::load_header(), stock.cells(), options.start, copies);
+  } else if (options.csv.empty()) {
+    run = checked_run(entries, copies, options, sheets::LineKind::unicode, progress);
+    held = sheets::text_run(run.entries, text);
+  } else {
+    check_barcode_file(options);
+    const AddressRecord header = book::load_header();
+    from = layouts::text_lines(header);
+    std::size_t rows = 0;
+    run = checked_run(entries, copies, options, sheets::LineKind::unicode, progress,
+                      options.barcode, [&](const sheets::CsvLabel& row) {
+                        if (!refused.empty()) return;
+                        const std::size_t number = rows++ * static_cast<std::size_t>(copies) + 1;
+                        sheets::MadeLabel made = sheets::make_label(
+                            text, layouts::text_lines(row.text), from, row.data, number);
+                        refused = std::move(made.refused);
+                        if (refused.empty() && !fitter.add(made.label)) {
+                          refused = fitter.result().refused;
+                        }
+                      });
+  }
+  if (refused.empty()) refused = held.refused;
+  if (!refused.empty()) refuse(refused);
+  for (const layouts::LabelText& label : held.labels) {
+    if (!fitter.add(label)) break;
+  }
+  const layouts::RunFit fit = fitter.result();
+  if (!fit.refused.empty()) refuse(fit.refused);
+
+  // The sheets are drawn as they fill: only one sheet's labels are held.
+  Sheets out;
+  out.stock = stock;
+  sheets::OutputSink sink(&out.pdf_or_picture);
+  std::optional<sheets::PdfStream> pdf;
+  if (format == Format::pdf) pdf.emplace(stock.page, sink);
+  const auto draw = [&](const sheets::TextSheetStream::Paint& paint, int sheet) {
+    if (pdf) {
+      pdf->page(paint);
+    } else if (sheet == 0) {
+      out.pdf_or_picture =
+          picture_of(format, stock.page, 1, dpi, [&paint](cairo_t* cr, int) { paint(cr); });
+    }
+  };
+  sheets::TextSheetStream stream(text.kind, stock, options.start, fit.sizes, draw);
+  // A picture shows the first sheet only: the rest need not be drawn.
+  const auto more = [&] { return pdf || stream.sheets() == 0; };
+  const std::size_t total = run.csv ? run.labels : held.labels.size();
+  progress.drawing(total);
+  if (run.csv) {
+    std::size_t rows = 0;
+    const auto problem = run.csv->each([&](const sheets::CsvLabel& row) {
+      const std::size_t number = rows++ * static_cast<std::size_t>(copies) + 1;
+      sheets::MadeLabel made =
+          sheets::make_label(text, layouts::text_lines(row.text), from, row.data, number);
+      if (!made.refused.empty()) {
+        refused = options.csv + " changed while it was read (" + made.refused +
+                  "); the labels stop there";
+        return false;
+      }
+      for (int c = 0; c < copies && more(); ++c) {
+        stream.add(made.label);
+        progress.drawn(static_cast<std::size_t>(stream.labels()), stream.sheets());
+      }
+      return more();
+    });
+    if (problem) refused = *problem;
+  } else {
+    for (layouts::LabelText& label : held.labels) {
+      if (!more()) break;
+      stream.add(std::move(label));
+      progress.drawn(static_cast<std::size_t>(stream.labels()), stream.sheets());
+    }
+  }
+  progress.done();
+  if (!refused.empty()) {
+    std::cerr << "tagsmith: " << refused << '\n';
+    throw CLI::RuntimeError(1);
+  }
+  if (more()) stream.finish();
+  // A run of no labels is one empty sheet.
+  if (stream.sheets() == 0) draw([](cairo_t*) {}, 0);
+  if (pdf) pdf->finish();
+  out.sheets = sheets_for(total, options.start, stock.cells());
+  out.labels = static_cast<int>(total);
+  return out;
 }
 
 Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,

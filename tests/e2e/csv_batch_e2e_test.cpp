@@ -271,6 +271,41 @@ TEST(CsvBatchE2E, AHundredThousandRowsOnLetterSheetsInBoundedMemory) {
   EXPECT_FALSE(has(r.err, "labels")) << r.err;
 }
 
+#ifdef TAGSMITH_SANITIZED
+constexpr int kLayoutRows = 33000;  // past what a 16-bit index holds, at the sanitizers' pace
+#else
+constexpr int kLayoutRows = 100000;
+#endif
+
+TEST(CsvBatchE2E, TheAddressLayoutStreamsEveryRowInBoundedMemory) {
+  TempDir dir;
+  dir.write("many.csv", rows_csv(kLayoutRows));
+  const Outcome r =
+      tagsmith(dir, with_lines({"preview", "--csv", "many.csv", "--stock", "letter-2x5", "--layout",
+                                "address", "-o", "many.pdf"}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string info = e2e::command_output("pdfinfo '" + dir.file("many.pdf") + "'");
+  const std::size_t pages = info.find("Pages:");
+  ASSERT_NE(pages, std::string::npos) << info;
+  const int last = kLayoutRows / 10;
+  EXPECT_EQ(std::stol(info.substr(pages + 6)), last) << info;
+#ifndef TAGSMITH_SANITIZED
+  EXPECT_LT(r.peak_kb, 64 * 1024) << "peak resident memory in KB";
+#endif
+  // Row 32,769 (the 32,768th address) is on page 3,277, cell 8; the last
+  // row is the last cell of the last page.
+  const auto page_text = [&dir](int page) {
+    const std::string n = std::to_string(page);
+    return e2e::command_output("pdftotext -f " + n + " -l " + n + " '" + dir.file("many.pdf") +
+                               "' -");
+  };
+  const std::string past = page_text(3277);
+  EXPECT_TRUE(has(past, "Anna Berg 32768") && has(past, "32768 Lake Rd")) << past;
+  const std::string tail = page_text(last);
+  const std::string k = std::to_string(kLayoutRows);
+  EXPECT_TRUE(has(tail, "Anna Berg " + k) && has(tail, k + " Lake Rd")) << tail;
+}
+
 TEST(CsvBatchE2E, ProgressIsShownOnATerminalAndNotWithQuiet) {
   TempDir dir;
   dir.write("many.csv", rows_csv(kManyRows / 10));

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <variant>
@@ -236,6 +238,63 @@ TEST_F(CsvImport, AnUnknownColumnIsRefusedListingTheFilesColumns) {
             std::string::npos)
       << err.str();
   EXPECT_FALSE(file_exists("add.dta"));
+}
+
+// The rows of `text` read as `settings` say.
+book::AddressRows rows_of(const std::string& text, const book::CsvSettings& settings,
+                          std::size_t& at) {
+  return book::AddressRows(
+      [&text, &at](char* out, std::size_t n) {
+        const std::size_t k = std::min(n, text.size() - at);
+        text.copy(out, k, at);
+        at += k;
+        return k;
+      },
+      settings);
+}
+
+TEST(DataColumn, IsReadBesideTheLinesWhichAreFoundByNameInAnyOrder) {
+  const std::string text =
+      "order,line5,line4,line3,line2,line1\n"
+      "ORD-1,,,RIVERTON,45 OAK AVE,JOHN SMITH\n"
+      "ORD-2,,,,,MARY\n";
+  book::CsvSettings settings;
+  settings.data_column = "order";
+  std::size_t at = 0;
+  book::AddressRows rows = rows_of(text, settings, at);
+  ASSERT_EQ(rows.start(), std::nullopt);
+  book::Lines lines;
+  std::vector<std::string> problems;
+  ASSERT_TRUE(rows.next(lines, problems));
+  EXPECT_EQ(lines, (book::Lines{"JOHN SMITH", "45 OAK AVE", "RIVERTON", "", ""}));
+  EXPECT_EQ(rows.data(), "ORD-1");
+  EXPECT_EQ(rows.where(1), "row 2, column 6 (line1)");
+  ASSERT_TRUE(rows.next(lines, problems));
+  EXPECT_EQ(lines[0], "MARY");
+  EXPECT_EQ(rows.data(), "ORD-2");
+  EXPECT_FALSE(rows.next(lines, problems));
+  EXPECT_TRUE(problems.empty());
+}
+
+TEST(DataColumn, AMissingColumnOrAShortRowIsToldByName) {
+  book::CsvSettings settings;
+  settings.data_column = "sku";
+  const std::string no_sku = "line1,line2,line3,line4,line5,order\n";
+  std::size_t at = 0;
+  book::AddressRows rows = rows_of(no_sku, settings, at);
+  EXPECT_EQ(rows.start(),
+            "the first row names no column \"sku\" for the barcodes; its columns are: line1, "
+            "line2, line3, line4, line5, order");
+  const std::string short_row = "line1,line2,line3,line4,line5,sku\nA,,,,\n";
+  at = 0;
+  book::AddressRows other = rows_of(short_row, settings, at);
+  ASSERT_EQ(other.start(), std::nullopt);
+  book::Lines lines;
+  std::vector<std::string> problems;
+  ASSERT_TRUE(other.next(lines, problems));
+  EXPECT_EQ(problems, std::vector<std::string>{
+                          "row 2: 5 fields; a row holds one for each of the 6 fields the first "
+                          "row names"});
 }
 
 struct Filled {

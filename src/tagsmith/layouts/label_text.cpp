@@ -5,6 +5,15 @@
 #include "text/cp437.hpp"
 
 namespace tagsmith::layouts {
+namespace {
+
+void drop_empty_tail(std::vector<std::string>& lines) {
+  while (!lines.empty() && lines.back().find_first_not_of(' ') == std::string::npos) {
+    lines.pop_back();
+  }
+}
+
+}  // namespace
 
 std::vector<std::string> text_lines(const AddressRecord& record) {
   std::vector<std::string> lines;
@@ -17,10 +26,14 @@ std::vector<std::string> text_lines(const AddressRecord& record) {
     }
     lines.push_back(std::move(line));
   }
-  while (!lines.empty() && lines.back().find_first_not_of(' ') == std::string::npos) {
-    lines.pop_back();
-  }
+  drop_empty_tail(lines);
   return lines;
+}
+
+std::vector<std::string> text_lines(const std::array<std::string, 5>& lines) {
+  std::vector<std::string> out(lines.begin(), lines.end());
+  drop_empty_tail(out);
+  return out;
 }
 
 }  // namespace tagsmith::layouts

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "render/cairo_handles.hpp"
 
@@ -154,43 +155,59 @@ Measure cairo_measure() {
 
 RunFit fit_run(Kind kind, const std::vector<LabelText>& labels, const stock::Stock& stock,
                const Measure& measure) {
-  const Box box = inner(stock::Rect{0, 0, stock.label.width, stock.label.height}, stock.padding);
-  RunFit fit;
-  fit.sizes.main = kLargestText;
-  fit.sizes.from = kFromText;
-  const char* what = kind == Kind::return_address ? "the FROM lines" : "the address lines";
+  RunFitter fitter(kind, stock, measure);
   for (const LabelText& label : labels) {
-    double room = box.height;
-    if (label.barcode) {
-      const Room smallest = smallest_room(*label.barcode);
-      const auto fitted = barcode_fit(*label.barcode, box);
-      if (!fitted) {
-        char text[320];
-        std::snprintf(text, sizeof text,
-                      "the %s barcode of \"%s\" needs %.1f x %.1f mm at its smallest scannable "
-                      "size, and a label of stock %s has %.1f x %.1f mm for it; "
-                      "choose larger labels or shorter data",
-                      symbology_name(label.barcode->symbology), label.barcode->data.c_str(),
-                      smallest.width * 25.4 / 72, smallest.height * 25.4 / 72, stock.name.c_str(),
-                      box.width * 25.4 / 72,
-                      (box.height * kBarcodeShare - kCaptionText * kLeading) * 25.4 / 72);
-        fit.refused = text;
-        return fit;
-      }
-      room -= barcode_room(*fitted);
-    }
-    const std::vector<std::string>& lines =
-        kind == Kind::return_address ? label.from : label.recipient;
-    if (kind == Kind::shipping && !label.from.empty()) {
-      fit.sizes.from =
-          std::min(fit.sizes.from, block_size(label.from, box.width, room / 3, measure));
-      room -= sender_height(label, fit.sizes.from);
-    }
-    fit.sizes.main = std::min(fit.sizes.main, block_size(lines, box.width, room, measure));
+    if (!fitter.add(label)) break;
   }
+  return fitter.result();
+}
+
+RunFitter::RunFitter(Kind kind, const stock::Stock& stock, Measure measure)
+    : kind_(kind), stock_(stock), measure_(std::move(measure)) {
+  fit_.sizes.main = kLargestText;
+  fit_.sizes.from = kFromText;
+}
+
+bool RunFitter::add(const LabelText& label) {
+  if (!fit_.refused.empty()) return false;
+  const Box box = inner(stock::Rect{0, 0, stock_.label.width, stock_.label.height}, stock_.padding);
+  double room = box.height;
+  if (label.barcode) {
+    const Room smallest = smallest_room(*label.barcode);
+    const auto fitted = barcode_fit(*label.barcode, box);
+    if (!fitted) {
+      char text[320];
+      std::snprintf(text, sizeof text,
+                    "the %s barcode of \"%s\" needs %.1f x %.1f mm at its smallest scannable "
+                    "size, and a label of stock %s has %.1f x %.1f mm for it; "
+                    "choose larger labels or shorter data",
+                    symbology_name(label.barcode->symbology), label.barcode->data.c_str(),
+                    smallest.width * 25.4 / 72, smallest.height * 25.4 / 72, stock_.name.c_str(),
+                    box.width * 25.4 / 72,
+                    (box.height * kBarcodeShare - kCaptionText * kLeading) * 25.4 / 72);
+      fit_.refused = text;
+      return false;
+    }
+    room -= barcode_room(*fitted);
+  }
+  const std::vector<std::string>& lines =
+      kind_ == Kind::return_address ? label.from : label.recipient;
+  if (kind_ == Kind::shipping && !label.from.empty()) {
+    fit_.sizes.from =
+        std::min(fit_.sizes.from, block_size(label.from, box.width, room / 3, measure_));
+    room -= sender_height(label, fit_.sizes.from);
+  }
+  fit_.sizes.main = std::min(fit_.sizes.main, block_size(lines, box.width, room, measure_));
+  return true;
+}
+
+RunFit RunFitter::result() const {
+  RunFit fit = fit_;
+  if (!fit.refused.empty()) return fit;
+  const char* what = kind_ == Kind::return_address ? "the FROM lines" : "the address lines";
   if (fit.sizes.main < kSmallestText || fit.sizes.from < kSmallestText) {
     const bool sender = fit.sizes.from < kSmallestText;
-    fit.refused = std::string("on stock ") + stock.name + " " +
+    fit.refused = std::string("on stock ") + stock_.name + " " +
                   (sender ? "the sender's lines" : what) + " would be " +
                   points(sender ? fit.sizes.from : fit.sizes.main) + ", below the " +
                   points(kSmallestText) + " that reads; choose larger labels";

@@ -57,6 +57,21 @@ struct RunFit {
 RunFit fit_run(Kind kind, const std::vector<LabelText>& labels, const stock::Stock& stock,
                const Measure& measure);
 
+// The same a label at a time, for a run too long to hold.
+class RunFitter {
+ public:
+  RunFitter(Kind kind, const stock::Stock& stock, Measure measure);
+  // False when this label's barcode does not fit the stock (result() says why).
+  bool add(const LabelText& label);
+  RunFit result() const;
+
+ private:
+  Kind kind_;
+  const stock::Stock& stock_;
+  Measure measure_;
+  RunFit fit_;
+};
+
 // Draws one label in its cell.
 void draw_label(cairo_t* cr, Kind kind, const LabelText& label, const stock::Rect& cell,
                 double padding, const RunSizes& sizes);

@@ -20,6 +20,7 @@ bool to_label(const book::AddressRows& rows, const book::Lines& lines, LineKind 
               bool transliterate, CsvLabel& label, book::CheckedRows& told) {
   clear_record(label.record);
   label.row = rows.row();
+  label.data = rows.data();
   bool good = true;
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const book::LineText text = kind == LineKind::unicode
@@ -91,6 +92,7 @@ bool CsvBatch::check(std::vector<std::string>& problems, std::vector<std::string
     }
     if (to_label(rows, lines, kind_, input_.settings.transliterate, label, told)) {
       widest_ = std::max(widest_, std::strlen(label.record.line1) - 1);
+      if (look && told.good()) look(label);
     }
   }
   for (std::string& p : row_problems) told.add_problem(std::move(p));

@@ -24,6 +24,7 @@ struct CsvLabel {
   // character drawn from `text` in a picture.
   AddressRecord record{};
   book::Lines text;  // composed UTF-8, for pictures
+  std::string data;  // the data column's cell, when one is read
   int row = 0;
 };
 
@@ -43,6 +44,10 @@ class CsvBatch {
   // The second pass: each row's label in order; stops when `take` says false.
   // The problem, if the file changed under us or cannot be read again.
   std::optional<std::string> each(const std::function<bool(const CsvLabel&)>& take);
+
+  // Gets each good row's label in the checking pass while no row is at
+  // fault: what the drawing needs to know of the whole run beforehand.
+  std::function<void(const CsvLabel&)> look;
 
   // Calls `progress(rows)` now and then in either pass.
   std::function<void(std::size_t)> progress;

@@ -1,22 +1,19 @@
 #include "tagsmith/sheets/label_sources.hpp"
 
-#include <cstdint>
+#include <array>
+#include <cstring>
 #include <limits>
 #include <utility>
 
 #include "book/book_files.hpp"
 #include "book/entries.hpp"
 #include "book/import_rows.hpp"
-#include "book/text_input.hpp"
 #include "label/label.hpp"
 #include "store/datafiles.hpp"
 #include "tagsmith/stock/placement.hpp"
 
 namespace tagsmith::sheets {
 namespace {
-
-// The label code numbers records with a 16-bit index.
-constexpr std::size_t kMostRecords = std::numeric_limits<std::int16_t>::max();
 
 void add_header(LabelRun& run) { run.header = run_header(run.warnings); }
 
@@ -52,29 +49,11 @@ LabelRun run_of_csv(const std::string& csv_text, int copies) {
   return run_of_rows(book::check_rows(csv_text, std::numeric_limits<std::size_t>::max()), copies);
 }
 
-LabelRun run_of_csv(const std::string& path, const book::CsvInput& input, int copies) {
-  book::TextInput text(path, input.encoding);
-  LabelRun run;
-  if (!text.problem()) {
-    book::CheckedRows checked =
-        book::check_rows([&text](char* out, std::size_t n) { return text.read(out, n); },
-                         input.settings, std::numeric_limits<std::size_t>::max());
-    if (!text.problem()) return run_of_rows(std::move(checked), copies);
-  }
-  run.problems.push_back(*text.problem());
-  return run;
-}
-
 LabelRun run_of_rows(book::CheckedRows checked, int copies) {
   LabelRun run;
   for (const std::string& line : checked.replaced) run.warnings.push_back("transliterated " + line);
   if (!checked.problems.empty()) {
     run.problems = std::move(checked.problems);
-    return run;
-  }
-  if (checked.records.size() > kMostRecords) {
-    run.problems.push_back("row " + std::to_string(kMostRecords + 2) + ": a batch holds at most " +
-                           std::to_string(kMostRecords) + " addresses");
     return run;
   }
   if (checked.records.empty()) {
@@ -91,8 +70,18 @@ LabelRun run_of_rows(book::CheckedRows checked, int copies) {
 }
 
 std::string label_bytes(const LabelRun& run, std::size_t i, const GlyphSet& glyphs) {
-  return label_stream(glyphs, run.records.data(), &run.header,
-                      static_cast<std::int16_t>(run.order.at(i)));
+  const auto at = static_cast<std::size_t>(run.order.at(i));
+  // The label is as wide as the widest first line up to its own: that one
+  // and its own record are all the label code needs, however long the run.
+  std::array<AddressRecord, 2> window{};
+  clear_record(window[0]);
+  for (std::size_t k = 0; k < at; ++k) {
+    if (std::strlen(run.records[k].line1) > std::strlen(window[0].line1)) {
+      window[0] = run.records[k];
+    }
+  }
+  window[1] = run.records.at(at);
+  return label_stream(glyphs, window.data(), &run.header, 1);
 }
 
 }  // namespace tagsmith::sheets

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "book/actions.hpp"
 #include "label/glyphs.hpp"
 #include "store/address_record.hpp"
 
@@ -24,11 +23,9 @@ struct LabelRun {
 // Entries numbered as the address list numbers them.
 LabelRun run_of_entries(const std::vector<int>& entries, int copies);
 
-// Every row of the CSV text checked first, as an import checks it.
+// Every row of the CSV text checked first, as an import checks it, all
+// held (a file of any length is read as a CsvBatch).
 LabelRun run_of_csv(const std::string& csv_text, int copies);
-// The rows of a CSV file ("-" standard input), read as `input` says, all
-// held: for the layouts that fit every label of a run to one size.
-LabelRun run_of_csv(const std::string& path, const book::CsvInput& input, int copies);
 
 // header.dta's FROM block; a warning when there is none.
 AddressRecord run_header(std::vector<std::string>& warnings);

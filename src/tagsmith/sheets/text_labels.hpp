@@ -3,8 +3,8 @@
 // barcodes from a CSV column or an address line, the cells they fill.
 #include <cairo.h>
 
+#include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "tagsmith/layouts/text_layout.hpp"
@@ -21,44 +21,58 @@ struct TextOptions {
   bool wants_barcode() const { return !barcode_column.empty() || barcode_line > 0; }
 };
 
-// A CSV file whose barcode column is set apart: the address columns as the
-// reader takes them (line1 to line5, in that order), and each row's data.
-struct BarcodeColumn {
-  std::string address_csv;
-  std::vector<std::string> data;  // one per data row
-  std::string problem;
+// One label's text from its address lines (UTF-8) and the FROM lines, with
+// its barcode: from line N, taken out of the address, or `column_data`.
+// `refused` says why the barcode cannot be made; `number` is the label's,
+// from 1, to name it.
+struct MadeLabel {
+  layouts::LabelText label;
+  std::string refused;
 };
-BarcodeColumn split_barcode_column(std::string_view csv, const std::string& column);
+MadeLabel make_label(const TextOptions& options, std::vector<std::string> recipient,
+                     const std::vector<std::string>& from, const std::string& column_data,
+                     std::size_t number);
 
-// The text of each label of the run, with its barcode; or why a barcode
-// cannot be made. `column_data` is the CSV column's, by record.
+// The text of each label of a run of entries; or why a barcode cannot be
+// made.
 struct TextRun {
   std::vector<layouts::LabelText> labels;
   std::string refused;
 };
-TextRun text_run(const LabelRun& run, const TextOptions& options,
-                 const std::vector<std::string>& column_data);
+TextRun text_run(const LabelRun& run, const TextOptions& options);
 
 // Return labels: the FROM header in every cell from `start` to the end of
 // the sheet, on `sheets` sheets.
 TextRun return_run(const AddressRecord& header, int cells, int start, int sheets);
 
 // The labels laid on the stock's cells from cell `start`, one text size
-// for all; draws sheet by sheet.
-class TextSheets {
+// for all, as they come: a sheet is drawn as soon as its cells are full,
+// so only one sheet's labels are ever held.
+class TextSheetStream {
  public:
-  TextSheets(const TextRun& run, layouts::Kind kind, const stock::Stock& stock, int start,
-             const layouts::RunSizes& sizes);
+  using Paint = std::function<void(cairo_t*)>;
+  // Gets each full sheet (its number from 0) with what paints it.
+  using DrawFull = std::function<void(const Paint& paint, int sheet)>;
+  TextSheetStream(layouts::Kind kind, const stock::Stock& stock, int start,
+                  const layouts::RunSizes& sizes, DrawFull draw_sheet);
+
+  void add(layouts::LabelText label);
+  // Draws the last sheet, if it holds any label.
+  void finish();
   int sheets() const { return sheets_; }
-  void draw(cairo_t* cr, int sheet) const;
+  int labels() const { return labels_; }
 
  private:
-  const TextRun& run_;
+  void flush();
+
   layouts::Kind kind_;
   const stock::Stock& stock_;
   int start_;
   layouts::RunSizes sizes_;
+  DrawFull draw_;
+  std::vector<layouts::LabelText> pending_;
   int sheets_ = 0;
+  int labels_ = 0;
 };
 
 }  // namespace tagsmith::sheets
