@@ -9,9 +9,9 @@
 #include "label/glyphs.hpp"
 #include "label/label.hpp"
 #include "render/stream.hpp"
+#include "render/surfaces.hpp"
 #include "store/address_record.hpp"
 #include "tagsmith/sheets/sheet_layout.hpp"
-#include "tagsmith/sheets/surfaces.hpp"
 #include "tagsmith/stock/catalog.hpp"
 
 namespace {
@@ -48,8 +48,10 @@ void BM_FortyLabelsOnLetter2x5ToPdf(benchmark::State& state) {
     }
     const auto layout = tagsmith::sheets::lay_out(pages, stock, 1);
     tagsmith::sheets::SheetPainter painter(layout);
-    const std::string pdf = tagsmith::sheets::pdf_of(
-        stock.page, layout.sheets, [&painter](cairo_t* cr, int sheet) { painter.draw(cr, sheet); });
+    const render::Size page{stock.page.width, stock.page.height};
+    const std::string pdf = render::pdf_document(
+        layout.sheets, [&page](int) { return page; },
+        [&painter](cairo_t* cr, int sheet) { painter.draw(cr, sheet); });
     bytes = pdf.size();
     benchmark::DoNotOptimize(pdf.data());
   }

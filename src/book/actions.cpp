@@ -11,6 +11,7 @@
 #include "book/import_rows.hpp"
 #include "store/datafiles.hpp"
 #include "store/replace_file.hpp"
+#include "text/plural.hpp"
 
 namespace tagsmith::book {
 namespace {
@@ -23,10 +24,6 @@ constexpr std::size_t kLargestExport = 128 * kMegabyte;
 std::string entries_range(std::size_t first, std::size_t last) {
   if (first == last) return "entry " + std::to_string(first);
   return "entries " + std::to_string(first) + " to " + std::to_string(last);
-}
-
-std::string addresses(std::size_t n) {
-  return std::to_string(n) + (n == 1 ? " address" : " addresses");
 }
 
 void tell_problems(const Streams& io, const std::string& what,
@@ -176,12 +173,13 @@ int export_entries(const std::optional<std::string>& file, const Streams& io,
     if (count > kMaxRecords) tell_beyond_table(io, count);
     return io.out.good() ? 0 : 1;
   }
-  if (const auto reason = replace_file(*file, csv)) {
-    io.err << "tagsmith: " << *file << " was not written: " << *reason << "\n";
+  if (const auto written = replace_file(*file, csv); !written) {
+    io.err << "tagsmith: " << *file << " was not written: " << written.error().message << "\n";
     return 1;
   }
   if (count > kMaxRecords) tell_beyond_table(io, count);
-  io.out << "Exported " << addresses(count) << " to " << *file << ".\n";
+  io.out << "Exported " << text::count_of(count, "address", "addresses") << " to " << *file
+         << ".\n";
   return 0;
 }
 
@@ -198,7 +196,7 @@ int import_entries(const std::string& file, bool replace, const Streams& io,
   const std::size_t room = replace ? kMaxRecords : kMaxRecords - book.entries.size();
   if (text.size() && *text.size() > most_bytes(room)) {
     io.err << "tagsmith: " << file << " is " << *text.size() << " bytes, more than "
-           << addresses(room) << " can take (" << most_bytes(room)
+           << text::count_of(room, "address", "addresses") << " can take (" << most_bytes(room)
            << " bytes at most); nothing imported; " << kAddressFile << " is unchanged\n";
     return 1;
   }
@@ -229,8 +227,8 @@ int import_entries(const std::string& file, bool replace, const Streams& io,
   if (!saved(outcome, io, replace ? "; nothing was changed" : "")) return 1;
   const std::size_t first = outcome.count - rows.records.size() + 1;
   io.out << (replace ? "Replaced the address list with " : "Imported ")
-         << addresses(rows.records.size()) << " as " << entries_range(first, outcome.count)
-         << ".\n";
+         << text::count_of(rows.records.size(), "address", "addresses") << " as "
+         << entries_range(first, outcome.count) << ".\n";
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "book/unicode_text.hpp"
+#include "text/plural.hpp"
 
 namespace tagsmith::book {
 namespace {
@@ -43,8 +44,6 @@ std::string columns_of(const std::vector<std::string>& header) {
   for (const std::string& name : header) list += (list.empty() ? "" : ", ") + name;
   return list.empty() ? "none" : list;
 }
-
-std::string fields(std::size_t n) { return std::to_string(n) + (n == 1 ? " field" : " fields"); }
 
 }  // namespace
 
@@ -222,10 +221,11 @@ bool AddressRows::next(Lines& lines, std::vector<std::string>& problems) {
     if (!reader_.next(row_)) return at_end(problems);
     stashed_ = true;
     lines = {};
-    problems.push_back(
-        where(0) + ": 1 field; a row holds " +
-        (mapped() ? "one for each of the " + fields(header_.size()) + " the first row names"
-                  : std::string("five, one for each line")));
+    problems.push_back(where(0) + ": 1 field; a row holds " +
+                       (mapped() ? "one for each of the " +
+                                       text::count_of(header_.size(), "field", "fields") +
+                                       " the first row names"
+                                 : std::string("five, one for each line")));
     return true;
   }
   lines = {};
@@ -233,10 +233,11 @@ bool AddressRows::next(Lines& lines, std::vector<std::string>& problems) {
   const bool every_column = mapped() || data_index_;
   const std::size_t want = every_column ? header_.size() : kLineColumns.size();
   if (row_.size() != want) {
-    problems.push_back(where(0) + ": " + fields(row_.size()) + "; a row holds " +
-                       (every_column
-                            ? "one for each of the " + fields(want) + " the first row names"
-                            : std::string("five, one for each line")));
+    problems.push_back(
+        where(0) + ": " + text::count_of(row_.size(), "field", "fields") + "; a row holds " +
+        (every_column ? "one for each of the " + text::count_of(want, "field", "fields") +
+                            " the first row names"
+                      : std::string("five, one for each line")));
     return true;
   }
   for (std::size_t c = 0; c < row_.size(); ++c) {

@@ -146,8 +146,7 @@ std::optional<std::string> save_header(const AddressRecord& header) {
 }
 
 std::optional<std::string> refusal_of_data_file(const std::string& path) {
-  std::string unused;
-  const std::string end = link_end(path, unused).value_or(path);
+  const std::string end = link_end(path).value_or(path);
   for (const char* name : {kAddressFile, kHeaderFile}) {
     // The file itself, through any name or link; or, while it does not
     // exist yet, its name in this directory.

@@ -10,43 +10,13 @@
 
 #include "book/unicode_text.hpp"
 #include "text/cp437.hpp"
+#include "text/utf8.hpp"
 
 namespace tagsmith::book {
 namespace {
 
 bool storable(std::uint8_t byte) {
   return (byte >= 0x20 && byte < 0x7F) || (byte >= 0x80 && byte < 0xFF);
-}
-
-// The next character of UTF-8 text, or nothing for a malformed sequence
-// (overlong forms, surrogates and values past U+10FFFF included).
-std::optional<char32_t> next_char(std::string_view s, std::size_t& pos) {
-  const auto lead = static_cast<unsigned char>(s[pos]);
-  if (lead < 0x80) {
-    ++pos;
-    return lead;
-  }
-  std::size_t extra = 0;
-  char32_t ch = 0;
-  char32_t least = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1, ch = lead & 0x1F, least = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2, ch = lead & 0x0F, least = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3, ch = lead & 0x07, least = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (pos + extra >= s.size()) return std::nullopt;
-  for (std::size_t i = 1; i <= extra; ++i) {
-    const auto next = static_cast<unsigned char>(s[pos + i]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    ch = (ch << 6) | (next & 0x3F);
-  }
-  if (ch < least || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return std::nullopt;
-  pos += extra + 1;
-  return ch;
 }
 
 std::string code_of(char32_t ch) {
@@ -56,6 +26,14 @@ std::string code_of(char32_t ch) {
 }
 
 bool is_control(char32_t ch) { return ch < 0x20 || (ch >= 0x7F && ch < 0xA0); }
+
+// Why a character read from typed text can stand in no line at all.
+std::optional<std::string> unfit(const std::optional<char32_t>& ch) {
+  if (!ch) return "is not valid UTF-8 text";
+  if (*ch == '\n' || *ch == '\r') return "holds a line break";
+  if (is_control(*ch)) return "holds the control character " + code_of(*ch);
+  return std::nullopt;
+}
 
 bool in_code_page(char32_t ch) { return !is_control(ch) && conio::cp437_from_unicode(ch) >= 0; }
 
@@ -138,17 +116,9 @@ LineText line_of(std::string_view typed, bool named, bool transliterate) {
   }
   std::size_t pos = 0;
   while (pos < utf8.size()) {
-    const auto ch = next_char(utf8, pos);
-    if (!ch) {
-      result.problem = "is not valid UTF-8 text";
-      return result;
-    }
-    if (*ch == '\n' || *ch == '\r') {
-      result.problem = "holds a line break";
-      return result;
-    }
-    if (is_control(*ch)) {
-      result.problem = "holds the control character " + code_of(*ch);
+    const auto ch = text::decode_utf8(utf8, pos);
+    if (auto problem = unfit(ch)) {
+      result.problem = std::move(problem);
       return result;
     }
     const auto byte = cp437_byte(*ch);
@@ -189,17 +159,9 @@ LineText picture_line(std::string_view typed) {
   std::size_t pos = 0;
   std::size_t count = 0;
   while (pos < utf8.size()) {
-    const auto ch = next_char(utf8, pos);
-    if (!ch) {
-      result.problem = "is not valid UTF-8 text";
-      return result;
-    }
-    if (*ch == '\n' || *ch == '\r') {
-      result.problem = "holds a line break";
-      return result;
-    }
-    if (is_control(*ch)) {
-      result.problem = "holds the control character " + code_of(*ch);
+    const auto ch = text::decode_utf8(utf8, pos);
+    if (auto problem = unfit(ch)) {
+      result.problem = std::move(problem);
       return result;
     }
     const auto byte = cp437_byte(*ch);

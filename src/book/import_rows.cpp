@@ -4,6 +4,7 @@
 
 #include "book/cp437_text.hpp"
 #include "store/address_record.hpp"
+#include "text/plural.hpp"
 
 namespace tagsmith::book {
 
@@ -74,9 +75,9 @@ CheckedRows check_rows(CsvReader::Pull pull, const CsvSettings& settings, std::s
   if (checked.rows > room) {
     const std::size_t n = checked.rows;
     checked.add_problem("row " + std::to_string(first_past_room) + ": the file holds " +
-                        std::to_string(n) + (n == 1 ? " address" : " addresses") +
-                        " and there is room for " + std::to_string(room) + " more (" +
-                        std::to_string(kMaxRecords) + " at most)");
+                        text::count_of(n, "address", "addresses") + " and there is room for " +
+                        std::to_string(room) + " more (" + std::to_string(kMaxRecords) +
+                        " at most)");
   }
   if (!checked.good()) checked.records.clear();
   return checked;

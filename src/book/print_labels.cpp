@@ -9,6 +9,7 @@
 #include "book/entries.hpp"
 #include "label/glyphs.hpp"
 #include "label/label.hpp"
+#include "text/plural.hpp"
 
 namespace tagsmith::book {
 namespace {
@@ -22,14 +23,13 @@ std::optional<LabelNews> deliver(PrinterStream& printer) {
   }
 }
 
-std::string labels(int n) { return std::to_string(n) + (n == 1 ? " label" : " labels"); }
-
 // "entry 2 (2 labels), entry 3 (1 label)"
 std::string printed_so_far(const std::vector<std::pair<int, int>>& printed) {
   std::string out;
   for (const auto& [n, count] : printed) {
     if (!out.empty()) out += ", ";
-    out += "entry " + std::to_string(n) + " (" + labels(count) + ")";
+    out += "entry " + std::to_string(n) + " (" +
+           text::count_of(static_cast<std::size_t>(count), "label", "labels") + ")";
   }
   return out.empty() ? "none" : out;
 }

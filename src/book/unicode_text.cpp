@@ -5,21 +5,14 @@
 #include <cstdlib>
 #include <memory>
 
+#include "text/utf8.hpp"
+
 namespace tagsmith::book {
 
 std::optional<std::size_t> invalid_utf8_at(std::string_view text) {
-  const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
   std::size_t pos = 0;
   while (pos < text.size()) {
-    if (static_cast<unsigned char>(text[pos]) < 0x80) {
-      ++pos;
-      continue;
-    }
-    utf8proc_int32_t ch = 0;
-    const utf8proc_ssize_t n =
-        utf8proc_iterate(p + pos, static_cast<utf8proc_ssize_t>(text.size() - pos), &ch);
-    if (n <= 0) return pos;
-    pos += static_cast<std::size_t>(n);
+    if (!text::decode_utf8(text, pos)) return pos;
   }
   return std::nullopt;
 }
@@ -47,18 +40,13 @@ std::size_t characters(std::string_view text) {
 
 std::u32string code_points(std::string_view text) {
   std::u32string out;
-  const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
   std::size_t pos = 0;
   while (pos < text.size()) {
-    utf8proc_int32_t ch = 0;
-    const utf8proc_ssize_t n =
-        utf8proc_iterate(p + pos, static_cast<utf8proc_ssize_t>(text.size() - pos), &ch);
-    if (n <= 0) {
+    if (const auto ch = text::decode_utf8(text, pos)) {
+      out.push_back(*ch);
+    } else {
       ++pos;
-      continue;
     }
-    out.push_back(static_cast<char32_t>(ch));
-    pos += static_cast<std::size_t>(n);
   }
   return out;
 }

@@ -38,8 +38,8 @@ int run_config(std::istream& in, std::ostream& out, const std::string& path) {
     if (choice == 0) out << "Please answer C (colour) or M (monochrome).\n";
   }
   // Replaced whole or not at all: a half-written file would read as black.
-  if (const auto reason = replace_file(path, std::string{choice, '\n'})) {
-    out << "Could not write " << path << " (" << *reason << "); it is as it was.\n";
+  if (const auto written = replace_file(path, std::string{choice, '\n'}); !written) {
+    out << "Could not write " << path << " (" << written.error().message << "); it is as it was.\n";
     return 1;
   }
   out << "Wrote " << path << ": " << choice << " ("

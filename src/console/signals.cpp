@@ -53,6 +53,8 @@ void on_crash(int sig) {
   std::raise(sig);
 }
 
+}  // namespace
+
 void handle(int sig, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
@@ -60,8 +62,6 @@ void handle(int sig, void (*handler)(int)) {
   action.sa_flags = 0;  // no restart: a blocked read or poll must wake up
   ::sigaction(sig, &action, nullptr);
 }
-
-}  // namespace
 
 void install() {
   if (g_pipe[0] < 0 && ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {

@@ -12,6 +12,10 @@ namespace conio::signals {
 // before the program dies.
 void install();
 
+// Puts a handler in place without SA_RESTART, so that a blocked read or
+// poll wakes up when the signal comes.
+void handle(int sig, void (*handler)(int));
+
 int wake_fd();          // read end of the wake-up pipe
 int termination();      // the hangup or termination signal received, or 0
 bool take_continued();  // true once after each SIGCONT

@@ -1,7 +1,6 @@
 #include "console/terminal.hpp"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include "console/signals.hpp"
 #include "console/terminfo.hpp"
 #include "text/cp437.hpp"
+#include "text/locale.hpp"
 
 namespace conio {
 namespace {
@@ -57,14 +57,6 @@ void on_stop(int) {
   errno = saved;
 }
 
-void handle(int sig, void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no restart: a blocked poll must wake up
-  ::sigaction(sig, &action, nullptr);
-}
-
 // Raw mode: Ctrl-C and Ctrl-Z arrive as key bytes, nothing is echoed, and
 // output goes out as it is written.
 termios raw_modes(termios t) {
@@ -105,8 +97,7 @@ bool Terminal::start(std::string& error) {
     error = "terminal type '" + name + "' cannot place the cursor";
     return false;
   }
-  const char* codeset = nl_langinfo(CODESET);
-  utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  utf8_ = tagsmith::text::utf8_locale();
 
   ::tcgetattr(fd_, &original_);
   g_original = original_;
@@ -125,8 +116,8 @@ bool Terminal::start(std::string& error) {
   std::memcpy(g_leave, leave.data(), g_leave_length);
   g_fd = fd_;
   signals::set_crash_restore(fd_, original_, leave);
-  handle(SIGTSTP, on_stop);
-  if (g_resize_pipe[1] >= 0) handle(SIGWINCH, on_resize);
+  signals::handle(SIGTSTP, on_stop);
+  if (g_resize_pipe[1] >= 0) signals::handle(SIGWINCH, on_resize);
   return true;
 }
 

@@ -27,6 +27,9 @@ struct LabelNews {
 
 inline constexpr const char* kNotPrinted = "The label was not printed.";
 
+// The news of a label that never printed, and why.
+inline LabelNews not_printed(std::string why) { return LabelNews{kNotPrinted, std::move(why)}; }
+
 class PrinterStream {
  public:
   virtual ~PrinterStream() = default;
@@ -38,7 +41,7 @@ class PrinterStream {
   // the whole story (a printer that stalled midway, a label left waiting).
   // May throw conio::InputEnded when an ending signal comes meanwhile.
   virtual std::optional<LabelNews> deliver_label() {
-    if (auto reason = end_label()) return LabelNews{kNotPrinted, std::move(*reason)};
+    if (auto reason = end_label()) return not_printed(std::move(*reason));
     return std::nullopt;
   }
 };

@@ -1,4 +1,4 @@
-#include "render/label_pdf_module.h"
+#include "print/cups/label_pdf_module.h"
 
 #include <cstring>
 #include <exception>

@@ -1,22 +1,18 @@
 #include "render/output.hpp"
 
-#include <cairo-pdf.h>
-#include <cairo-svg.h>
 #include <cairo.h>
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 
 #include "render/box.hpp"
-#include "render/cairo_handles.hpp"
 #include "render/stream.hpp"
+#include "render/surfaces.hpp"
 #include "text/cp437.hpp"
 
 namespace render {
 namespace {
 
-constexpr double kPointsPerMm = 72.0 / 25.4;
 void require_pages(const std::vector<Page>& pages) {
   if (pages.empty()) throw RenderError("the printer stream prints no page");
 }
@@ -76,69 +72,32 @@ std::uint8_t second_half(std::uint8_t byte) {
 
 std::string render_pdf(const std::vector<Page>& pages, const PdfOptions& options) {
   require_pages(pages);
-  std::string out;
-  const Size first = paper_size(options.paper, page_size(pages.front()));
-  Surface surface(
-      cairo_pdf_surface_create_for_stream(append_to_string, &out, first.width, first.height));
-  check(cairo_surface_status(surface.get()));
-  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "tagsmith");
-  Context cr(cairo_create(surface.get()));
-  for (const Page& page : pages) {
-    const Size size = paper_size(options.paper, page_size(page));
-    cairo_pdf_surface_set_size(surface.get(), size.width, size.height);
-    cairo_save(cr.get());
-    if (options.paper != Paper::label) {
-      cairo_translate(cr.get(), options.left_mm * kPointsPerMm, options.top_mm * kPointsPerMm);
-    }
-    draw_page(cr.get(), page, options.draw);
-    cairo_restore(cr.get());
-    cairo_show_page(cr.get());
-  }
-  check(cairo_status(cr.get()));
-  cr.reset();
-  cairo_surface_finish(surface.get());
-  check(cairo_surface_status(surface.get()));
-  return out;
+  return pdf_document(
+      static_cast<int>(pages.size()),
+      [&](int n) {
+        return paper_size(options.paper, page_size(pages[static_cast<std::size_t>(n)]));
+      },
+      [&](cairo_t* cr, int n) {
+        if (options.paper != Paper::label) {
+          cairo_translate(cr, options.left_mm * kPointsPerMm, options.top_mm * kPointsPerMm);
+        }
+        draw_page(cr, pages[static_cast<std::size_t>(n)], options.draw);
+      });
 }
 
 std::string render_png(const std::vector<Page>& pages, double dpi, const DrawOptions& options) {
   require_pages(pages);
-  if (!(dpi >= 1 && dpi <= 2400)) throw RenderError("the resolution must be 1 to 2400 dpi");
-  const Size size = stack_size(pages);
-  const double scale = dpi / 72;
-  const double width = std::ceil(size.width * scale - 1e-6);
-  const double height = std::ceil(size.height * scale - 1e-6);
-  check_picture_size(width, height, dpi);
-  Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width),
-                                             static_cast<int>(height)));
-  check(cairo_surface_status(surface.get()));
-  Context cr(cairo_create(surface.get()));
-  // White to the last pixel, which the pages' extent may cover only in part.
-  cairo_set_source_rgb(cr.get(), 1, 1, 1);
-  cairo_paint(cr.get());
-  cairo_scale(cr.get(), scale, scale);
-  draw_stack(cr.get(), pages, options);
-  check(cairo_status(cr.get()));
-  cr.reset();
-  std::string out;
-  check(cairo_surface_write_to_png_stream(surface.get(), append_to_string, &out));
-  return out;
+  return png_picture(stack_size(pages), dpi, [&](cairo_t* cr) {
+    // White to the last pixel, which the pages' extent may cover only in part.
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    draw_stack(cr, pages, options);
+  });
 }
 
 std::string render_svg(const std::vector<Page>& pages, const DrawOptions& options) {
   require_pages(pages);
-  const Size size = stack_size(pages);
-  std::string out;
-  Surface surface(
-      cairo_svg_surface_create_for_stream(append_to_string, &out, size.width, size.height));
-  check(cairo_surface_status(surface.get()));
-  Context cr(cairo_create(surface.get()));
-  draw_stack(cr.get(), pages, options);
-  check(cairo_status(cr.get()));
-  cr.reset();
-  cairo_surface_finish(surface.get());
-  check(cairo_surface_status(surface.get()));
-  return out;
+  return svg_picture(stack_size(pages), [&](cairo_t* cr) { draw_stack(cr, pages, options); });
 }
 
 std::string render_text(const std::vector<Page>& pages, bool utf8) {

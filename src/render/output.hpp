@@ -8,6 +8,7 @@
 
 #include "render/draw.hpp"
 #include "render/page.hpp"
+#include "render/units.hpp"
 
 namespace render {
 
@@ -34,7 +35,6 @@ std::string render_pdf(const std::vector<Page>& pages, const PdfOptions& options
 
 // PNG and SVG hold one picture: the pages one under the other, a blank line
 // apart, on white.
-inline constexpr double kDefaultDpi = 150;
 std::string render_png(const std::vector<Page>& pages, double dpi = kDefaultDpi,
                        const DrawOptions& options = {});
 std::string render_svg(const std::vector<Page>& pages, const DrawOptions& options = {});

@@ -5,21 +5,12 @@
 #include <vector>
 
 #include "console/conio.hpp"
+#include "text/printable.hpp"
 
 namespace conio {
 namespace {
 
-// Outside text (an error string) is shown as plain printable bytes, cut to
-// the width that fits beside the left margin.
-std::string printable(std::string_view text, std::size_t width) {
-  std::string out;
-  for (char c : text) {
-    if (out.size() == width) break;
-    const auto byte = static_cast<unsigned char>(c);
-    out.push_back(byte < 0x20 || byte >= 0x7F ? '?' : c);
-  }
-  return out;
-}
+using tagsmith::text::printable;
 
 // Breaks text into lines of at most `width` columns, at blanks where it can.
 std::vector<std::string> wrap(const std::string& text, std::size_t width) {

@@ -3,23 +3,13 @@
 #include <cstdint>
 
 #include "console/conio.hpp"
+#include "text/printable.hpp"
 
 namespace tagsmith {
 namespace {
 
 constexpr std::size_t kMaxPassword = 127;
 constexpr std::uint8_t kEsc = 27;
-
-// Names from outside (a user, a server) as plain printable bytes.
-std::string printable(std::string_view text, std::size_t width) {
-  std::string out;
-  for (const char c : text) {
-    if (out.size() == width) break;
-    const auto byte = static_cast<unsigned char>(c);
-    out.push_back(byte < 0x20 || byte >= 0x7F ? '?' : c);
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -28,9 +18,9 @@ std::optional<std::string> ask_password(std::string_view user, std::string_view 
   conio::gotoxy(10, 8);
   conio::cputs("The print service asks for a password.");
   conio::gotoxy(10, 10);
-  conio::cputs(("Server:   " + printable(server, 60)).c_str());
+  conio::cputs(("Server:   " + text::printable(server, 60)).c_str());
   conio::gotoxy(10, 11);
-  conio::cputs(("User:     " + printable(user, 60)).c_str());
+  conio::cputs(("User:     " + text::printable(user, 60)).c_str());
   conio::gotoxy(10, 15);
   conio::cputs("Type the password and press Enter, or Esc to give up.");
   conio::gotoxy(10, 13);

@@ -16,6 +16,7 @@
 #include "shell/program_exit.hpp"
 #include "shell/shell.hpp"
 #include "store/datafiles.hpp"
+#include "text/plural.hpp"
 
 namespace tagsmith {
 namespace {
@@ -26,9 +27,10 @@ namespace {
 int report_unsaved(const char* name, int status, const std::vector<Unsaved>& work) {
   for (const Unsaved& lost : work) {
     if (lost.records > 0) {
-      std::fprintf(stderr, "%s: %s was not saved (%s): %d completed record%s lost\n", name,
-                   lost.file.c_str(), lost.reason.c_str(), lost.records,
-                   lost.records == 1 ? "" : "s");
+      const std::string count = text::count_of(static_cast<std::size_t>(lost.records),
+                                               "completed record", "completed records");
+      std::fprintf(stderr, "%s: %s was not saved (%s): %s lost\n", name, lost.file.c_str(),
+                   lost.reason.c_str(), count.c_str());
     } else {
       std::fprintf(stderr, "%s: %s was not saved (%s): the new header is lost\n", name,
                    lost.file.c_str(), lost.reason.c_str());

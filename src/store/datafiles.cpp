@@ -12,6 +12,8 @@
 #include <optional>
 #include <utility>
 
+#include "platform/read_all.hpp"
+#include "platform/result.hpp"
 #include "store/file_lock.hpp"
 #include "store/line_reader.hpp"
 #include "store/replace_file.hpp"
@@ -95,20 +97,21 @@ std::string first_line(const AddressRecord& record) {
   return line;
 }
 
-std::string whole_file(const std::string& path, bool& ok) {
-  std::string bytes;
+// The bytes of a regular file, or why they could not be read.
+Result<std::string> whole_file(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   struct stat st {};
-  ok = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  char buf[8192];
-  while (ok) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    bytes.append(buf, static_cast<std::size_t>(n));
+  const bool regular = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  int error = errno;
+  std::string bytes;
+  if (regular) {
+    auto read = read_all(fd);
+    if (read) bytes = std::move(*read);
+    error = read ? 0 : read.error().error;
   }
   if (fd >= 0) ::close(fd);
+  if (!regular || error != 0)
+    return failure(std::string("read: ") + std::strerror(error != 0 ? error : EIO));
   return bytes;
 }
 
@@ -126,16 +129,21 @@ struct LockedFile {
 // one no rewrite can be under way, and starting leaves the folder as it was.
 LockedFile lock_file(const char* name, bool for_save) {
   LockedFile file;
-  if (auto target = save_target(name, file.reason)) {
-    file.target = *target;
-    file.lock = FileLock::take(file.target, file.reason, for_save);
-    if (file.lock) {
-      if (auto note = finish_interrupted_rewrite(file.target)) file.notes.push_back(*note);
-      remove_stale_temporaries(file.target);
-    }
-  } else {
+  auto target = save_target(name);
+  if (!target) {
+    file.reason = target.error().message;
     file.refused = file.reason.rfind("refused: ", 0) == 0;
+    return file;
   }
+  file.target = *target;
+  auto lock = FileLock::take(file.target, for_save);
+  if (!lock) {
+    file.reason = lock.error().message;
+    return file;
+  }
+  file.lock = std::move(*lock);
+  if (auto note = finish_interrupted_rewrite(file.target)) file.notes.push_back(*note);
+  remove_stale_temporaries(file.target);
   return file;
 }
 
@@ -172,20 +180,15 @@ Comparison compare(const AddressRecord* addresses, int last_index, const Address
 // Replaces the locked file with records 0 to count2, first keeping the old
 // file as add.dta.bak when it holds bytes the table cannot carry. The
 // reason when either write failed.
-std::optional<std::string> write_table(const LockedFile& file, const AddressRecord* addresses,
-                                       int last_index, const AddressLoad& load, bool& backed_up) {
+Result<> write_table(const LockedFile& file, const AddressRecord* addresses, int last_index,
+                     const AddressLoad& load, bool& backed_up) {
   if (load.dropped) {
-    bool read = false;
-    const std::string old_bytes = whole_file(file.target, read);
+    const Result<std::string> old_bytes = whole_file(file.target);
     struct stat st {};
     const mode_t mode = ::stat(file.target.c_str(), &st) == 0 ? (st.st_mode & 0666) : 0600;
-    std::optional<std::string> failed;
-    if (!read) {
-      failed = std::string("read: ") + std::strerror(errno != 0 ? errno : EIO);
-    } else {
-      failed = replace_file(kAddressBackup, old_bytes, mode);
-    }
-    if (failed) return std::string(kAddressBackup) + " " + *failed;
+    const Result<> kept = old_bytes ? replace_file(kAddressBackup, *old_bytes, mode)
+                                    : tl::unexpected(old_bytes.error());
+    if (!kept) return failure(std::string(kAddressBackup) + " " + kept.error().message);
     backed_up = true;
   }
   return replace_file(file.target, address_bytes(addresses, last_index));
@@ -384,8 +387,8 @@ AddressSave AddressBook::write(int last_index) {
     address_failure_ = result.reason;
     return result;
   }
-  if (auto failed = write_table(file, addresses, last_index, load, result.backed_up)) {
-    result.reason = *failed;
+  if (auto written = write_table(file, addresses, last_index, load, result.backed_up); !written) {
+    result.reason = written.error().message;
     unsaved_after_failure(last_index);
     return result;
   }
@@ -419,8 +422,8 @@ AddressSave AddressBook::replace_if_unchanged(const AddressRecord* addresses, in
     result.reason = "it holds more records than the table takes and is never written shorter";
     return result;
   }
-  if (auto failed = write_table(file, addresses, last_index, now, result.backed_up)) {
-    result.reason = *failed;
+  if (auto written = write_table(file, addresses, last_index, now, result.backed_up); !written) {
+    result.reason = written.error().message;
     return result;
   }
   result.saved = true;
@@ -463,8 +466,8 @@ HeaderSave writehead(const AddressRecord* header) {
   result.notes = file.notes;
   if (!file.lock) {
     result.reason = file.reason;
-  } else if (auto failed = replace_file(file.target, bytes)) {
-    result.reason = *failed;
+  } else if (auto written = replace_file(file.target, bytes); !written) {
+    result.reason = written.error().message;
   } else {
     result.saved = true;
   }

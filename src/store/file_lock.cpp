@@ -12,6 +12,7 @@
 #include <ctime>
 #include <thread>
 
+#include "platform/read_all.hpp"
 #include "store/maker.hpp"
 #include "store/paths.hpp"
 #include "store/recovery_copy.hpp"
@@ -97,11 +98,7 @@ LockNote parse_note(const std::string& text) {
   return note;
 }
 
-std::string read_note(int fd) {
-  std::string bytes;
-  if (!read_whole(fd, bytes, 512)) bytes.clear();
-  return bytes;
-}
+std::string read_note(int fd) { return read_all(fd, 512).value_or(std::string()); }
 
 std::string note_at(const std::string& name) {
   const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -157,8 +154,7 @@ int take_over(const std::string& name, const std::string& seen, const std::strin
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
-  std::string now;
-  if (::fcntl(fd, F_OFD_SETLK, &lock) != 0 || !read_whole(fd, now, 512) || now != seen ||
+  if (::fcntl(fd, F_OFD_SETLK, &lock) != 0 || read_all(fd, 512) != seen ||
       ::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0 || !write_note(fd, note)) {
     ::close(fd);
     return -1;
@@ -267,12 +263,9 @@ std::string exclusive_lock_name(const std::string& path) {
   return directory_of(path) + "/." + base_name(path) + ".lockfile";
 }
 
-std::optional<FileLock> FileLock::take(const std::string& path, std::string& reason, bool create) {
+Result<FileLock> FileLock::take(const std::string& path, bool create) {
   const int fd = open_lock_file(lock_file_name(path), path, create);
-  if (fd < 0) {
-    reason = std::string("lock: ") + std::strerror(errno);
-    return std::nullopt;
-  }
+  if (fd < 0) return failure(std::string("lock: ") + std::strerror(errno));
   FileLock lock(fd);
   const std::string busy =
       std::string("lock: another program keeps ") + base_name(path) + " locked";
@@ -288,14 +281,8 @@ std::optional<FileLock> FileLock::take(const std::string& path, std::string& rea
   while (!try_lock(fd, ofd)) {
     if (locks_unsupported(errno)) break;  // the lock file below keeps us apart
     const bool contended = errno == EAGAIN || errno == EACCES || errno == EINTR;
-    if (!contended) {
-      reason = std::string("lock: ") + std::strerror(errno);
-      return std::nullopt;
-    }
-    if (!wait()) {
-      reason = busy;
-      return std::nullopt;
-    }
+    if (!contended) return failure(std::string("lock: ") + std::strerror(errno));
+    if (!wait()) return failure(busy);
   }
   lock.token_ = random_name_part();
   const std::string name = exclusive_lock_name(path);
@@ -306,13 +293,9 @@ std::optional<FileLock> FileLock::take(const std::string& path, std::string& rea
       // A load in a folder it may not write reads all the same; a save
       // without the lock every machine honours is refused.
       if (!create && (errno == EACCES || errno == EROFS || errno == EPERM)) return lock;
-      reason = std::string("lock: ") + base_name(name) + ": " + std::strerror(errno);
-      return std::nullopt;
+      return failure(std::string("lock: ") + base_name(name) + ": " + std::strerror(errno));
     }
-    if (!wait()) {
-      reason = busy;
-      return std::nullopt;
-    }
+    if (!wait()) return failure(busy);
   }
   lock.held_name_ = name;
   return lock;

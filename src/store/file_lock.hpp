@@ -2,6 +2,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/result.hpp"
+
 namespace tagsmith {
 
 // An exclusive lock for the whole read-check-write of one data file, held
@@ -21,11 +23,10 @@ namespace tagsmith {
 class FileLock {
  public:
   // Locks the data file at `path` (a resolved regular file, or one not there
-  // yet), waiting a few seconds at most for another program's save. Empty
-  // with `reason` set when the lock cannot be had. The lock file is made
-  // when `create` is set; otherwise a missing one means no lock.
-  static std::optional<FileLock> take(const std::string& path, std::string& reason,
-                                      bool create = true);
+  // yet), waiting a few seconds at most for another program's save, or
+  // why the lock cannot be had. The lock file is made when `create` is
+  // set; otherwise a missing one means no lock.
+  static Result<FileLock> take(const std::string& path, bool create = true);
 
   FileLock(FileLock&& other) noexcept;
   FileLock& operator=(FileLock&& other) noexcept;

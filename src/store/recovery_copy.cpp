@@ -98,16 +98,4 @@ std::optional<RecoveryCopy> parse_recovery_copy(std::string_view bytes) {
   return copy;
 }
 
-bool read_whole(int fd, std::string& bytes, std::size_t limit) {
-  char buf[8192];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    bytes.append(buf, static_cast<std::size_t>(n));
-    if (bytes.size() > limit) return false;
-  }
-}
-
 }  // namespace tagsmith

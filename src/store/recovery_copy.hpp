@@ -32,8 +32,4 @@ std::optional<RecoveryCopy> parse_recovery_copy(std::string_view bytes);
 // FNV-1a, 64 bits.
 std::uint64_t content_hash(std::string_view bytes);
 
-// Reads the whole regular file open on `fd`, at most `limit` bytes; false
-// when it cannot, or it is longer.
-bool read_whole(int fd, std::string& bytes, std::size_t limit);
-
 }  // namespace tagsmith

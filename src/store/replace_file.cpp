@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/read_all.hpp"
+#include "platform/result.hpp"
 #include "store/file_attrs.hpp"
 #include "store/file_ops.hpp"
 #include "store/maker.hpp"
@@ -23,22 +25,25 @@ constexpr std::size_t kRandomDigits = 32;
 // Larger than any file of the tables, with room for a backup of a long one.
 constexpr std::size_t kCopyLimit = std::size_t{16} << 20;
 
-std::string failure(const char* step) { return std::string(step) + ": " + std::strerror(errno); }
+// The step that failed and the system's reason ("write: No space left on device").
+tl::unexpected<Error> step_failed(const char* step) {
+  return failure(std::string(step) + ": " + std::strerror(errno));
+}
 
 bool trusted_link_owner(uid_t owner) { return owner == ::geteuid() || owner == 0; }
 
-std::optional<std::string> write_all(const FileOps& ops, int fd, std::string_view bytes) {
+Result<> write_all(const FileOps& ops, int fd, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ops.write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n == 0) errno = EIO;
-      return failure("write");
+      return step_failed("write");
     }
     done += static_cast<std::size_t>(n);
   }
-  return std::nullopt;
+  return {};
 }
 
 void sync_directory(const FileOps& ops, const std::string& directory) {
@@ -50,12 +55,11 @@ void sync_directory(const FileOps& ops, const std::string& directory) {
 }
 
 // A new file with `bytes`, flushed; removed again on failure.
-std::optional<std::string> write_new(const FileOps& ops, const std::string& path, mode_t mode,
-                                     std::string_view bytes, const struct stat* like,
-                                     const std::string& like_path, bool& attributes_kept,
-                                     bool exact_mode = false) {
+Result<> write_new(const FileOps& ops, const std::string& path, mode_t mode, std::string_view bytes,
+                   const struct stat* like, const std::string& like_path, bool& attributes_kept,
+                   bool exact_mode = false) {
   const int fd = ops.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-  if (fd < 0) return failure("open");
+  if (fd < 0) return step_failed("open");
   mark_alive(fd);
   if (exact_mode) ::fchmod(fd, mode);
   if (like == nullptr) share_with_folder_group(fd, directory_of(path), mode);
@@ -63,13 +67,13 @@ std::optional<std::string> write_new(const FileOps& ops, const std::string& path
   if (!attributes_kept) {
     ops.close(fd);
     ::unlink(path.c_str());
-    return std::nullopt;
+    return {};
   }
-  std::optional<std::string> reason = write_all(ops, fd, bytes);
-  if (!reason && ops.fsync(fd) != 0) reason = failure("fsync");
-  if (ops.close(fd) != 0 && !reason) reason = failure("close");
-  if (reason) ::unlink(path.c_str());
-  return reason;
+  Result<> written = write_all(ops, fd, bytes);
+  if (written && ops.fsync(fd) != 0) written = step_failed("fsync");
+  if (ops.close(fd) != 0 && written) written = step_failed("close");
+  if (!written) ::unlink(path.c_str());
+  return written;
 }
 
 // Opens an existing regular file for rewriting, never blocking on a FIFO.
@@ -87,26 +91,25 @@ int open_in_place(const FileOps& ops, const std::string& target) {
 }
 
 // `touched` tells whether the file was changed at all.
-std::optional<std::string> overwrite(const FileOps& ops, const std::string& target,
-                                     std::string_view bytes, bool& touched) {
+Result<> overwrite(const FileOps& ops, const std::string& target, std::string_view bytes,
+                   bool& touched) {
   touched = false;
   const int fd = open_in_place(ops, target);
-  if (fd < 0) return failure("open");
+  if (fd < 0) return step_failed("open");
   touched = true;
-  std::optional<std::string> reason;
-  if (::ftruncate(fd, 0) != 0) reason = failure("truncate");
-  if (!reason) reason = write_all(ops, fd, bytes);
-  if (!reason && ops.fsync(fd) != 0) reason = failure("fsync");
-  if (ops.close(fd) != 0 && !reason) reason = failure("close");
-  return reason;
+  Result<> written;
+  if (::ftruncate(fd, 0) != 0) written = step_failed("truncate");
+  if (written) written = write_all(ops, fd, bytes);
+  if (written && ops.fsync(fd) != 0) written = step_failed("fsync");
+  if (ops.close(fd) != 0 && written) written = step_failed("close");
+  return written;
 }
 
 // The file as it stands, to name the state a recovery copy starts from.
 std::string current_bytes(const std::string& target) {
-  std::string bytes;
   const int fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return bytes;
-  if (!read_whole(fd, bytes, kCopyLimit)) bytes.clear();
+  if (fd < 0) return std::string();
+  std::string bytes = read_all(fd, kCopyLimit).value_or(std::string());
   ::close(fd);
   return bytes;
 }
@@ -114,8 +117,8 @@ std::string current_bytes(const std::string& target) {
 // The file stays the same inode, so it keeps its owner, group, mode and
 // ACL. A complete copy is in place first: a crash half-way through the
 // rewrite is completed from it by the next program that takes the lock.
-std::optional<std::string> rewrite_in_place(const FileOps& ops, const std::string& target,
-                                            const struct stat& old, std::string_view bytes) {
+Result<> rewrite_in_place(const FileOps& ops, const std::string& target, const struct stat& old,
+                          std::string_view bytes) {
   const std::string directory = directory_of(target);
   const std::string copy = in_place_copy_name(target);
   const std::string temp = temporary_name(target);
@@ -124,30 +127,32 @@ std::optional<std::string> rewrite_in_place(const FileOps& ops, const std::strin
   bool unused = true;
   // Readable as the file is, whatever the umask: whoever comes next and
   // may read the file completes the rewrite from it.
-  if (auto reason =
-          write_new(ops, temp, old.st_mode & 0666, copy_bytes, nullptr, "", unused, true)) {
-    return reason;
+  if (auto written =
+          write_new(ops, temp, old.st_mode & 0666, copy_bytes, nullptr, "", unused, true);
+      !written) {
+    return written;
   }
   if (ops.rename(temp.c_str(), copy.c_str()) != 0) {
     // In a sticky folder another user's copy cannot be replaced; without
     // ours the rewrite could not be completed after a crash.
-    std::string reason = errno == EPERM || errno == EACCES
-                             ? "rename: a file of another user is in the way: " + base_name(copy)
-                             : failure("rename");
+    const auto in_the_way =
+        errno == EPERM || errno == EACCES
+            ? failure("rename: a file of another user is in the way: " + base_name(copy))
+            : step_failed("rename");
     ::unlink(temp.c_str());
-    return reason;
+    return in_the_way;
   }
   sync_directory(ops, directory);
   bool touched = false;
-  if (auto reason = overwrite(ops, target, bytes, touched)) {
+  if (auto written = overwrite(ops, target, bytes, touched); !written) {
     // A file cut short keeps the copy that completes it; an untouched one
     // needs none.
     if (!touched) ::unlink(copy.c_str());
-    return reason;
+    return written;
   }
   ::unlink(copy.c_str());
   sync_directory(ops, directory);
-  return std::nullopt;
+  return {};
 }
 
 bool hex_digits(const std::string& text, std::size_t from) {
@@ -203,11 +208,11 @@ bool already_judged(const std::string& copy, const std::string& copy_bytes,
   const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return false;
   struct stat st {};
-  std::string note;
   const bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
-                    owner_may_write(st, target, target_st) && read_whole(fd, note, 256);
+                    owner_may_write(st, target, target_st);
+  const bool judged = ours && read_all(fd, 256) == judged_note(copy_bytes);
   ::close(fd);
-  return ours && note == judged_note(copy_bytes);
+  return judged;
 }
 
 void done_with(const std::string& copy, const std::string& copy_bytes) {
@@ -240,76 +245,67 @@ std::string temporary_name(const std::string& target) {
   return temporary_prefix(target) + maker_text(this_process()) + "-" + random_name_part();
 }
 
-std::optional<std::string> link_end(const std::string& name, std::string& reason) {
+Result<std::string> link_end(const std::string& name) {
   std::string path = name;
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
       if (errno == ENOENT) return path;  // a new file
-      reason = failure("stat");
-      return std::nullopt;
+      return step_failed("stat");
     }
     if (!S_ISLNK(st.st_mode)) return path;
     if (!trusted_link_owner(st.st_uid)) {
-      reason = "refused: " + path + " is a symbolic link of another user (uid " +
-               std::to_string(st.st_uid) + ")";
-      return std::nullopt;
+      return failure("refused: " + path + " is a symbolic link of another user (uid " +
+                     std::to_string(st.st_uid) + ")");
     }
     char link[PATH_MAX];
     const ssize_t length = ::readlink(path.c_str(), link, sizeof link - 1);
-    if (length < 0) {
-      reason = failure("readlink");
-      return std::nullopt;
-    }
+    if (length < 0) return step_failed("readlink");
     link[length] = '\0';
     path = link[0] == '/' ? std::string(link) : directory_of(path) + "/" + link;
   }
   errno = ELOOP;
-  reason = failure("open");
-  return std::nullopt;
+  return step_failed("open");
 }
 
-std::optional<std::string> save_target(const std::string& name, std::string& reason) {
-  auto path = link_end(name, reason);
-  if (!path) return std::nullopt;
+Result<std::string> save_target(const std::string& name) {
+  auto path = link_end(name);
+  if (!path) return path;
   struct stat st {};
   if (::lstat(path->c_str(), &st) != 0) {
     if (errno == ENOENT) return path;
-    reason = failure("stat");
-    return std::nullopt;
+    return step_failed("stat");
   }
   if (S_ISREG(st.st_mode)) return path;
-  reason = "refused: " + *path + " is not a regular file";
-  return std::nullopt;
+  return failure("refused: " + *path + " is not a regular file");
 }
 
-std::optional<std::string> replace_file(const std::string& name, std::string_view bytes,
-                                        mode_t create_mode) {
+Result<> replace_file(const std::string& name, std::string_view bytes, mode_t create_mode) {
   const FileOps& ops = file_ops();
-  std::string reason;
-  const auto resolved = save_target(name, reason);
-  if (!resolved) return reason;
+  const auto resolved = save_target(name);
+  if (!resolved) return tl::unexpected(resolved.error());
   const std::string& target = *resolved;
 
   struct stat old {};
   const bool existed = ::stat(target.c_str(), &old) == 0;
-  if (existed && ::access(target.c_str(), W_OK) != 0) return failure("open");
+  if (existed && ::access(target.c_str(), W_OK) != 0) return step_failed("open");
 
   const std::string temp = temporary_name(target);
   bool attributes_kept = true;
-  if (auto failed = write_new(ops, temp, existed ? (old.st_mode & 0666) : create_mode, bytes,
-                              existed ? &old : nullptr, target, attributes_kept)) {
-    return failed;
+  if (auto written = write_new(ops, temp, existed ? (old.st_mode & 0666) : create_mode, bytes,
+                               existed ? &old : nullptr, target, attributes_kept);
+      !written) {
+    return written;
   }
   if (!attributes_kept) return rewrite_in_place(ops, target, old, bytes);
   if (ops.rename(temp.c_str(), target.c_str()) != 0) {
-    std::string failed = failure("rename");
+    const auto renamed = step_failed("rename");
     ::unlink(temp.c_str());
-    return failed;
+    return renamed;
   }
   // The rename itself reaches the disk with the directory.
   sync_directory(ops, directory_of(target));
-  return std::nullopt;
+  return {};
 }
 
 std::optional<std::string> finish_interrupted_rewrite(const std::string& target) {
@@ -328,11 +324,12 @@ std::optional<std::string> finish_interrupted_rewrite(const std::string& target)
   }
   const int fd = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return told;
-  std::string bytes;
   struct stat opened {};
-  const bool read = ::fstat(fd, &opened) == 0 && opened.st_ino == st.st_ino &&
-                    opened.st_dev == st.st_dev && read_whole(fd, bytes, kCopyLimit);
+  const bool same =
+      ::fstat(fd, &opened) == 0 && opened.st_ino == st.st_ino && opened.st_dev == st.st_dev;
+  const auto read = same ? read_all(fd, kCopyLimit) : tl::unexpected(ReadFailure{});
   ::close(fd);
+  const std::string bytes = read.value_or(std::string());
   const auto parsed = read ? parse_recovery_copy(bytes) : std::nullopt;
   if (!parsed || parsed->file != base_name(target)) return told;
   if (already_judged(copy, bytes, target, target_st)) {
@@ -352,7 +349,7 @@ std::optional<std::string> finish_interrupted_rewrite(const std::string& target)
   if (same_file && (as_before || cut_short)) {
     const FileOps& ops = file_ops();
     bool touched = false;
-    if (overwrite(ops, target, parsed->bytes, touched)) return std::nullopt;  // next time
+    if (!overwrite(ops, target, parsed->bytes, touched)) return std::nullopt;  // next time
     sync_directory(ops, directory_of(target));
   }
   done_with(copy, bytes);

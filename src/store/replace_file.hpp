@@ -5,16 +5,18 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.hpp"
+
 namespace tagsmith {
 
 // The file a save of `name` really writes: `name` itself, or the file that a
 // chain of symbolic links leads to when every link belongs to this user or
 // to root. Anything else (a link of another user, a device, a FIFO, a
-// directory) is refused: empty, with the reason naming it.
-std::optional<std::string> save_target(const std::string& name, std::string& reason);
+// directory) is refused, the reason naming it.
+Result<std::string> save_target(const std::string& name);
 // Where that chain of links ends, whatever is there (nothing, a file, a
 // FIFO, a device); a link of another user is refused as above.
-std::optional<std::string> link_end(const std::string& name, std::string& reason);
+Result<std::string> link_end(const std::string& name);
 
 // Replaces the file `name` with `bytes` without ever leaving it torn: a
 // temporary file in the same directory, written, flushed and renamed over
@@ -24,8 +26,7 @@ std::optional<std::string> link_end(const std::string& name, std::string& reason
 // in place; finish_interrupted_rewrite() completes that after a crash.
 // A new file gets `create_mode` (less the umask). On failure the old file
 // is whole and the reason comes back ("write: No space left on device").
-std::optional<std::string> replace_file(const std::string& name, std::string_view bytes,
-                                        mode_t create_mode = 0666);
+Result<> replace_file(const std::string& name, std::string_view bytes, mode_t create_mode = 0666);
 
 // The housekeeping of a save, done by the holder of the file's lock: a
 // rewrite in place that a crash cut short is completed from its copy, and

@@ -1,12 +1,9 @@
 #include "tagsmith/book_commands.hpp"
 
-#include <langinfo.h>
-
 #include <CLI/CLI.hpp>
 #include <array>
 #include <clocale>
 #include <csignal>
-#include <cstring>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -20,13 +17,14 @@
 #include "tagsmith/csv_options.hpp"
 #include "tagsmith/numbers.hpp"
 #include "tagsmith/sheet_commands.hpp"
+#include "text/locale.hpp"
 
 namespace tagsmith::cli {
 namespace {
 
 book::Streams streams() {
   std::setlocale(LC_CTYPE, "");
-  return {std::cout, std::cerr, std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0};
+  return {std::cout, std::cerr, text::utf8_locale()};
 }
 
 // A command's status other than 0 becomes the program's, with nothing more

@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 #include "book/book_files.hpp"
+#include "platform/read_all.hpp"
 #include "store/datafiles.hpp"
 #include "store/replace_file.hpp"
 #include "tagsmith/commands.hpp"
@@ -105,15 +105,10 @@ void read_input(const std::string& path, const std::function<void(std::string_vi
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     throw Failure("cannot read " + name + ": it is a directory");
   }
-  std::vector<char> buf(std::size_t{1} << 20);
-  for (;;) {
-    const ssize_t n = ::read(fd, buf.data(), buf.size());
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw Failure(reason("read", name));
-    }
-    take(std::string_view(buf.data(), static_cast<std::size_t>(n)));
+  const auto read = read_pieces(fd, std::size_t{1} << 20, take);
+  if (!read) {
+    errno = read.error().error;
+    throw Failure(reason("read", name));
   }
 }
 
@@ -133,9 +128,8 @@ void write_output(const std::string& path, const std::string& bytes, Format form
     return;
   }
   refuse_data_file(path);
-  std::string reason;
-  const auto end = link_end(path, reason);
-  if (!end) throw Failure(path + " was not written: " + reason);
+  const auto end = link_end(path);
+  if (!end) throw Failure(path + " was not written: " + end.error().message);
   struct stat st {};
   if (::lstat(end->c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
     // A pipe or a device has nothing to replace: the bytes go straight in.
@@ -143,8 +137,8 @@ void write_output(const std::string& path, const std::string& bytes, Format form
     return;
   }
   // As the saves do: a full disk or a crash leaves the old file whole.
-  if (const auto failed = replace_file(path, bytes)) {
-    throw Failure(path + " was not written: " + *failed);
+  if (const auto written = replace_file(path, bytes); !written) {
+    throw Failure(path + " was not written: " + written.error().message);
   }
 }
 

@@ -1,7 +1,6 @@
 // tagsmith render and tagsmith preview: pictures of printer streams, and
 // of the label the label programs would print for an entry.
 #include <fcntl.h>
-#include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +22,7 @@
 #include "tagsmith/numbers.hpp"
 #include "tagsmith/output_file.hpp"
 #include "tagsmith/sheet_commands.hpp"
+#include "text/locale.hpp"
 
 namespace tagsmith::cli {
 namespace {
@@ -58,8 +58,7 @@ void add_picture_options(CLI::App* command, PictureOptions& o) {
 
 bool utf8_locale() {
   std::setlocale(LC_CTYPE, "");
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  return text::utf8_locale();
 }
 
 render::Paper paper_named(const std::string& name) {

@@ -16,6 +16,8 @@
 #include "print/fd_printer.hpp"
 #include "print/printer.hpp"
 #include "render/stream.hpp"
+#include "render/surfaces.hpp"
+#include "render/units.hpp"
 #include "tagsmith/commands.hpp"
 #include "tagsmith/csv_options.hpp"
 #include "tagsmith/layouts/label_text.hpp"
@@ -31,10 +33,10 @@
 #include "tagsmith/sheets/sheet_job.hpp"
 #include "tagsmith/sheets/sheet_layout.hpp"
 #include "tagsmith/sheets/sheet_stream.hpp"
-#include "tagsmith/sheets/surfaces.hpp"
 #include "tagsmith/sheets/text_labels.hpp"
 #include "tagsmith/stock/catalog.hpp"
 #include "tagsmith/stock_listing.hpp"
+#include "text/plural.hpp"
 
 namespace tagsmith::cli {
 namespace {
@@ -67,12 +69,24 @@ Format picture_format(const std::string& format, const std::string& output) {
   return f;
 }
 
+// A PNG or SVG shows the first sheet, on white.
 std::string picture_of(Format format, const stock::Size& page, int sheets, double dpi,
-                       const sheets::DrawSheet& draw) {
+                       const std::function<void(cairo_t*, int sheet)>& draw) {
+  const render::Size size{page.width, page.height};
+  const auto first_on_white = [&](cairo_t* cr) {
+    cairo_save(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_rectangle(cr, 0, 0, size.width, size.height);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    draw(cr, 0);
+  };
   switch (format) {
-    case Format::png: return sheets::png_of(page, dpi, draw);
-    case Format::svg: return sheets::svg_of(page, draw);
-    default: return sheets::pdf_of(page, sheets, draw);
+    case Format::png: return render::png_picture(size, dpi, first_on_white);
+    case Format::svg: return render::svg_picture(size, first_on_white);
+    default:
+      return render::pdf_document(
+          sheets, [&](int) { return size; }, draw);
   }
 }
 
@@ -365,17 +379,13 @@ Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,
   return out;
 }
 
-std::string plural(int n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 struct StockArgs {
   std::string stock_file;
   std::string test;
   std::string search;
   std::string output;
   std::string format;
-  double dpi = 150;
+  double dpi = render::kDefaultDpi;
 };
 
 void run_stock(const StockArgs& args) {
@@ -486,12 +496,12 @@ int print_sheets(const std::vector<int>& entries, int copies, bool single,
                  "--stock NAME -o FILE.pdf; nothing was printed\n";
     return 1;
   }
-  Sheets made = sheets_of(entries, copies, single, options, Format::pdf, 150);
+  Sheets made = sheets_of(entries, copies, single, options, Format::pdf, render::kDefaultDpi);
   if (const auto news =
           sheets::send_sheet_job(std::move(made.pdf_or_picture), made.stock, settings.timeout)) {
     if (news->on_its_way) {
-      std::cout << "Sent " << plural(made.labels, "label", "labels") << " on "
-                << plural(made.sheets, "sheet", "sheets") << " of " << made.stock.name
+      std::cout << "Sent " << text::count_of(made.labels, "label", "labels") << " on "
+                << text::count_of(made.sheets, "sheet", "sheets") << " of " << made.stock.name
                 << " to the print service as one job; not yet printed when tagsmith stopped "
                    "looking: "
                 << news->why << ".\n";
@@ -508,8 +518,8 @@ int print_sheets(const std::vector<int>& entries, int copies, bool single,
     }
     return 1;
   }
-  std::cout << "Sent " << plural(made.labels, "label", "labels") << " on "
-            << plural(made.sheets, "sheet", "sheets") << " of " << made.stock.name
+  std::cout << "Sent " << text::count_of(made.labels, "label", "labels") << " on "
+            << text::count_of(made.sheets, "sheet", "sheets") << " of " << made.stock.name
             << " to the print service as one job.\n";
   return 0;
 }
@@ -525,7 +535,7 @@ void add_stock_commands(CLI::App& app) {
   command->add_option("-o,--output", args->output, "File for the alignment sheet (pdf, png, svg)");
   command->add_option("-f,--format", args->format, "pdf, png or svg");
   command->add_option("--dpi", args->dpi, "Resolution of a PNG")
-      ->default_val(150)
+      ->default_val(render::kDefaultDpi)
       ->check(decimal_number())
       ->check(CLI::Range(10.0, 1200.0));
   command->add_option("--stock-file", args->stock_file,

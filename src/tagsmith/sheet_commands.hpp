@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "print/print_settings.hpp"
+#include "render/units.hpp"
 #include "tagsmith/csv_options.hpp"
 
 namespace CLI {
@@ -40,7 +41,7 @@ std::shared_ptr<SheetOptions> add_sheet_options(CLI::App* command, bool with_cop
 struct SheetPicture {
   std::string format;
   std::string output;
-  double dpi = 150;
+  double dpi = render::kDefaultDpi;
 };
 
 // preview with --stock or --csv; the exit status.

@@ -55,10 +55,9 @@ bool saves() {
 
 TEST(LockFile, MadeForTheSaveAndRemovedAfter) {
   ScopedTempDir dir;
-  std::string reason;
   {
-    auto lock = tagsmith::FileLock::take("add.dta", reason);
-    ASSERT_TRUE(lock) << reason;
+    auto lock = tagsmith::FileLock::take("add.dta");
+    ASSERT_TRUE(lock) << lock.error().message;
     const std::string note = read_file(kLockFile);
     EXPECT_EQ(note.rfind(tagsmith::maker_text(tagsmith::this_process()) + " ", 0), 0u) << note;
   }
@@ -84,9 +83,9 @@ TEST_P(LeftLock, BrokenOnlyWhenItsMakerIsProvablyGoneOrItIsOld) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     EXPECT_FALSE(file_exists(kLockFile));
   } else {
-    std::string reason;
-    EXPECT_FALSE(tagsmith::FileLock::take("add.dta", reason));
-    EXPECT_EQ(reason, "lock: another program keeps add.dta locked");
+    const auto lock = tagsmith::FileLock::take("add.dta");
+    ASSERT_FALSE(lock);
+    EXPECT_EQ(lock.error().message, "lock: another program keeps add.dta locked");
     EXPECT_EQ(read_file(kLockFile), GetParam().note);
     EXPECT_FALSE(file_exists("add.dta"));
   }

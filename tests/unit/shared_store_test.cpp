@@ -201,8 +201,7 @@ TEST(SharedSave, SaveWaitsForTheLockAndRereads) {
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    std::string reason;
-    auto lock = tagsmith::FileLock::take("add.dta", reason);
+    auto lock = tagsmith::FileLock::take("add.dta");
     [[maybe_unused]] const auto n = ::write(ready[1], lock ? "y" : "n", 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     write_file("add.dta", on_disk({"A", "O"}));
@@ -291,8 +290,7 @@ TEST(SharedRewrite, AChangeWhileWaitingForTheLockIsRefused) {
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    std::string reason;
-    auto lock = tagsmith::FileLock::take("add.dta", reason);
+    auto lock = tagsmith::FileLock::take("add.dta");
     [[maybe_unused]] const auto n = ::write(ready[1], lock ? "y" : "n", 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     write_file("add.dta", on_disk({"A", "B", "O"}));

@@ -23,8 +23,6 @@ constexpr std::chrono::milliseconds kLastQuestion{200};
 // libcups' own wait before it asks the watchdog whether to go on.
 constexpr double kWaitSlice = 0.1;
 
-LabelNews not_printed(std::string why) { return LabelNews{kNotPrinted, std::move(why)}; }
-
 std::string service_error(const CupsLibrary& lib, const std::string& what) {
   const char* detail = lib.last_error();
   return what + (detail != nullptr && *detail != '\0' ? std::string(": ") + detail : "");

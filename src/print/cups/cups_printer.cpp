@@ -16,8 +16,6 @@
 namespace tagsmith {
 namespace {
 
-LabelNews not_printed(std::string why) { return LabelNews{kNotPrinted, std::move(why)}; }
-
 constexpr const char* kJobName = "Tagsmith label";
 
 // A raw queue gets the printer's own bytes; a destination that prints PDF

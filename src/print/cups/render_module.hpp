@@ -1,10 +1,13 @@
 #pragma once
-// The PDF module (render/label_pdf_module.h), opened the first time a label
-// goes to a printer that takes PDF. It is installed beside the programs, in
-// ../lib/tagsmith/, or found next to them in the build tree.
+// The PDF module (its entry point in label_pdf_module.h, built from
+// render/), opened the first time a label goes to a printer that takes
+// PDF. It is installed beside the programs, in ../lib/tagsmith/, or found
+// next to them in the build tree.
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "print/cups/label_pdf_module.h"
 
 namespace tagsmith {
 
@@ -33,8 +36,7 @@ class RenderModule {
   LabelPdf label_pdf(std::string_view stream) const;
 
  private:
-  using Entry = int (*)(const char*, std::size_t, void (*)(void*, const char*, std::size_t), void*,
-                        char*, std::size_t);
+  using Entry = decltype(&tagsmith_render_label_pdf);
   Entry entry_ = nullptr;
   std::string problem_;
 };

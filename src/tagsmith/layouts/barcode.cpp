@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <memory>
 
+#include "render/units.hpp"
+
 namespace tagsmith::layouts {
 namespace {
 
-constexpr double kMm = 72.0 / 25.4;
+constexpr double kMm = render::kPointsPerMm;
 
 struct SymbolDelete {
   void operator()(zint_symbol* s) const { ZBarcode_Delete(s); }

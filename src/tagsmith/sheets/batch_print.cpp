@@ -2,13 +2,9 @@
 
 #include <string>
 
+#include "text/plural.hpp"
+
 namespace tagsmith::sheets {
-namespace {
-
-std::string labels(std::size_t n) { return std::to_string(n) + (n == 1 ? " label" : " labels"); }
-
-}  // namespace
-
 int print_batch(const std::function<void(const LabelSink&)>& feed, std::size_t total,
                 PrinterStream& printer, std::ostream& out, std::ostream& err) {
   std::size_t printed = 0;
@@ -18,7 +14,8 @@ int print_batch(const std::function<void(const LabelSink&)>& feed, std::size_t t
     if (const auto reason = printer.end_label()) {
       err << "tagsmith: label " << printed + 1 << " of " << total << " (address "
           << label.address + 1 << ") was not printed: " << *reason << "\n"
-          << "tagsmith: " << labels(printed) << " printed before it; nothing more was sent\n";
+          << "tagsmith: " << text::count_of(printed, "label", "labels")
+          << " printed before it; nothing more was sent\n";
       failed = true;
       return false;
     }
@@ -26,7 +23,7 @@ int print_batch(const std::function<void(const LabelSink&)>& feed, std::size_t t
     return true;
   });
   if (failed) return 1;
-  out << "Printed " << labels(printed) << ".\n";
+  out << "Printed " << text::count_of(printed, "label", "labels") << ".\n";
   return 0;
 }
 

@@ -5,10 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "render/units.hpp"
+
 namespace tagsmith::stock {
 
-inline constexpr double kPointsPerInch = 72.0;
-inline constexpr double kPointsPerMm = 72.0 / 25.4;
+using render::kPointsPerInch;
+using render::kPointsPerMm;
 
 struct Size {
   double width = 0;  // points

@@ -15,6 +15,9 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/read_all.hpp"
+#include "text/utf8.hpp"
+
 namespace tagsmith::stock {
 namespace {
 
@@ -53,22 +56,6 @@ struct Closer {
   Closer& operator=(const Closer&) = delete;
   ~Closer() { ::close(fd); }
 };
-
-// Bytes of the UTF-8 character text starts with; 0 when it does not start
-// with one.
-std::size_t utf8_length(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  if (lead < 0x80) return 1;
-  const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                             : lead >= 0xE0 && lead <= 0xEF ? 3
-                             : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                            : 0;
-  if (length == 0 || text.size() < length) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((static_cast<unsigned char>(text[k]) & 0xC0) != 0x80) return 0;
-  }
-  return length;
-}
 
 std::string too_long(double points) {
   return format_length(std::fabs(points)) + " is longer than any stock has (at most " +
@@ -212,7 +199,7 @@ std::string printable(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const auto byte = static_cast<unsigned char>(text[i]);
-    const std::size_t length = utf8_length(text.substr(i));
+    const std::size_t length = text::utf8_length(text.substr(i));
     if (byte == 0xC2 && length == 2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
       // U+0080 to U+009F
       std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned char>(text[i + 1]));
@@ -348,18 +335,10 @@ StockFile load_stock_file(const std::string& path, bool must_exist) {
   const std::string too_large = "is larger than any stock file (at most " +
                                 std::to_string(kLargestStockFile / 1024) + " KiB)";
   if (static_cast<std::uintmax_t>(st.st_size) > kLargestStockFile) return refused(too_large);
-  std::string text;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return refused(std::string("cannot be read: ") + std::strerror(errno));
-    if (n == 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
-    // A file that grows while it is read is bounded all the same.
-    if (text.size() > kLargestStockFile) return refused(too_large);
-  }
-  return parse_stock_file(text, path);
+  const auto text = read_all(fd, kLargestStockFile);
+  if (!text && text.error().error == 0) return refused(too_large);
+  if (!text) return refused(std::string("cannot be read: ") + std::strerror(text.error().error));
+  return parse_stock_file(*text, path);
 }
 
 std::string default_stock_file() {

@@ -1,7 +1,8 @@
 #pragma once
-// The entry point of the PDF module, which the label programs open only
-// when a label first goes to a printer that takes PDF: cairo and the font
-// libraries linked in would slow every start of the program.
+// The entry point of the PDF module (render/label_pdf_module.cpp), which
+// the label programs open only when a label first goes to a printer that
+// takes PDF: cairo and the font libraries linked in would slow every start
+// of the program.
 #include <stddef.h>  // NOLINT(modernize-deprecated-headers): a C interface
 
 #ifdef __cplusplus
