@@ -12,9 +12,11 @@
 #include "book/book_files.hpp"
 #include "label/glyphs.hpp"
 #include "label/label.hpp"
+#include "print/cups/cups_printer.hpp"
 #include "print/cups/open_printer.hpp"
 #include "print/fd_printer.hpp"
 #include "print/printer.hpp"
+#include "render/output.hpp"
 #include "render/stream.hpp"
 #include "render/surfaces.hpp"
 #include "render/units.hpp"
@@ -472,14 +474,38 @@ int print_sheets(const std::vector<int>& entries, int copies, bool single,
              " layout and barcodes go on stock (--stock NAME), as one PDF job");
     }
     // Each row as the label programs print a label: same routes, same bytes.
-    const std::unique_ptr<PrinterStream> printer = open_printer_stream(settings);
+    // A printer that prints PDF gets the label's picture, the text as typed;
+    // printer bytes stay code page 437.
+    std::unique_ptr<PrinterStream> printer;
+    const book::Lines* text = nullptr;  // of the label being printed
+    const bool pictures =
+        !open_for_writing(kPrinterFd) && label_format(settings) == PrintFormat::pdf;
+    if (pictures) {
+      auto cups = std::make_unique<CupsPrinter>(settings, PasswordPrompt{});
+      cups->draw_pdf_with([&text](const std::string& bytes) {
+        sheets::FedLabel label;
+        label.bytes = bytes;
+        label.text = text;
+        try {
+          return LabelPdf{sheets::label_pdf(label), {}};
+        } catch (const render::RenderError& e) {
+          return LabelPdf{{}, e.what()};
+        }
+      });
+      printer = std::move(cups);
+    } else {
+      printer = open_printer_stream(settings);
+    }
     Progress progress(options.quiet);
-    Run run = checked_run(entries, copies, options, sheets::LineKind::code_page, progress);
+    Run run =
+        checked_run(entries, copies, options,
+                    pictures ? sheets::LineKind::unicode : sheets::LineKind::code_page, progress);
     const GlyphSet& glyphs = single ? single_line_glyphs : double_line_glyphs;
     progress.drawing(run.labels);
     const int status = sheets::print_batch(
         [&](const sheets::LabelSink& sink) {
           feed(run, glyphs, [&](const sheets::FedLabel& label) {
+            text = label.text;
             const bool go_on = sink(label);
             progress.printed(label.address + 1);
             return go_on;

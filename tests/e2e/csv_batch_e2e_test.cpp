@@ -123,7 +123,9 @@ struct Name {
   std::string shown;  // as the PDF's text must give it back
 };
 
-TEST(CsvBatchE2E, NamesInEveryScriptAreDrawnAsTypedOnTheSheet) {
+// Latin-1, Latin Extended, decomposed, Greek and Cyrillic, and CJK where a
+// font has it.
+std::vector<Name> names_in_every_script() {
   std::vector<Name> names = {
       {"Latin-1", "S\xC3\xB8ren \xC3\x98rsted", "S\xC3\xB8ren \xC3\x98rsted"},
       {"Latin Extended", "\xC5\x81ukasz \xC5\xBB\xC3\xB3\xC5\x82\xC4\x87",
@@ -134,22 +136,35 @@ TEST(CsvBatchE2E, NamesInEveryScriptAreDrawnAsTypedOnTheSheet) {
       {"Cyrillic", "\xD0\x9F\xD1\x91\xD1\x82\xD1\x80", "\xD0\x9F\xD1\x91\xD1\x82\xD1\x80"},
   };
   // CJK shows where a font has it; the other scripts need no more than
-  // DejaVu Sans Mono.
+  // DejaVu Sans and DejaVu Sans Mono.
   if (!e2e::command_output("fc-list :lang=ja family").empty()) {
     names.push_back(
         {"CJK", "\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83\xBD", "\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83\xBD"});
   }
+  return names;
+}
+
+// The names on the layout's sheet, read back from its PDF.
+void names_read_back(const std::vector<std::string>& layout) {
+  const std::vector<Name> names = names_in_every_script();
   TempDir dir;
   std::string csv = "line1,line2,line3,line4,line5\n";
   for (const Name& n : names) csv += n.typed + ",2 Rue Haute,,,\n";
   dir.write("names.csv", csv);
-  const Outcome r =
-      tagsmith(dir, {"preview", "--csv", "names.csv", "--stock", "letter-2x5", "-o", "names.pdf"},
-               {}, {}, lsan_options_with_cairo(dir));
+  std::vector<std::string> args = {"preview",    "--csv", "names.csv", "--stock",
+                                   "letter-2x5", "-o",    "names.pdf"};
+  args.insert(args.end(), layout.begin(), layout.end());
+  const Outcome r = tagsmith(dir, args, {}, {}, lsan_options_with_cairo(dir));
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string text = e2e::command_output("pdftotext '" + dir.file("names.pdf") + "' -");
   for (const Name& n : names) EXPECT_TRUE(has(text, n.shown)) << n.script << "\n" << text;
   EXPECT_FALSE(has(text, "?")) << text;
+}
+
+TEST(CsvBatchE2E, NamesInEveryScriptAreDrawnAsTypedOnTheSheet) { names_read_back({}); }
+
+TEST(CsvBatchE2E, NamesInEveryScriptAreDrawnAsTypedOnAnAddressLayoutSheet) {
+  names_read_back({"--layout", "address"});
 }
 
 TEST(CsvBatchE2E, TwoShopsExportsGoOnSheetsThroughAMappingKeptByName) {
@@ -306,9 +321,16 @@ TEST(CsvBatchE2E, TheAddressLayoutStreamsEveryRowInBoundedMemory) {
   EXPECT_TRUE(has(tail, "Anna Berg " + k) && has(tail, k + " Lake Rd")) << tail;
 }
 
+// Enough rows for a run well past the second before progress shows.
+#ifdef TAGSMITH_SANITIZED
+constexpr int kProgressRows = 2000;
+#else
+constexpr int kProgressRows = 10000;
+#endif
+
 TEST(CsvBatchE2E, ProgressIsShownOnATerminalAndNotWithQuiet) {
   TempDir dir;
-  dir.write("many.csv", rows_csv(kManyRows / 10));
+  dir.write("many.csv", rows_csv(kProgressRows));
   for (const bool quiet : {false, true}) {
     e2e::SessionOptions options;
     options.program = TAGSMITH_PATH;

@@ -2,7 +2,9 @@
 # Prints labels on sheet stock through a private CUPS server: on a queue
 # that is not raw, the sheets arrive as one PDF job of the stock's page
 # size; a raw queue is refused and gets nothing; so is a queue that asks for
-# a password; a paused queue is told as waiting.
+# a password; a paused queue is told as waiting. A CSV batch without stock
+# goes label by label: as a PDF that keeps every letter to a printer that
+# prints PDF, as code page 437 bytes to a raw queue.
 #
 # Usage: bash sheet_print_test.sh <directory holding tagsmith>
 set -u
@@ -214,6 +216,54 @@ waiting=$(lpstat -o sheets 2>/dev/null | wc -l)
 [ "$waiting" = 1 ] && pass "the job waits in the paused queue" || fail "$waiting jobs wait in the paused queue"
 cancel -a sheets 2>/dev/null
 cupsenable sheets
+
+# --- 5. A CSV batch without stock: a printer that prints PDF keeps every letter -----
+lpadmin -p labels -E -v "tsfile:$tmp/out/labels.pdf" -P "$tmp/ppd/pdf.ppd" 2>>"$tmp/lpadmin.err" \
+  || { cat "$tmp/lpadmin.err"; die "lpadmin cannot make the labels queue"; }
+lpadmin -d labels || die "lpadmin -d labels"
+cat >"$work/names.csv" <<'EOF'
+line1,line2,line3,line4,line5
+Łukasz Żółć,Пётр Чайковский,Αθηνά Παππά,,
+EOF
+out=$tmp/out/labels.pdf
+tagsmith print --csv names.csv >"$tmp/names.out" 2>&1
+status=$?
+if [ "$status" = 0 ] && grep -q 'Printed 1 label' "$tmp/names.out"; then
+  pass "print --csv printed on the PDF printer: $(cat "$tmp/names.out")"
+else
+  fail "print --csv on the PDF printer: status $status: $(cat "$tmp/names.out")"
+fi
+if wait_for "$out"; then
+  text=$(pdftotext "$out" -)
+  for name in 'Łukasz Żółć' 'Пётр Чайковский' 'Αθηνά Παππά'; do
+    case "$text" in
+      *"$name"*) pass "the PDF the printer got reads $name" ;;
+      *) fail "no $name in the PDF the printer got: $text" ;;
+    esac
+  done
+  case "$text" in
+    *'?'*) fail "a stand-in ? in the PDF the printer got: $text" ;;
+    *) pass "no stand-in ? in it" ;;
+  esac
+  case "$(cat "$out.job")" in
+    $'Tagsmith label\napplication/pdf\n'*) pass "one job of application/pdf" ;;
+    *) fail "the job as the backend saw it: $(tr '\n' '|' <"$out.job")" ;;
+  esac
+else
+  fail "no label arrived"; tail -20 "$tmp/log/error_log"
+fi
+# The same batch on the raw queue is printer bytes: code page 437, so Ł is refused.
+lpadmin -d raw || die "lpadmin -d raw"
+rm -f "$tmp/out/raw.prn"
+tagsmith print --csv names.csv >"$tmp/names-raw.out" 2>&1
+status=$?
+if [ "$status" = 1 ] && grep -q 'row 2, column 1 (line1): the field holds the character LATIN CAPITAL LETTER L WITH STROKE (Ł), U+0141, which code page 437 has not got' "$tmp/names-raw.out"; then
+  pass "the raw queue's batch is refused by name and row"
+else
+  fail "print --csv on the raw queue: status $status: $(cat "$tmp/names-raw.out")"
+fi
+sleep 0.3
+[ -e "$tmp/out/raw.prn" ] && fail "a label reached the raw queue" || pass "nothing sent to the raw queue"
 
 [ "$failures" = 0 ] || { echo "$failures failure(s)"; exit 1; }
 echo "all passed"

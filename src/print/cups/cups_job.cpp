@@ -253,4 +253,16 @@ std::optional<LabelNews> send_job(const CupsLibrary& lib, JobWatchdog& watchdog,
   return news;
 }
 
+std::optional<DestinationFacts> destination_facts(const CupsLibrary& lib, JobWatchdog& watchdog) {
+  const Http http = connect(lib, watchdog);
+  if (!http) return std::nullopt;
+  auto freer = [&lib](cups_dest_t* dest) { lib.free_dests(1, dest); };
+  std::unique_ptr<cups_dest_t, decltype(freer)> dest(lib.named_dest(http.get(), nullptr, nullptr),
+                                                     freer);
+  if (!dest || watchdog.timed_out()) return std::nullopt;
+  DestinationFacts facts = facts_of(lib, http.get(), *dest, printer_uri(lib, *dest));
+  if (watchdog.timed_out()) return std::nullopt;
+  return facts;
+}
+
 }  // namespace tagsmith

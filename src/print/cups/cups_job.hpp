@@ -36,4 +36,8 @@ using DocumentFor = std::function<std::variant<JobDocument, std::string>(const D
 std::optional<LabelNews> send_job(const CupsLibrary& lib, JobWatchdog& watchdog,
                                   const std::string& what, const DocumentFor& document_for);
 
+// The default destination's facts, asked within the watchdog's deadline;
+// empty when the service or its default destination cannot be reached.
+std::optional<DestinationFacts> destination_facts(const CupsLibrary& lib, JobWatchdog& watchdog);
+
 }  // namespace tagsmith

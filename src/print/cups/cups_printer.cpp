@@ -23,15 +23,21 @@ constexpr const char* kJobName = "Tagsmith label";
 // The media is the queue's: a desk printer holds A4 or Letter, and asking
 // it for a label-sized sheet would have it wait for paper nobody loads.
 std::variant<JobDocument, std::string> label_for(const DestinationFacts& facts, PrintFormat setting,
-                                                 std::string& label) {
+                                                 std::string& label,
+                                                 const CupsPrinter::PdfDrawer& draw) {
   JobDocument doc;
   doc.name = kJobName;
   if (format_for(setting, facts) == PrintFormat::raw) {
+    if (draw) {
+      return "the printer " + facts.name +
+             " takes the printer's own bytes now, and the labels were made for one that prints "
+             "PDF";
+    }
     doc.format = CUPS_FORMAT_RAW;
     doc.bytes = std::move(label);
     return doc;
   }
-  LabelPdf drawn = render_module().label_pdf(label);
+  LabelPdf drawn = draw ? draw(label) : render_module().label_pdf(label);
   if (drawn.pdf.empty()) {
     return "the label could not be drawn as a PDF for the printer " + facts.name + " (" +
            drawn.error + ")";
@@ -67,7 +73,20 @@ class QuietStderr {
   int saved_ = -1;
 };
 
+const char* no_password(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
+
 }  // namespace
+
+PrintFormat label_format(const PrintSettings& settings) {
+  if (settings.format != PrintFormat::automatic) return settings.format;
+  const CupsLibrary& lib = cups_library();
+  if (!lib.loaded()) return PrintFormat::raw;
+  JobWatchdog watchdog(settings.timeout);
+  const QuietStderr quiet;
+  lib.set_password_cb(&no_password, nullptr);
+  const std::optional<DestinationFacts> facts = destination_facts(lib, watchdog);
+  return facts ? format_for(settings.format, *facts) : PrintFormat::raw;
+}
 
 std::optional<LabelNews> CupsPrinter::deliver_label() {
   std::string label;
@@ -84,7 +103,7 @@ std::optional<LabelNews> CupsPrinter::deliver_label() {
     const QuietStderr quiet;
     const PasswordAsk password(lib, watchdog, ask_);
     news = send_job(lib, watchdog, "the label", [&](const DestinationFacts& facts) {
-      return label_for(facts, settings_.format, label);
+      return label_for(facts, settings_.format, label, draw_);
     });
     password.rethrow();
     end_if_signalled();

@@ -1,8 +1,11 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <utility>
 
 #include "print/cups/cups_password.hpp"
+#include "print/cups/render_module.hpp"
+#include "print/print_format.hpp"
 #include "print/print_settings.hpp"
 #include "print/printer.hpp"
 
@@ -21,10 +24,22 @@ class CupsPrinter final : public PrinterStream {
   std::optional<std::string> end_label() override;
   std::optional<LabelNews> deliver_label() override;
 
+  // Draws a label's PDF from its bytes, for a destination that prints PDF.
+  using PdfDrawer = std::function<LabelPdf(const std::string& bytes)>;
+  // The labels are drawn by `draw` rather than from their bytes alone (text
+  // that the code page lacks goes on the page): they go to no raw queue.
+  void draw_pdf_with(PdfDrawer draw) { draw_ = std::move(draw); }
+
  private:
   PrintSettings settings_;
   PasswordPrompt ask_;
   std::string job_;
+  PdfDrawer draw_;
 };
+
+// How a label sent now to the default destination would go: the printer's
+// own bytes, or a PDF. Raw when the service cannot say; nothing is asked
+// for a password.
+PrintFormat label_format(const PrintSettings& settings);
 
 }  // namespace tagsmith

@@ -11,7 +11,6 @@
 namespace tagsmith::layouts {
 namespace {
 
-constexpr const char* kFont = "DejaVu Sans";
 // Baseline to baseline, in text sizes.
 constexpr double kLeading = 1.2;
 // The rule under the sender, and the room about it, in points.
@@ -72,51 +71,40 @@ double sender_height(const LabelText& label, double from_size) {
   return block_height(label.from.size(), from_size) + 2 * kRuleGap + kRuleWidth;
 }
 
-void show_lines(cairo_t* cr, const std::vector<std::string>& lines, double x, double top,
-                double size) {
+void show_lines(cairo_t* cr, TextFont& font, const std::vector<std::string>& lines, double x,
+                double top, double size) {
   cairo_set_font_size(cr, size);
-  cairo_font_extents_t font;
-  cairo_font_extents(cr, &font);
+  cairo_font_extents_t extents;
+  cairo_font_extents(cr, &extents);
   // The first baseline where the font's ascent stands on the top.
-  double baseline = top + font.ascent + (size * kLeading - font.ascent - font.descent) / 2;
+  double baseline = top + extents.ascent + (size * kLeading - extents.ascent - extents.descent) / 2;
   for (const std::string& line : lines) {
     cairo_move_to(cr, x, baseline);
-    cairo_show_text(cr, line.c_str());
+    font.show(cr, line);
     baseline += size * kLeading;
   }
 }
 
-void select_font(cairo_t* cr) {
-  cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  cairo_set_font_options(cr, options);
-  cairo_font_options_destroy(options);
-}
-
 // The lines centred as a block in the box, left-aligned within it.
-void centred_block(cairo_t* cr, const std::vector<std::string>& lines, const Box& box,
-                   double size) {
+void centred_block(cairo_t* cr, TextFont& font, const std::vector<std::string>& lines,
+                   const Box& box, double size) {
   cairo_set_font_size(cr, 1);
   double w = 0;
-  for (const std::string& line : lines) {
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr, line.c_str(), &extents);
-    w = std::max(w, extents.x_advance);
-  }
+  for (const std::string& line : lines) w = std::max(w, font.advance(cr, line));
   const double h = block_height(lines.size(), size);
-  show_lines(cr, lines, box.x + (box.width - w * size) / 2, box.y + (box.height - h) / 2, size);
+  show_lines(cr, font, lines, box.x + (box.width - w * size) / 2, box.y + (box.height - h) / 2,
+             size);
 }
 
-void draw_barcode(cairo_t* cr, const Symbol& symbol, const Fitted& fitted, const Box& room) {
+void draw_barcode(cairo_t* cr, TextFont& font, const Symbol& symbol, const Fitted& fitted,
+                  const Box& room) {
   const double w = symbol.width * fitted.module;
   const double x = room.x + (room.width - w) / 2;
   draw_symbol(cr, symbol, fitted, x, room.y + kRuleGap);
   cairo_set_font_size(cr, 1);
-  cairo_text_extents_t extents;
-  cairo_text_extents(cr, symbol.data.c_str(), &extents);
-  const double size = std::min(kCaptionText, room.width / std::max(extents.x_advance, 1e-9));
-  show_lines(cr, {symbol.data}, room.x + (room.width - extents.x_advance * size) / 2,
+  const double advance = font.advance(cr, symbol.data);
+  const double size = std::min(kCaptionText, room.width / std::max(advance, 1e-9));
+  show_lines(cr, font, {symbol.data}, room.x + (room.width - advance * size) / 2,
              room.y + kRuleGap + fitted.bar_height, size);
 }
 
@@ -144,13 +132,10 @@ Measure cairo_measure() {
   auto surface = std::shared_ptr<cairo_surface_t>(
       cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr), cairo_surface_destroy);
   auto cr = std::shared_ptr<cairo_t>(cairo_create(surface.get()), cairo_destroy);
-  select_font(cr.get());
+  TextFont::select(cr.get());
   cairo_set_font_size(cr.get(), 1);
-  return [surface, cr](const std::string& text) {
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr.get(), text.c_str(), &extents);
-    return extents.x_advance;
-  };
+  auto font = std::make_shared<TextFont>();
+  return [surface, cr, font](const std::string& text) { return font->advance(cr.get(), text); };
 }
 
 RunFit fit_run(Kind kind, const std::vector<LabelText>& labels, const stock::Stock& stock,
@@ -215,26 +200,26 @@ RunFit RunFitter::result() const {
   return fit;
 }
 
-void draw_label(cairo_t* cr, Kind kind, const LabelText& label, const stock::Rect& cell,
-                double padding, const RunSizes& sizes) {
+void draw_label(cairo_t* cr, TextFont& font, Kind kind, const LabelText& label,
+                const stock::Rect& cell, double padding, const RunSizes& sizes) {
   cairo_save(cr);
   cairo_set_source_rgb(cr, 0, 0, 0);
-  select_font(cr);
+  TextFont::select(cr);
   Box box = inner(cell, padding);
   if (label.barcode) {
     if (const auto fitted = barcode_fit(*label.barcode, box)) {
       const double height = barcode_room(*fitted);
-      draw_barcode(cr, *label.barcode, *fitted,
+      draw_barcode(cr, font, *label.barcode, *fitted,
                    {box.x, box.y + box.height - height, box.width, height});
       box.height -= height;
     }
   }
   switch (kind) {
-    case Kind::address: centred_block(cr, label.recipient, box, sizes.main); break;
-    case Kind::return_address: centred_block(cr, label.from, box, sizes.main); break;
+    case Kind::address: centred_block(cr, font, label.recipient, box, sizes.main); break;
+    case Kind::return_address: centred_block(cr, font, label.from, box, sizes.main); break;
     case Kind::shipping: {
       if (!label.from.empty()) {
-        show_lines(cr, label.from, box.x, box.y, sizes.from);
+        show_lines(cr, font, label.from, box.x, box.y, sizes.from);
         const double rule = box.y + block_height(label.from.size(), sizes.from) + kRuleGap;
         cairo_set_line_width(cr, kRuleWidth);
         cairo_move_to(cr, box.x, rule + kRuleWidth / 2);
@@ -246,7 +231,7 @@ void draw_label(cairo_t* cr, Kind kind, const LabelText& label, const stock::Rec
       }
       // The recipient in the room below the rule, from its top.
       const double h = block_height(label.recipient.size(), sizes.main);
-      show_lines(cr, label.recipient, box.x, box.y + std::max(0.0, (box.height - h) / 4),
+      show_lines(cr, font, label.recipient, box.x, box.y + std::max(0.0, (box.height - h) / 4),
                  sizes.main);
       break;
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tagsmith/layouts/barcode.hpp"
+#include "tagsmith/layouts/text_font.hpp"
 #include "tagsmith/stock/stock.hpp"
 
 namespace tagsmith::layouts {
@@ -38,7 +39,7 @@ struct LabelText {
 
 // The width of a line at a text size of 1 pt.
 using Measure = std::function<double(const std::string&)>;
-// DejaVu Sans through cairo, as the labels are drawn.
+// DejaVu Sans and its fallback through cairo, as the labels are drawn.
 Measure cairo_measure();
 
 // The text sizes of a run and the room its barcodes take.
@@ -73,7 +74,7 @@ class RunFitter {
 };
 
 // Draws one label in its cell.
-void draw_label(cairo_t* cr, Kind kind, const LabelText& label, const stock::Rect& cell,
-                double padding, const RunSizes& sizes);
+void draw_label(cairo_t* cr, TextFont& font, Kind kind, const LabelText& label,
+                const stock::Rect& cell, double padding, const RunSizes& sizes);
 
 }  // namespace tagsmith::layouts

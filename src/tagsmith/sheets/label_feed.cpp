@@ -6,6 +6,7 @@
 #include "book/entries.hpp"
 #include "book/unicode_text.hpp"
 #include "label/label.hpp"
+#include "render/output.hpp"
 #include "render/stream.hpp"
 
 namespace tagsmith::sheets {
@@ -76,6 +77,8 @@ render::Page label_page(const FedLabel& label) {
   }
   return page;
 }
+
+std::string label_pdf(const FedLabel& label) { return render::render_pdf({label_page(label)}); }
 
 std::string widest_label(const AddressRecord& header, std::size_t line1_characters,
                          const GlyphSet& glyphs) {

@@ -36,6 +36,10 @@ std::optional<std::string> feed_csv(CsvBatch& batch, const AddressRecord& header
 // over the stand-ins for what the code page lacks.
 render::Page label_page(const FedLabel& label);
 
+// The label as a PDF of its own page, the address drawn as typed: what a
+// printer that prints PDF gets. Throws render::RenderError.
+std::string label_pdf(const FedLabel& label);
+
 // A label as wide as the widest of a batch, to check the stock against.
 std::string widest_label(const AddressRecord& header, std::size_t line1_characters,
                          const GlyphSet& glyphs);

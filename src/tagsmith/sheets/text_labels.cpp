@@ -85,7 +85,7 @@ void TextSheetStream::flush() {
       [this, first](cairo_t* cr) {
         for (std::size_t i = 0; i < pending_.size(); ++i) {
           const int cell = first + static_cast<int>(i);
-          layouts::draw_label(cr, kind_, pending_[i], stock::cell_rect(stock_, cell),
+          layouts::draw_label(cr, font_, kind_, pending_[i], stock::cell_rect(stock_, cell),
                               stock_.padding, sizes_);
         }
       },

@@ -70,6 +70,7 @@ class TextSheetStream {
   int start_;
   layouts::RunSizes sizes_;
   DrawFull draw_;
+  layouts::TextFont font_;
   std::vector<layouts::LabelText> pending_;
   int sheets_ = 0;
   int labels_ = 0;

@@ -1,0 +1,31 @@
+#pragma once
+// The text of the layouts in DejaVu Sans, and what it lacks (CJK) in the
+// first font fontconfig offers with it, as the framed label's picture
+// does: measured and drawn a run of one face at a time.
+#include <cairo.h>
+
+#include <string>
+
+#include "render/fallback_fonts.hpp"
+
+namespace tagsmith::layouts {
+
+class TextFont {
+ public:
+  TextFont();
+  // Makes DejaVu Sans the face of `cr`, with metrics unhinted.
+  static void select(cairo_t* cr);
+  // The advance of `text` (UTF-8) at the font size of `cr`.
+  double advance(cairo_t* cr, const std::string& text);
+  // Shows `text` at the current point, which moves past it.
+  void show(cairo_t* cr, const std::string& text);
+
+ private:
+  // Calls `run(face, piece)` for each piece of one face, in order; the face
+  // is null for DejaVu Sans's own.
+  template <typename Run>
+  void each_run(const std::string& text, Run run);
+  render::FallbackFonts fallback_;
+};
+
+}  // namespace tagsmith::layouts
