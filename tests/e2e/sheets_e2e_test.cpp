@@ -42,7 +42,7 @@ Result tagsmith(const TempDir& dir, const std::vector<std::string>& args,
   command.args = args;
   command.cwd = dir.path();
   if (!fd4_file.empty()) command.fd4_path = fd4_file;
-  for (const auto& [name, value] : env) command.env.push_back(name + "=" + value);
+  for (const auto& [name, value] : env) command.env.emplace_back(name + "=").append(value);
   const testing_support::CommandResult done =
       testing_support::run_command(command, std::chrono::minutes(5));
   return {done.status.exited ? done.status.code : 128 + done.status.signal, done.out, done.err};

@@ -594,7 +594,8 @@ CommandResult run_detached(const SessionOptions& options, std::chrono::milliseco
   command.cwd = options.cwd;
   command.lang = options.lang;
   command.env = {"TERM=" + options.term};
-  for (const auto& [name, value] : options.extra_env) command.env.push_back(name + "=" + value);
+  for (const auto& [name, value] : options.extra_env)
+    command.env.emplace_back(name + "=").append(value);
   command.file_size_limit = options.file_size_limit;
   return run_command(command, timeout);
 }
