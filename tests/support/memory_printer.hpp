@@ -10,9 +10,9 @@ namespace testing_support {
 class MemoryPrinter final : public tagsmith::PrinterStream {
  public:
   void put(std::uint8_t byte) override { bytes.push_back(static_cast<char>(byte)); }
-  Result<> end_label() override {
+  tagsmith::Result<> end_label() override {
     ++labels;
-    if (failure) return tl::unexpected(Error{*failure});
+    if (failure) return tl::unexpected(tagsmith::Error{*failure});
     return {};
   }
   std::string bytes;
