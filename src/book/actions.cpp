@@ -125,8 +125,8 @@ int export_entries(const std::optional<std::string>& file, const Streams& io,
   std::size_t exported = 0;
   const bool to_out = !file || *file == "-";
   if (!to_out) {
-    if (const auto refused = refusal_of_data_file(*file)) {
-      io.err << "tagsmith: " << *refused << "; nothing was exported\n";
+    if (const auto allowed = check_not_data_file(*file); !allowed) {
+      io.err << "tagsmith: " << allowed.error().message << "; nothing was exported\n";
       return 1;
     }
   }
@@ -249,8 +249,8 @@ int set_header(const std::array<std::string, 5>& lines, const Streams& io) {
     tell_problems(io, std::string("the FROM header is unchanged:"), checked.problems);
     return 1;
   }
-  if (const auto problem = save_header(checked.records.front())) {
-    io.err << "tagsmith: " << *problem << "; the FROM header is unchanged\n";
+  if (const auto saved = save_header(checked.records.front()); !saved) {
+    io.err << "tagsmith: " << saved.error().message << "; the FROM header is unchanged\n";
     return 1;
   }
   io.out << "The FROM header is replaced.\n";
@@ -267,10 +267,10 @@ int edit_read(AddressFile& book, int n, int k, const std::string& text, const St
               const std::vector<std::string>& if_line1) {
   if (refuse_cut(book, io)) return 1;
   const Entries read = book.entries;
-  auto problem = check_first_lines(book.entries, {n}, if_line1, io.utf8);
-  if (!problem) problem = edit_entry(book.entries, n, k, text);
-  if (problem) {
-    io.err << "tagsmith: " << *problem << "; nothing was changed\n";
+  auto edited = check_first_lines(book.entries, {n}, if_line1, io.utf8);
+  if (edited) edited = edit_entry(book.entries, n, k, text);
+  if (!edited) {
+    io.err << "tagsmith: " << edited.error().message << "; nothing was changed\n";
     return 1;
   }
   const SaveOutcome outcome = replace_addresses(book, book.entries);
@@ -297,8 +297,8 @@ int delete_read(AddressFile& book, const std::vector<int>& numbers, const Stream
   if (refuse_cut(book, io)) return 1;
   const Entries read = book.entries;
   Deletion deletion;
-  if (const auto problem = check_first_lines(book.entries, numbers, if_line1, io.utf8)) {
-    deletion.told = *problem;
+  if (const auto named = check_first_lines(book.entries, numbers, if_line1, io.utf8); !named) {
+    deletion.told = named.error().message;
   } else {
     deletion = delete_entries(book.entries, numbers, io.utf8);
   }

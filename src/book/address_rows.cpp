@@ -52,9 +52,9 @@ bool CsvSettings::mapped() const {
                      [](const std::string& t) { return !t.empty(); });
 }
 
-std::optional<std::string> parse_template(const std::string& text, LineTemplate& out) {
+Result<LineTemplate> parse_template(const std::string& text) {
+  LineTemplate out;
   out.source = text;
-  out.pieces.clear();
   const auto literal = [&out](char c) {
     if (out.pieces.empty() || out.pieces.back().column) out.pieces.push_back({});
     out.pieces.back().text.push_back(c);
@@ -66,21 +66,21 @@ std::optional<std::string> parse_template(const std::string& text, LineTemplate&
       ++i;
       continue;
     }
-    if (c == '}') return "a } without its { (write }} for a brace)";
+    if (c == '}') return failure("a } without its { (write }} for a brace)");
     if (c != '{') {
       literal(c);
       continue;
     }
     const std::size_t close = text.find('}', i + 1);
-    if (close == std::string::npos) return "a { without its } (write {{ for a brace)";
+    if (close == std::string::npos) return failure("a { without its } (write {{ for a brace)");
     TemplatePiece piece;
     piece.column = true;
     piece.text = text.substr(i + 1, close - i - 1);
-    if (name_key(piece.text).empty()) return "{} names no column";
+    if (name_key(piece.text).empty()) return failure("{} names no column");
     out.pieces.push_back(std::move(piece));
     i = close;
   }
-  return std::nullopt;
+  return out;
 }
 
 std::string fill_template(const LineTemplate& line, const CsvRow& cells) {
@@ -122,20 +122,20 @@ void close_up(Lines& lines) {
 AddressRows::AddressRows(CsvReader::Pull pull, CsvSettings settings)
     : reader_(std::move(pull), settings.delimiter), settings_(std::move(settings)) {}
 
-std::optional<std::string> AddressRows::start() {
+Result<> AddressRows::start() {
   CsvRow row;
   if (!reader_.next(row)) {
     if (const auto& e = reader_.error()) {
-      return "row " + std::to_string(e->row) + ", column " + std::to_string(e->column) + ": " +
-             e->what;
+      return failure("row " + std::to_string(e->row) + ", column " + std::to_string(e->column) +
+                     ": " + e->what);
     }
-    return "row 1: the first row must name the five lines: " + header_row();
+    return failure("row 1: the first row must name the five lines: " + header_row());
   }
   for (std::size_t c = 0; c < row.size(); ++c) {
     if (invalid_utf8_at(row[c])) {
-      return "row 1, column " + std::to_string(c + 1) +
-             ": the column's name is not valid UTF-8 text; read a Windows-1252 file with "
-             "--encoding cp1252";
+      return failure("row 1, column " + std::to_string(c + 1) +
+                     ": the column's name is not valid UTF-8 text; read a Windows-1252 file "
+                     "with --encoding cp1252");
     }
     header_.push_back(nfc(row[c]));
   }
@@ -144,33 +144,36 @@ std::optional<std::string> AddressRows::start() {
     const auto found = std::find_if(header_.begin(), header_.end(),
                                     [&key](const std::string& h) { return name_key(h) == key; });
     if (found == header_.end()) {
-      return "the first row names no column \"" + settings_.data_column +
-             "\" for the barcodes; its columns are: " + columns_of(header_);
+      return failure("the first row names no column \"" + settings_.data_column +
+                     "\" for the barcodes; its columns are: " + columns_of(header_));
     }
     data_index_ = static_cast<std::size_t>(found - header_.begin());
   }
   if (!mapped()) return find_columns();
   for (std::size_t k = 0; k < lines_.size(); ++k) {
     const std::string& text = settings_.templates[k];
-    if (const auto why = parse_template(text, lines_[k])) {
-      return "--line" + std::to_string(k + 1) + " '" + text + "': " + *why;
+    auto parsed = parse_template(text);
+    if (!parsed) {
+      return failure("--line" + std::to_string(k + 1) + " '" + text +
+                     "': " + parsed.error().message);
     }
+    lines_[k] = std::move(*parsed);
     for (TemplatePiece& piece : lines_[k].pieces) {
       if (!piece.column) continue;
       const std::string key = name_key(nfc(piece.text));
       const auto found = std::find_if(header_.begin(), header_.end(),
                                       [&key](const std::string& h) { return name_key(h) == key; });
       if (found == header_.end()) {
-        return "the file has no column named \"" + piece.text + "\" (--line" +
-               std::to_string(k + 1) + "); its columns are: " + columns_of(header_);
+        return failure("the file has no column named \"" + piece.text + "\" (--line" +
+                       std::to_string(k + 1) + "); its columns are: " + columns_of(header_));
       }
       piece.index = static_cast<std::size_t>(found - header_.begin());
     }
   }
-  return std::nullopt;
+  return {};
 }
 
-std::optional<std::string> AddressRows::find_columns() {
+Result<> AddressRows::find_columns() {
   bool lines = true;
   if (!data_index_) {
     lines = header_.size() == kLineColumns.size();
@@ -186,11 +189,11 @@ std::optional<std::string> AddressRows::find_columns() {
       if (lines) columns_[k] = static_cast<std::size_t>(found - header_.begin());
     }
   }
-  if (lines) return std::nullopt;
-  return "row 1: the first row must name the five lines: " + header_row() +
-         "; or say which columns make each line with --line1 to --line5 or --map NAME (the "
-         "file's columns: " +
-         columns_of(header_) + ")";
+  if (lines) return {};
+  return failure("row 1: the first row must name the five lines: " + header_row() +
+                 "; or say which columns make each line with --line1 to --line5 or --map NAME "
+                 "(the file's columns: " +
+                 columns_of(header_) + ")");
 }
 
 std::string AddressRows::where(int line) const {

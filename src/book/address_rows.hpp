@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "book/csv.hpp"
+#include "platform/result.hpp"
 
 namespace tagsmith::book {
 
@@ -34,7 +35,7 @@ struct LineTemplate {
   std::string source;
 };
 // "{{" and "}}" stand for braces; anything else between braces names a column.
-std::optional<std::string> parse_template(const std::string& text, LineTemplate& out);
+Result<LineTemplate> parse_template(const std::string& text);
 
 // The line a template makes from a row's cells. Literal text only stands
 // between fields with text (the ", " of "{City}, {Zip}" goes when either
@@ -48,8 +49,8 @@ class AddressRows {
  public:
   AddressRows(CsvReader::Pull pull, CsvSettings settings);
 
-  // Reads the header row; the fault that stops everything, if there is one.
-  std::optional<std::string> start();
+  // Reads the header row, or gives the fault that stops everything.
+  Result<> start();
   // The next data row's lines (UTF-8 in composed form, each a line as
   // typed, not yet checked as one); false at the end or at a fault in the
   // text that stops the reading (in problems). A row at fault as a row
@@ -71,7 +72,7 @@ class AddressRows {
   std::array<std::size_t, 5> columns_{0, 1, 2, 3, 4};  // line k's column, unmapped
   std::optional<std::size_t> data_index_;
   std::string data_;
-  std::optional<std::string> find_columns();
+  Result<> find_columns();
   bool at_end(std::vector<std::string>& problems) const;
 
   bool stashed_ = false;  // row_ is read but not yet given

@@ -139,13 +139,13 @@ SaveOutcome replace_addresses(AddressFile& file, const Entries& entries) {
   return outcome;
 }
 
-std::optional<std::string> save_header(const AddressRecord& header) {
+Result<> save_header(const AddressRecord& header) {
   const HeaderSave save = writehead(&header);
-  if (save.saved) return std::nullopt;
-  return std::string(kHeaderFile) + " was not saved: " + save.reason;
+  if (save.saved) return {};
+  return failure(std::string(kHeaderFile) + " was not saved: " + save.reason);
 }
 
-std::optional<std::string> refusal_of_data_file(const std::string& path) {
+Result<> check_not_data_file(const std::string& path) {
   const std::string end = link_end(path).value_or(path);
   for (const char* name : {kAddressFile, kHeaderFile}) {
     // The file itself, through any name or link; or, while it does not
@@ -154,9 +154,10 @@ std::optional<std::string> refusal_of_data_file(const std::string& path) {
       continue;
     }
     const std::string what = name == kHeaderFile ? "the FROM header" : "the address book";
-    return "refused: " + path + " is " + (path == name ? what : name + (", " + what)) + " itself";
+    return failure("refused: " + path + " is " + (path == name ? what : name + (", " + what)) +
+                   " itself");
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace tagsmith::book

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "book/entries.hpp"
+#include "platform/result.hpp"
 #include "store/address_record.hpp"
 #include "store/datafiles.hpp"
 
@@ -51,11 +52,11 @@ SaveOutcome append_addresses(AddressFile& file, const Entries& records);
 // nothing is written.
 SaveOutcome replace_addresses(AddressFile& file, const Entries& entries);
 
-std::optional<std::string> save_header(const AddressRecord& header);
+Result<> save_header(const AddressRecord& header);
 
-// Why no file may be written at `path`, if it is add.dta or header.dta of
-// the current directory under any name: an export or a picture written
-// there would overwrite the address book itself.
-std::optional<std::string> refusal_of_data_file(const std::string& path);
+// Refuses `path` when it is add.dta or header.dta of the current directory
+// under any name: an export or a picture written there would overwrite the
+// address book itself.
+Result<> check_not_data_file(const std::string& path);
 
 }  // namespace tagsmith::book

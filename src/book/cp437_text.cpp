@@ -35,6 +35,25 @@ std::optional<std::string> unfit(const std::optional<char32_t>& ch) {
   return std::nullopt;
 }
 
+// Hands each character of typed text to `take`, which may refuse it; the
+// first problem found.
+template <class Take>
+std::optional<std::string> each_character(std::string_view utf8, Take take) {
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    const auto ch = text::decode_utf8(utf8, pos);
+    if (auto problem = unfit(ch)) return problem;
+    if (auto problem = take(*ch)) return problem;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> too_long(std::size_t characters) {
+  if (characters <= kMaxLineText) return std::nullopt;
+  return "is " + std::to_string(characters) + " characters long; a line holds at most " +
+         std::to_string(kMaxLineText);
+}
+
 bool in_code_page(char32_t ch) { return !is_control(ch) && conio::cp437_from_unicode(ch) >= 0; }
 
 // ICU's rules for plain letters from any script; built once, used for
@@ -114,34 +133,23 @@ LineText line_of(std::string_view typed, bool named, bool transliterate) {
     result.replaced = plain != utf8;
     utf8 = std::move(plain);
   }
-  std::size_t pos = 0;
-  while (pos < utf8.size()) {
-    const auto ch = text::decode_utf8(utf8, pos);
-    if (auto problem = unfit(ch)) {
-      result.problem = std::move(problem);
-      return result;
+  result.problem = each_character(utf8, [&](char32_t ch) -> std::optional<std::string> {
+    const auto byte = cp437_byte(ch);
+    if (byte) {
+      result.bytes.push_back(static_cast<char>(*byte));
+      return std::nullopt;
     }
-    const auto byte = cp437_byte(*ch);
-    if (!byte) {
-      std::string name = named ? character_name(*ch) : "";
-      std::string shown;
-      conio::append_utf8(shown, *ch);
-      if (!name.empty()) name += " (" + shown + "), ";
-      std::string problem = "holds the character ";
-      problem += name;
-      problem += code_of(*ch) + ", which code page 437 has not got";
-      result.problem = std::move(problem);
-      if (named && !transliterate) {
-        *result.problem += " (--transliterate replaces it with plain letters)";
-      }
-      return result;
-    }
-    result.bytes.push_back(static_cast<char>(*byte));
-  }
-  if (result.bytes.size() > kMaxLineText) {
-    result.problem = "is " + std::to_string(result.bytes.size()) +
-                     " characters long; a line holds at most " + std::to_string(kMaxLineText);
-  }
+    std::string name = named ? character_name(ch) : "";
+    std::string shown;
+    conio::append_utf8(shown, ch);
+    if (!name.empty()) name += " (" + shown + "), ";
+    std::string problem = "holds the character ";
+    problem += name;
+    problem += code_of(ch) + ", which code page 437 has not got";
+    if (named && !transliterate) problem += " (--transliterate replaces it with plain letters)";
+    return problem;
+  });
+  if (!result.problem) result.problem = too_long(result.bytes.size());
   return result;
 }
 
@@ -156,22 +164,14 @@ LineText line_from_cell(std::string_view utf8, bool transliterate) {
 LineText picture_line(std::string_view typed) {
   LineText result;
   const std::string utf8 = nfc(typed);
-  std::size_t pos = 0;
   std::size_t count = 0;
-  while (pos < utf8.size()) {
-    const auto ch = text::decode_utf8(utf8, pos);
-    if (auto problem = unfit(ch)) {
-      result.problem = std::move(problem);
-      return result;
-    }
-    const auto byte = cp437_byte(*ch);
+  result.problem = each_character(utf8, [&](char32_t ch) -> std::optional<std::string> {
+    const auto byte = cp437_byte(ch);
     result.bytes.push_back(byte ? static_cast<char>(*byte) : '?');
     ++count;
-  }
-  if (count > kMaxLineText) {
-    result.problem = "is " + std::to_string(count) + " characters long; a line holds at most " +
-                     std::to_string(kMaxLineText);
-  }
+    return std::nullopt;
+  });
+  if (!result.problem) result.problem = too_long(count);
   return result;
 }
 

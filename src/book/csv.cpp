@@ -168,16 +168,18 @@ bool CsvReader::next(CsvRow& fields) {
   return true;
 }
 
-CsvTable parse_csv(std::string_view text, char delimiter) {
+CsvReader::Pull pull_from(std::string_view text) {
   if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
-  CsvReader reader(
-      [text](char* out, std::size_t n) mutable {
-        const std::size_t k = std::min(n, text.size());
-        std::copy_n(text.data(), k, out);
-        text.remove_prefix(k);
-        return k;
-      },
-      delimiter);
+  return [text](char* out, std::size_t n) mutable {
+    const std::size_t k = std::min(n, text.size());
+    std::copy_n(text.data(), k, out);
+    text.remove_prefix(k);
+    return k;
+  };
+}
+
+CsvTable parse_csv(std::string_view text, char delimiter) {
+  CsvReader reader(pull_from(text), delimiter);
   CsvTable table;
   CsvRow row;
   while (reader.next(row)) table.rows.push_back(row);

@@ -68,6 +68,10 @@ class CsvReader {
   std::optional<CsvError> error_;
 };
 
+// Text held in memory as a reader's input, a UTF-8 byte-order mark at the
+// start skipped. The text must outlive the reading.
+CsvReader::Pull pull_from(std::string_view text);
+
 // The whole text at once (a UTF-8 byte-order mark at the start skipped).
 CsvTable parse_csv(std::string_view text, char delimiter = ',');
 

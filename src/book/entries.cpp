@@ -55,21 +55,21 @@ void set_line(AddressRecord& record, int k, std::string_view text) {
   line[n + 1] = '\0';
 }
 
-std::optional<std::string> check_entry(int n, std::size_t count) {
-  if (count == 0) return "there are no entries";
+Result<> check_entry(int n, std::size_t count) {
+  if (count == 0) return failure("there are no entries");
   if (n < 1 || static_cast<std::size_t>(n) > count) {
-    return "there is no entry " + std::to_string(n) + "; the entries are " +
-           (count == 1 ? std::string("1") : "1 to " + std::to_string(count));
+    return failure("there is no entry " + std::to_string(n) + "; the entries are " +
+                   (count == 1 ? std::string("1") : "1 to " + std::to_string(count)));
   }
-  return std::nullopt;
+  return {};
 }
 
 Deletion delete_entries(Entries& entries, const std::vector<int>& numbers, bool utf8) {
   Deletion result;
   std::set<int> doomed;
   for (int n : numbers) {
-    if (auto problem = check_entry(n, entries.size())) {
-      result.told = *problem;
+    if (auto named = check_entry(n, entries.size()); !named) {
+      result.told = named.error().message;
       return result;
     }
     if (!doomed.insert(n).second) {
@@ -96,35 +96,35 @@ Deletion delete_entries(Entries& entries, const std::vector<int>& numbers, bool 
   return result;
 }
 
-std::optional<std::string> check_first_lines(const Entries& entries,
-                                             const std::vector<int>& numbers,
-                                             const std::vector<std::string>& first_lines,
-                                             bool utf8) {
-  if (first_lines.empty()) return std::nullopt;
+Result<> check_first_lines(const Entries& entries, const std::vector<int>& numbers,
+                           const std::vector<std::string>& first_lines, bool utf8) {
+  if (first_lines.empty()) return {};
   if (first_lines.size() != numbers.size()) {
-    return "give --if-line1 once for each entry number, in the same order (" +
-           std::to_string(numbers.size()) + " numbers, " + std::to_string(first_lines.size()) +
-           " first lines)";
+    return failure("give --if-line1 once for each entry number, in the same order (" +
+                   std::to_string(numbers.size()) + " numbers, " +
+                   std::to_string(first_lines.size()) + " first lines)");
   }
   for (std::size_t i = 0; i < numbers.size(); ++i) {
     const int n = numbers[i];
-    if (auto problem = check_entry(n, entries.size())) return problem;
+    if (auto named = check_entry(n, entries.size()); !named) return named;
     const std::string held = line_text(entries[static_cast<std::size_t>(n) - 1].line1);
     const LineText wanted = line_from_utf8(first_lines[i]);
     if (!wanted.problem && wanted.bytes == held) continue;
-    return "entry " + std::to_string(n) + " is " + display_text(held, utf8) + ", not " +
-           first_lines[i];
+    return failure("entry " + std::to_string(n) + " is " + display_text(held, utf8) + ", not " +
+                   first_lines[i]);
   }
-  return std::nullopt;
+  return {};
 }
 
-std::optional<std::string> edit_entry(Entries& entries, int n, int k, std::string_view utf8) {
-  if (auto problem = check_entry(n, entries.size())) return problem;
-  if (k < 1 || k > 5) return "there is no line " + std::to_string(k) + "; the lines are 1 to 5";
+Result<> edit_entry(Entries& entries, int n, int k, std::string_view utf8) {
+  if (auto named = check_entry(n, entries.size()); !named) return named;
+  if (k < 1 || k > 5) {
+    return failure("there is no line " + std::to_string(k) + "; the lines are 1 to 5");
+  }
   const LineText text = line_from_utf8(utf8);
-  if (text.problem) return "the new line " + *text.problem;
+  if (text.problem) return failure("the new line " + *text.problem);
   set_line(entries[static_cast<std::size_t>(n) - 1], k, text.bytes);
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace tagsmith::book

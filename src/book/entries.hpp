@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/result.hpp"
 #include "store/address_record.hpp"
 
 namespace tagsmith::book {
@@ -17,7 +18,7 @@ std::string line_text(const char* line);
 void set_line(AddressRecord& record, int k, std::string_view text);
 
 // Why an entry number does not name an entry, if it does not.
-std::optional<std::string> check_entry(int n, std::size_t count);
+Result<> check_entry(int n, std::size_t count);
 
 // Removes the entries numbered in `numbers` (each checked first, duplicates
 // refused); the later entries move up. Returns what the user is told:
@@ -32,13 +33,11 @@ Deletion delete_entries(Entries& entries, const std::vector<int>& numbers, bool 
 // Why the entries named are not those a script means, if they are not:
 // `first_lines` (UTF-8, one for each number, in order; none for no check)
 // against the first line each entry holds.
-std::optional<std::string> check_first_lines(const Entries& entries,
-                                             const std::vector<int>& numbers,
-                                             const std::vector<std::string>& first_lines,
-                                             bool utf8 = true);
+Result<> check_first_lines(const Entries& entries, const std::vector<int>& numbers,
+                           const std::vector<std::string>& first_lines, bool utf8 = true);
 
 // Replaces line k of entry n with UTF-8 text, checked as a typed line.
-// Returns the problem, with `entries` unchanged, if there is one.
-std::optional<std::string> edit_entry(Entries& entries, int n, int k, std::string_view utf8);
+// On a problem `entries` stay unchanged.
+Result<> edit_entry(Entries& entries, int n, int k, std::string_view utf8);
 
 }  // namespace tagsmith::book

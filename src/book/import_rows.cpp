@@ -1,7 +1,5 @@
 #include "book/import_rows.hpp"
 
-#include <algorithm>
-
 #include "book/cp437_text.hpp"
 #include "store/address_record.hpp"
 #include "text/plural.hpp"
@@ -17,24 +15,16 @@ void CheckedRows::add_problem(std::string problem) {
 }
 
 CheckedRows check_rows(std::string_view csv_text, std::size_t room) {
-  if (csv_text.substr(0, 3) == "\xEF\xBB\xBF") csv_text.remove_prefix(3);
   CsvSettings settings;
   settings.delimiter = ',';
-  return check_rows(
-      [csv_text](char* out, std::size_t n) mutable {
-        const std::size_t k = std::min(n, csv_text.size());
-        std::copy_n(csv_text.data(), k, out);
-        csv_text.remove_prefix(k);
-        return k;
-      },
-      settings, room);
+  return check_rows(pull_from(csv_text), settings, room);
 }
 
 CheckedRows check_rows(CsvReader::Pull pull, const CsvSettings& settings, std::size_t room) {
   CheckedRows checked;
   AddressRows rows(std::move(pull), settings);
-  if (auto problem = rows.start()) {
-    checked.add_problem(std::move(*problem));
+  if (auto started = rows.start(); !started) {
+    checked.add_problem(std::move(started.error().message));
     return checked;
   }
   Lines lines;

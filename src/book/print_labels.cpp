@@ -65,8 +65,8 @@ int print_labels(const PrintRequest& request, PrinterStream& printer, const Stre
   const AddressFile book = load_addresses();
   for (const auto& note : book.notes) io.err << "tagsmith: note: " << note << "\n";
   for (int n : request.numbers) {
-    if (const auto problem = check_entry(n, book.entries.size())) {
-      io.err << "tagsmith: " << *problem << "; nothing was printed\n";
+    if (const auto named = check_entry(n, book.entries.size()); !named) {
+      io.err << "tagsmith: " << named.error().message << "; nothing was printed\n";
       return 1;
     }
   }

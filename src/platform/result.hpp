@@ -10,6 +10,7 @@ namespace tagsmith {
 // Why a step failed, in the words the user is shown.
 struct Error {
   std::string message;
+  friend bool operator==(const Error&, const Error&) = default;
 };
 
 template <class T = void>

@@ -143,8 +143,8 @@ void write_output(const std::string& path, const std::string& bytes, Format form
 }
 
 void refuse_data_file(const std::string& path) {
-  if (const auto refused = book::refusal_of_data_file(path)) {
-    throw Failure(*refused + "; nothing was written");
+  if (const auto allowed = book::check_not_data_file(path); !allowed) {
+    throw Failure(allowed.error().message + "; nothing was written");
   }
 }
 

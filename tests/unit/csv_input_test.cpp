@@ -262,7 +262,8 @@ TEST(DataColumn, IsReadBesideTheLinesWhichAreFoundByNameInAnyOrder) {
   settings.data_column = "order";
   std::size_t at = 0;
   book::AddressRows rows = rows_of(text, settings, at);
-  ASSERT_EQ(rows.start(), std::nullopt);
+  const auto started = rows.start();
+  ASSERT_TRUE(started) << started.error().message;
   book::Lines lines;
   std::vector<std::string> problems;
   ASSERT_TRUE(rows.next(lines, problems));
@@ -283,12 +284,14 @@ TEST(DataColumn, AMissingColumnOrAShortRowIsToldByName) {
   std::size_t at = 0;
   book::AddressRows rows = rows_of(no_sku, settings, at);
   EXPECT_EQ(rows.start(),
-            "the first row names no column \"sku\" for the barcodes; its columns are: line1, "
-            "line2, line3, line4, line5, order");
+            tagsmith::failure(
+                "the first row names no column \"sku\" for the barcodes; its columns are: line1, "
+                "line2, line3, line4, line5, order"));
   const std::string short_row = "line1,line2,line3,line4,line5,sku\nA,,,,\n";
   at = 0;
   book::AddressRows other = rows_of(short_row, settings, at);
-  ASSERT_EQ(other.start(), std::nullopt);
+  const auto other_started = other.start();
+  ASSERT_TRUE(other_started) << other_started.error().message;
   book::Lines lines;
   std::vector<std::string> problems;
   ASSERT_TRUE(other.next(lines, problems));
@@ -315,16 +318,17 @@ TEST(LineTemplates, LiteralTextStandsOnlyBetweenFieldsWithText) {
       {"c/o", {}, "c/o"},
   };
   for (const Filled& c : cases) {
-    book::LineTemplate line;
-    ASSERT_FALSE(book::parse_template(c.line, line)) << c.line;
-    for (auto& piece : line.pieces) {
+    auto line = book::parse_template(c.line);
+    ASSERT_TRUE(line) << c.line << ": " << line.error().message;
+    for (auto& piece : line->pieces) {
       if (piece.column) piece.index = static_cast<std::size_t>(std::stoi(piece.text));
     }
-    EXPECT_EQ(book::fill_template(line, c.cells), c.expected) << c.line;
+    EXPECT_EQ(book::fill_template(*line, c.cells), c.expected) << c.line;
   }
-  book::LineTemplate line;
-  EXPECT_EQ(book::parse_template("{City", line), "a { without its } (write {{ for a brace)");
-  EXPECT_EQ(book::parse_template("City}", line), "a } without its { (write }} for a brace)");
+  EXPECT_EQ(book::parse_template("{City"),
+            tagsmith::failure("a { without its } (write {{ for a brace)"));
+  EXPECT_EQ(book::parse_template("City}"),
+            tagsmith::failure("a } without its { (write }} for a brace)"));
 }
 
 }  // namespace

@@ -74,8 +74,8 @@ bool CsvBatch::check(std::vector<std::string>& problems, std::vector<std::string
         return k;
       },
       input_.settings);
-  if (auto problem = rows.start()) {
-    problems.push_back(std::move(*problem));
+  if (auto started = rows.start(); !started) {
+    problems.push_back(std::move(started.error().message));
     return false;
   }
   book::CheckedRows told;
@@ -126,7 +126,7 @@ std::optional<std::string> CsvBatch::each(const std::function<bool(const CsvLabe
   const auto changed = [this](const std::string& why) {
     return path_ + " changed while it was read (" + why + "); the labels stop there";
   };
-  if (auto problem = rows.start()) return changed(*problem);
+  if (auto started = rows.start(); !started) return changed(started.error().message);
   book::CheckedRows told;
   book::Lines lines;
   std::vector<std::string> row_problems;

@@ -31,8 +31,8 @@ LabelRun run_of_entries(const std::vector<int>& entries, int copies) {
   const book::AddressFile file = book::load_addresses();
   run.warnings = file.notes;
   for (const int n : entries) {
-    if (const auto problem = book::check_entry(n, file.entries.size())) {
-      run.problems.push_back(*problem);
+    if (const auto named = book::check_entry(n, file.entries.size()); !named) {
+      run.problems.push_back(named.error().message);
     }
   }
   if (!run.problems.empty()) return run;
