@@ -31,12 +31,9 @@ void BM_LabelIntoMemory(benchmark::State& state) {
   set_lines(header, "ACME SUPPLY CO", "12 MAIN ST", "SPRINGFIELD", "", "");
   set_lines(addresses[0], "JOHN SMITH", "45 OAK AVE", "RIVERTON", "", "");
 
-  tagsmith::ScopedPrinter scoped;
-  std::string& bytes = scoped.printer.bytes;
-  bytes.reserve(1024);
+  std::string bytes;
   for (auto _ : state) {
-    bytes.clear();
-    tagsmith::printlbl(addresses, &header, 0);
+    bytes = tagsmith::label_stream(tagsmith::double_line_glyphs, addresses, &header, 0);
     benchmark::DoNotOptimize(bytes.data());
     benchmark::ClobberMemory();
   }
@@ -58,15 +55,15 @@ void BM_BrowserPageOf21(benchmark::State& state) {
   }
 
   conio::ScopedConsole console;
-  tagsmith::ScopedPrinter printer;
+  tagsmith::MemoryPrinter printer;
   for (auto _ : state) {
     console.keys().type("q\r");
-    tagsmith::browse_and_print(addresses, 20, &header);
+    tagsmith::browse_and_print({printer, tagsmith::double_line_glyphs}, addresses, 20, &header);
     benchmark::DoNotOptimize(console.screen().cell(1, 1));
   }
   // The last page drawn must be the full one: entry 21 on row 21.
   if (console.screen().row_text(21).find("21        CUSTOMER NUMBER 21 LTD") == std::string::npos ||
-      !printer.printer.bytes.empty()) {
+      !printer.bytes.empty()) {
     state.SkipWithError("the page of 21 entries was not drawn as expected");
   }
 }

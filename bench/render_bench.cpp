@@ -7,11 +7,9 @@
 #include <string>
 
 #include "label/label.hpp"
-#include "print/printer.hpp"
 #include "render/output.hpp"
 #include "render/stream.hpp"
 #include "store/address_record.hpp"
-#include "support/memory_printer.hpp"
 
 namespace {
 
@@ -29,9 +27,7 @@ const std::string& example_stream() {
     AddressRecord addresses[tagsmith::kSlots]{};
     set_lines(header, {"ACME SUPPLY CO", "12 MAIN ST", "SPRINGFIELD", "", ""});
     set_lines(addresses[0], {"JOHN SMITH", "45 OAK AVE", "RIVERTON", "", ""});
-    tagsmith::ScopedPrinter scoped;
-    tagsmith::printlbl(addresses, &header, 0);
-    return scoped.printer.bytes;
+    return tagsmith::label_stream(tagsmith::double_line_glyphs, addresses, &header, 0);
   }();
   return bytes;
 }

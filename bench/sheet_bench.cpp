@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "label/glyphs.hpp"
+#include "label/label.hpp"
 #include "render/stream.hpp"
 #include "render/surfaces.hpp"
 #include "store/address_record.hpp"
-#include "tagsmith/sheets/label_stream.hpp"
 #include "tagsmith/sheets/sheet_layout.hpp"
 #include "tagsmith/stock/catalog.hpp"
 

@@ -8,13 +8,12 @@
 // a data file is a printer command by design, not a layout fault.
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "check.hpp"
 #include "label/glyphs.hpp"
 #include "label/label.hpp"
-#include "print/printer.hpp"
 #include "store/address_record.hpp"
-#include "support/memory_printer.hpp"
 #include "support/paper.hpp"
 
 namespace {
@@ -46,7 +45,6 @@ void fill_line(char* line, Input& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static tagsmith::ScopedPrinter printer;
   Input in{data, size};
   const std::uint8_t choice = in.next();
   const tagsmith::GlyphSet& glyphs =
@@ -61,12 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int k = 1; k <= 5; ++k) fill_line(tagsmith::field(addresses[slot], k), in);
   }
 
-  printer.printer.bytes.clear();
-  tagsmith::print_label(glyphs, addresses, &header, chosen);
+  const std::string bytes = tagsmith::label_stream(glyphs, addresses, &header, chosen);
   const int length = tagsmith::label_width(addresses, &header, chosen);
   FUZZ_CHECK(length >= 50 && length <= 84 && length % 2 == 0);
 
-  const testing_support::Paper paper = testing_support::print_on_paper(printer.printer.bytes);
+  const testing_support::Paper paper = testing_support::print_on_paper(bytes);
   FUZZ_CHECK(paper.problems.empty());
   FUZZ_CHECK(paper.pages.size() == 1);
   FUZZ_CHECK(paper.unfinished.lines.empty() && paper.pending.chars.empty());

@@ -9,24 +9,15 @@
 #include "book/entries.hpp"
 #include "label/glyphs.hpp"
 #include "label/label.hpp"
-#include "platform/platform.hpp"
 #include "text/plural.hpp"
 
 namespace tagsmith::book {
 namespace {
 
-// The label code prints on the platform's printer: ours for the run, the
-// console and files as they were.
-Platform with_printer(PrinterStream& printer) {
-  Platform p = platform();
-  p.printer = &printer;
-  return p;
-}
-
 // A delivery that throws failed like any other: the run stops and says so.
-std::optional<LabelNews> deliver() {
+std::optional<LabelNews> deliver(PrinterStream& printer) {
   try {
-    return prn_deliver_label();
+    return printer.deliver_label();
   } catch (const std::exception& e) {
     return LabelNews{kNotPrinted, e.what()};
   }
@@ -76,7 +67,6 @@ int print_labels(const PrintRequest& request, PrinterStream& printer, const Stre
   }
   if (const auto warning = missing_header()) io.err << "tagsmith: warning: " << *warning << "\n";
   const AddressRecord header = load_header();
-  const ScopedPlatform installed(with_printer(printer));
   const GlyphSet& glyphs = request.single ? single_line_glyphs : double_line_glyphs;
   std::vector<std::pair<int, int>> printed;
   // Jobs the service had not printed yet when it was last asked.
@@ -94,8 +84,9 @@ int print_labels(const PrintRequest& request, PrinterStream& printer, const Stre
       }
       // The width depends on the entries before this one, as it does when
       // the label is chosen from the address list.
-      print_label(glyphs, now.entries.data(), &header, static_cast<std::int16_t>(n - 1));
-      auto news = deliver();
+      put_label(printer, label_stream(glyphs, now.entries.data(), &header,
+                                      static_cast<std::int16_t>(n - 1)));
+      auto news = deliver(printer);
       if (news && news->fate == LabelFate::on_its_way) {
         on_its_way.push_back(std::move(news->why));
         news.reset();

@@ -13,11 +13,7 @@ namespace {
 
 Screen& screen() { return current().screen; }
 
-// A paste is being dropped: its bell has rung.
-bool g_dropping_paste = false;
-// The last key taken by line entry was a pasted CR: a LF after it is the
-// same line break.
-bool g_after_pasted_cr = false;
+PasteState& paste() { return current().paste; }
 
 // The model is shown, then a key is asked for.
 Key next_key() {
@@ -33,13 +29,14 @@ Key next_key() {
 std::uint8_t next_byte() {
   for (;;) {
     const Key key = next_key();
-    g_after_pasted_cr = false;
+    PasteState& pasting = paste();
+    pasting.after_pasted_cr = false;
     if (!key.pasted) {
-      g_dropping_paste = false;
+      pasting.dropping = false;
       return key.byte;
     }
-    if (!g_dropping_paste) screen().put('\a');
-    g_dropping_paste = true;
+    if (!pasting.dropping) screen().put('\a');
+    pasting.dropping = true;
   }
 }
 
@@ -83,13 +80,14 @@ char* read_line(char* buf, LineMode mode) {
   bool given_up = false;
   for (;;) {
     const Key typed = next_key();
+    PasteState& pasting = paste();
     std::uint8_t key = typed.byte;
     if (typed.pasted) {
       // A line break (CR, LF or CR LF) is Enter; other control bytes are
       // refused, whatever the line takes when typed.
-      g_dropping_paste = false;
-      const bool same_break = key == '\n' && g_after_pasted_cr;
-      g_after_pasted_cr = key == '\r';
+      pasting.dropping = false;
+      const bool same_break = key == '\n' && pasting.after_pasted_cr;
+      pasting.after_pasted_cr = key == '\r';
       if (same_break) continue;
       if (key == '\r' || key == '\n') break;
       if (is_control(key) || length >= limit) continue;
@@ -98,8 +96,8 @@ char* read_line(char* buf, LineMode mode) {
       screen().put(key);
       continue;
     }
-    g_after_pasted_cr = false;
-    g_dropping_paste = false;
+    pasting.after_pasted_cr = false;
+    pasting.dropping = false;
     if (key == '\r') break;
     if (key == 0x1B && mode == LineMode::entry) {
       given_up = true;

@@ -9,12 +9,19 @@
 
 namespace conio {
 
+// What the key reading remembers of pasted text between two keys.
+struct PasteState {
+  bool dropping = false;         // a paste is being dropped: its bell has rung
+  bool after_pasted_cr = false;  // a LF after it is the same line break
+};
+
 // The model, where keys come from, and where the model is shown (none in
 // tests that look at the model itself).
 struct Console {
   Screen screen;
   KeySource* keys = nullptr;
   Display* display = nullptr;
+  PasteState paste;
 };
 
 // The console of the platform (platform/platform.hpp).

@@ -12,8 +12,4 @@ struct GlyphSet {
 extern const GlyphSet double_line_glyphs;  // tagsmt32
 extern const GlyphSet single_line_glyphs;  // tagsmt3
 
-// The set this program draws its labels with, fixed when it is built: each
-// program links one of label/frame_double.cpp and label/frame_single.cpp.
-const GlyphSet& frame_glyphs();
-
 }  // namespace tagsmith

@@ -2,21 +2,15 @@
 
 #include <cstring>
 
-#include "label/glyphs.hpp"
-#include "print/printer.hpp"
-
 namespace tagsmith {
 namespace {
 
-constexpr std::uint8_t kEsc = 0x1B;
+constexpr char kEsc = 0x1B;
 
-void put_repeated(std::uint8_t byte, int count) {
-  for (int i = 0; i < count; ++i) prn_put(byte);
-}
+void put(std::string& out, std::uint8_t byte) { out.push_back(static_cast<char>(byte)); }
 
-// Text goes out a byte at a time, never through a format.
-void put_text(const char* text) {
-  for (; *text != '\0'; ++text) prn_put(static_cast<std::uint8_t>(*text));
+void put_repeated(std::string& out, std::uint8_t byte, int count) {
+  if (count > 0) out.append(static_cast<std::size_t>(count), static_cast<char>(byte));
 }
 
 int stored_length(const char* line) { return static_cast<int>(std::strlen(line)); }
@@ -26,47 +20,19 @@ void copy_line(char* out, const char* line) {
   out[kFieldSize - 1] = '\0';
 }
 
-void frame_line(std::uint8_t left, std::uint8_t fill, std::uint8_t right, int length) {
-  prn_put(left);
-  put_repeated(fill, length);
-  prn_put(right);
-  prn_put('\n');
+void frame_line(std::string& out, std::uint8_t left, std::uint8_t fill, std::uint8_t right,
+                int width) {
+  put(out, left);
+  put_repeated(out, fill, width);
+  put(out, right);
+  out += '\n';
 }
 
-void heading(const GlyphSet& g, const char* text, int length) {
-  put_text(text);
-  put_repeated(' ', length - stored_length(text));
-  prn_put(g.vertical);
-  prn_put('\n');
-}
-
-void framed_text(const GlyphSet& g, const char* line, int length, LineStyle style) {
-  const bool wide = style == LineStyle::double_width;
-  const int stored = stored_length(line);  // the text and its newline
-  const int printed_width = wide ? 2 * stored - 2 : stored;
-  const int spare = length - printed_width;
-  const int left_fill = spare / 2;
-  const int right_fill = spare % 2 == 0 ? left_fill : left_fill + 1;
-  put_repeated(' ', left_fill + 1);
-  if (wide) {
-    prn_put(kEsc);
-    prn_put('W');
-    prn_put(0x01);
-  }
-  for (int k = 0; k + 1 < stored; ++k) prn_put(static_cast<std::uint8_t>(line[k]));
-  if (wide) {
-    // No parameter byte: the space after it completes the command.
-    prn_put(kEsc);
-    prn_put('W');
-  }
-  put_repeated(' ', right_fill);
-  prn_put(g.vertical);
-  prn_put('\n');
-}
-
-void divider_band(const GlyphSet& g, int length) {
-  frame_line(g.divider_left, g.divider_fill, g.divider_right, length);
-  frame_line(g.divider_left, g.divider_fill, g.divider_right, length);
+void heading(std::string& out, const GlyphSet& g, const char* text, int width) {
+  out += text;
+  put_repeated(out, ' ', width - stored_length(text));
+  put(out, g.vertical);
+  out += '\n';
 }
 
 }  // namespace
@@ -81,55 +47,77 @@ std::int16_t label_width(const AddressRecord* addresses, const AddressRecord* he
   return static_cast<std::int16_t>(widest > 50 ? widest + 4 : 50);
 }
 
-void print_framed_line(const char* line, int length, LineStyle style) {
-  framed_text(frame_glyphs(), line, length, style);
+void print_framed_line(std::string& out, const GlyphSet& g, const char* line, int width,
+                       LineStyle style) {
+  const bool wide = style == LineStyle::double_width;
+  const int stored = stored_length(line);  // the text and its newline
+  const int printed_width = wide ? 2 * stored - 2 : stored;
+  const int spare = width - printed_width;
+  const int left_fill = spare / 2;
+  const int right_fill = spare % 2 == 0 ? left_fill : left_fill + 1;
+  put_repeated(out, ' ', left_fill + 1);
+  if (wide) {
+    out += kEsc;
+    out += 'W';
+    out += '\x01';
+  }
+  // The stored bytes go out unchanged, never through a format.
+  if (stored > 1) out.append(line, static_cast<std::size_t>(stored - 1));
+  if (wide) {
+    // No parameter byte: the space after it completes the command.
+    out += kEsc;
+    out += 'W';
+  }
+  put_repeated(out, ' ', right_fill);
+  put(out, g.vertical);
+  out += '\n';
 }
 
-void divider(int length) { divider_band(frame_glyphs(), length); }
-
-void printlbl(const AddressRecord* addresses, const AddressRecord* header, std::int16_t chosen) {
-  print_label(frame_glyphs(), addresses, header, chosen);
+void print_divider(std::string& out, const GlyphSet& g, int width) {
+  frame_line(out, g.divider_left, g.divider_fill, g.divider_right, width);
+  frame_line(out, g.divider_left, g.divider_fill, g.divider_right, width);
 }
 
-void print_label(const GlyphSet& g, const AddressRecord* addresses, const AddressRecord* header,
-                 std::int16_t chosen) {
+std::string label_stream(const GlyphSet& g, const AddressRecord* addresses,
+                         const AddressRecord* header, std::int16_t chosen) {
   const AddressRecord& record = addresses[chosen];
   char line[kFieldSize];
+  std::string out;
 
-  prn_put(kEsc);
-  prn_put('G');
-  const int length = label_width(addresses, header, chosen);
-  frame_line(g.top_left, g.horizontal, g.top_right, length);
-  prn_put(g.vertical);
-  heading(g, "  FROM:", length);
+  out += kEsc;
+  out += 'G';
+  const int width = label_width(addresses, header, chosen);
+  frame_line(out, g.top_left, g.horizontal, g.top_right, width);
+  put(out, g.vertical);
+  heading(out, g, "  FROM:", width);
   for (int position = 0; position <= 10; ++position) {
-    if (position != 5) prn_put(g.vertical);
+    if (position != 5) put(out, g.vertical);
     if (position == 0) {
       copy_line(line, header->line1);
-      framed_text(g, line, length, LineStyle::double_width);
+      print_framed_line(out, g, line, width, LineStyle::double_width);
     } else if (position <= 4) {
       copy_line(line, field(*header, position + 1));
-      framed_text(g, line, length, LineStyle::normal);
+      print_framed_line(out, g, line, width, LineStyle::normal);
     } else if (position == 5) {
-      divider_band(g, length);
+      print_divider(out, g, width);
     } else if (position == 6) {
-      heading(g, "  TO:", length);
-      prn_put(g.vertical);
+      heading(out, g, "  TO:", width);
+      put(out, g.vertical);
       copy_line(line, record.line1);
-      framed_text(g, line, length, LineStyle::double_width);
+      print_framed_line(out, g, line, width, LineStyle::double_width);
     } else {
       copy_line(line, field(record, position - 5));
-      framed_text(g, line, length, LineStyle::normal);
+      print_framed_line(out, g, line, width, LineStyle::normal);
     }
   }
-  prn_put(g.bottom_left);
-  put_repeated(g.horizontal, length);
-  prn_put(g.bottom_right);
-  prn_put('\n');
-  prn_put('\n');
-  prn_put(kEsc);
-  prn_put('H');
-  prn_put(0x0C);
+  put(out, g.bottom_left);
+  put_repeated(out, g.horizontal, width);
+  put(out, g.bottom_right);
+  out += "\n\n";
+  out += kEsc;
+  out += 'H';
+  out += '\x0C';
+  return out;
 }
 
 }  // namespace tagsmith

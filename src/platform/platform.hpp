@@ -1,20 +1,19 @@
 #pragma once
-// What the program runs on, as the original ran on one machine: one text
-// console, one printer stream, the file system calls of the saves. The
-// programs install the real ones at start; tests install their doubles
-// with ScopedPlatform.
+// The machine's edge that tests swap: the text console the screens draw on
+// and read keys from, and the file system calls of the saves. The label
+// programs install their console at start; tests install their doubles
+// with ScopedPlatform. The printer and the frame glyphs are no part of it:
+// the programs hand them to the code that prints.
 namespace conio {
 struct Console;
 }
 
 namespace tagsmith {
 
-class PrinterStream;
 struct FileOps;
 
 struct Platform {
   conio::Console* console = nullptr;
-  PrinterStream* printer = nullptr;
   const FileOps* files = nullptr;  // null: the system's own
 };
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace tagsmith {
@@ -45,9 +46,8 @@ class PrinterStream {
   }
 };
 
-// The label bytes go to the platform's printer stream.
-void prn_put(std::uint8_t byte);
-std::optional<std::string> prn_end_label();
-std::optional<LabelNews> prn_deliver_label();
+// Hands a whole label's bytes to `printer`, in order; delivering it is
+// the caller's next step.
+void put_label(PrinterStream& printer, std::string_view label);
 
 }  // namespace tagsmith

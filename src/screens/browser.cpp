@@ -68,12 +68,13 @@ void invalid_selection() {
 
 }  // namespace
 
-void browse_and_print(const AddressRecord* addresses, int total, const AddressRecord* header) {
-  browse_and_print(addresses, total, header, [](int&) { return false; });
+void browse_and_print(const LabelPrinter& printer, const AddressRecord* addresses, int total,
+                      const AddressRecord* header) {
+  browse_and_print(printer, addresses, total, header, [](int&) { return false; });
 }
 
-void browse_and_print(const AddressRecord* addresses, int total, const AddressRecord* header,
-                      const Reread& reread) {
+void browse_and_print(const LabelPrinter& printer, const AddressRecord* addresses, int total,
+                      const AddressRecord* header, const Reread& reread) {
   int screen = 1;
   for (;;) {
     show_page(addresses, total, screen);
@@ -88,13 +89,14 @@ void browse_and_print(const AddressRecord* addresses, int total, const AddressRe
           screen = 1;
           continue;
         }
-        printlbl(addresses, header, static_cast<std::int16_t>(chosen - 1));
+        put_label(printer.stream, label_stream(printer.glyphs, addresses, header,
+                                               static_cast<std::int16_t>(chosen - 1)));
         // Shown before the wait: a printer or print service may take a while.
         conio::gotoxy(1, 25);
         conio::cputs("Sending the label to the printer...");
         conio::show();
         // A label still on its way is no fault to stop for.
-        const auto news = prn_deliver_label();
+        const auto news = printer.stream.deliver_label();
         if (news && news->fate != LabelFate::on_its_way) {
           conio::message_screen(news->what, news->why);
         }

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 
+#include "screens/label_printer.hpp"
 #include "store/address_record.hpp"
 
 namespace tagsmith {
@@ -13,9 +14,10 @@ using Reread = std::function<bool(int& total)>;
 // The address list: pages of first lines; a typed number prints that label
 // as the file holds it then. A number that names another address than the
 // list showed, or none, prints nothing: the clerk is told and the list is
-// drawn again from the file.
-void browse_and_print(const AddressRecord* addresses, int total, const AddressRecord* header);
-void browse_and_print(const AddressRecord* addresses, int total, const AddressRecord* header,
-                      const Reread& reread);
+// drawn again from the file. The label goes to `printer`, in its glyphs.
+void browse_and_print(const LabelPrinter& printer, const AddressRecord* addresses, int total,
+                      const AddressRecord* header);
+void browse_and_print(const LabelPrinter& printer, const AddressRecord* addresses, int total,
+                      const AddressRecord* header, const Reread& reread);
 
 }  // namespace tagsmith

@@ -71,13 +71,13 @@ int menu() {
   return conio::toupper(key);
 }
 
-int menu_choice(AddressBook& book, AddressRecord* header) {
+int menu_choice(AddressBook& book, AddressRecord* header, const LabelPrinter& printer) {
   switch (menu()) {
     case 'C': change_header(book, header); break;
     case 'S':
       reload(book);
       // The label is printed from the record as the file holds it then.
-      browse_and_print(book.records(), book.last(), header, [&book](int& now) {
+      browse_and_print(printer, book.records(), book.last(), header, [&book](int& now) {
         const bool changed = reload(book);
         now = book.last();
         return changed;

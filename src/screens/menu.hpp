@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "screens/label_printer.hpp"
 #include "store/address_record.hpp"
 #include "store/datafiles.hpp"
 
@@ -10,7 +11,7 @@ namespace tagsmith {
 int menu();
 
 // One pass of the main loop: menu, then the command. Returns 'Y' only after
-// a confirmed Quit.
-int menu_choice(AddressBook& book, AddressRecord* header);
+// a confirmed Quit. Labels go to `printer`.
+int menu_choice(AddressBook& book, AddressRecord* header, const LabelPrinter& printer);
 
 }  // namespace tagsmith

@@ -6,7 +6,7 @@
 
 namespace tagsmith {
 
-int run_menu_program(AddressBook& book) {
+int run_menu_program(AddressBook& book, const LabelPrinter& printer) {
   AddressRecord header{};
   int answer = 'n';
 
@@ -21,7 +21,7 @@ int run_menu_program(AddressBook& book) {
 
   int status = 0;
   try {
-    while (answer != 'Y') answer = menu_choice(book, &header);
+    while (answer != 'Y') answer = menu_choice(book, &header, printer);
   } catch (const conio::InputEnded&) {
     // No more keys will come: end as a confirmed Quit would.
     status = 1;

@@ -41,7 +41,7 @@ int report_unsaved(const char* name, int status, const std::vector<Unsaved>& wor
 
 }  // namespace
 
-int run_program(const char* name) {
+int run_program(const char* name, const GlyphSet& glyphs) {
   std::setlocale(LC_ALL, "");
   // Said once, before the screen: a setting we cannot take is not silently
   // another.
@@ -68,11 +68,11 @@ int run_program(const char* name) {
     conio::Console console;
     console.keys = &terminal->keys();
     console.display = &terminal->display();
-    const ScopedPlatform installed({&console, printer.get(), nullptr});
+    const ScopedPlatform installed({&console, nullptr});
 
     bool hung_up = false;
     try {
-      status = run_menu_program(book);
+      status = run_menu_program(book, LabelPrinter{*printer, glyphs});
     } catch (const ProgramExit& exit) {
       status = exit.status;
       if (exit.keep_screen_text) terminal->keep_text_on_exit(console.screen);

@@ -1,4 +1,5 @@
 #pragma once
+#include "screens/label_printer.hpp"
 #include "store/datafiles.hpp"
 
 namespace tagsmith {
@@ -8,7 +9,8 @@ namespace tagsmith {
 int read_colour_setting();
 
 // The program on the address book of its folder: start-up, the main loop
-// until Quit, the final clear. Returns the exit status.
-int run_menu_program(AddressBook& book);
+// until Quit, the final clear; labels go to `printer`. Returns the exit
+// status.
+int run_menu_program(AddressBook& book, const LabelPrinter& printer);
 
 }  // namespace tagsmith

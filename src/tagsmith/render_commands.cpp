@@ -10,15 +10,11 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <string>
-#include <utility>
 
 #include "book/book_files.hpp"
 #include "label/glyphs.hpp"
 #include "label/label.hpp"
-#include "platform/platform.hpp"
-#include "print/printer.hpp"
 #include "render/output.hpp"
 #include "render/stream.hpp"
 #include "store/datafiles.hpp"
@@ -140,14 +136,6 @@ void require_readable(const char* name) {
   if (!regular) throw Failure(std::string("cannot read ") + name + ": it is not a regular file");
 }
 
-// The printer stream of a preview: the label's bytes, kept.
-class LabelCapture final : public PrinterStream {
- public:
-  void put(std::uint8_t byte) override { bytes.push_back(static_cast<char>(byte)); }
-  std::optional<std::string> end_label() override { return std::nullopt; }
-  std::string bytes;
-};
-
 struct PreviewArgs {
   PictureOptions picture;
   std::vector<int> entries;  // several only onto sheets
@@ -177,13 +165,8 @@ std::string label_bytes(int entry, bool single) {
     throw Failure("there is no entry " + std::to_string(entry) + " in " + kAddressFile +
                   " (entries 1 to " + std::to_string(total + 1) + ")");
   }
-  LabelCapture capture;
-  Platform here = platform();
-  here.printer = &capture;
-  const ScopedPlatform printing_here(here);
-  print_label(single ? single_line_glyphs : double_line_glyphs, addresses.get(), &header,
-              static_cast<std::int16_t>(entry - 1));
-  return std::move(capture.bytes);
+  return label_stream(single ? single_line_glyphs : double_line_glyphs, addresses.get(), &header,
+                      static_cast<std::int16_t>(entry - 1));
 }
 
 void run_preview(const PreviewArgs& args) {

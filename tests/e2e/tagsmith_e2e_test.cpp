@@ -135,6 +135,28 @@ TEST(Preview, FirstEntryIsTheExampleLabel) {
   }
 }
 
+// The label's bytes come from the label code alone: a printer stream that
+// takes nothing (descriptor 4 on a full device) and no print service change
+// none of them.
+TEST(Preview, GivesTheLabelWhenNoPrinterCanTakeIt) {
+  TempDir dir;
+  write_files(dir);
+  for (const bool single : {false, true}) {
+    Command c;
+    c.program = "/bin/sh";
+    c.args = {"-c", "exec \"$0\" \"$@\" 4>/dev/full", TAGSMITH_PATH, "preview", "1", "-f", "escp"};
+    if (single) c.args.emplace_back("--single");
+    c.cwd = dir.path();
+    c.env = {"CUPS_SERVER=" + dir.file("no-such-socket")};
+    const CommandResult r = run_command(c);
+    ASSERT_EQ(r.status.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(e2e::escaped(r.out),
+              e2e::escaped(testing_support::example_label(single ? testing_support::kSingleFrame
+                                                                 : testing_support::kDoubleFrame)));
+  }
+}
+
 TEST(Preview, ShowsTheLabelOnTheTerminalByDefault) {
   TempDir dir;
   write_files(dir);

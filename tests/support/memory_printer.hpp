@@ -1,11 +1,9 @@
 #pragma once
-// A printer stream that keeps labels in memory, and a scope that makes it
-// the platform's printer.
+// A printer stream that keeps labels in memory.
 #include <optional>
 #include <string>
 
 #include "print/printer.hpp"
-#include "support/platform_parts.hpp"
 
 namespace tagsmith {
 
@@ -19,17 +17,6 @@ class MemoryPrinter final : public PrinterStream {
   std::string bytes;
   unsigned labels = 0;
   std::optional<std::string> failure;  // what end_label reports
-};
-
-class ScopedPrinter {
- public:
-  ScopedPrinter() : installed_(testing_support::with_printer(&printer)) {}
-  ScopedPrinter(const ScopedPrinter&) = delete;
-  ScopedPrinter& operator=(const ScopedPrinter&) = delete;
-  MemoryPrinter printer;
-
- private:
-  ScopedPlatform installed_;
 };
 
 }  // namespace tagsmith

@@ -15,12 +15,6 @@ inline tagsmith::Platform with_console(conio::Console* console) {
   return p;
 }
 
-inline tagsmith::Platform with_printer(tagsmith::PrinterStream* printer) {
-  tagsmith::Platform p = tagsmith::platform();
-  p.printer = printer;
-  return p;
-}
-
 inline tagsmith::Platform with_files(const tagsmith::FileOps* files) {
   tagsmith::Platform p = tagsmith::platform();
   p.files = files;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/conio.hpp"
+#include "label/glyphs.hpp"
 #include "print/printer.hpp"
 #include "store/address_record.hpp"
 #include "support/memory_keys.hpp"
@@ -72,12 +73,12 @@ Outcome browse(const Browse& run, std::array<AddressRecord, kSlots>* table = nul
   store(header.line1, "FROM CO");
 
   RecordingConsole console;
-  ScopedPrinter printer;
-  printer.printer.failure = run.failure;
+  MemoryPrinter printer;
+  printer.failure = run.failure;
   console.keys.type(run.keys);
   Outcome out;
   try {
-    browse_and_print(addresses.data(), run.total, &header);
+    browse_and_print({printer, double_line_glyphs}, addresses.data(), run.total, &header);
   } catch (const conio::InputEnded&) {
     out.input_ended = true;
   }
@@ -87,8 +88,8 @@ Outcome browse(const Browse& run, std::array<AddressRecord, kSlots>* table = nul
     if (s.column() == 20 && s.row() == 24) out.answers.push_back(s);
   }
   out.last = console.screen();
-  out.printed = printer.printer.bytes;
-  out.labels = printer.printer.labels;
+  out.printed = printer.bytes;
+  out.labels = printer.labels;
   out.keys_left = console.keys.pending();
   return out;
 }

@@ -823,4 +823,36 @@ TEST(ConsoleEntry, OtherKeyWaitsDropAPasteWithOneBell) {
   EXPECT_EQ(console.screen().beeps(), 2u);
 }
 
+// What a console remembers of a paste is its own: a console that comes
+// after one left mid-paste starts afresh.
+TEST(ConsoleEntry, PasteStateStaysWithItsConsole) {
+  {
+    ScopedConsole earlier;
+    earlier.keys().paste("ab");
+    EXPECT_THROW(conio::getch(), conio::InputEnded);  // dropping the paste when input ended
+    EXPECT_EQ(earlier.screen().beeps(), 1u);
+  }
+  {
+    ScopedConsole later;
+    later.keys().paste("x");
+    later.keys().type("n");
+    EXPECT_EQ(conio::getche(), 'n');
+    EXPECT_EQ(later.screen().beeps(), 1u) << "its own paste rings its own bell";
+  }
+  {
+    ScopedConsole earlier;
+    earlier.keys().paste("ab\r");
+    std::array<char, 42> buf{};
+    ASSERT_NE(entry_line(buf), nullptr);  // it ended on a pasted CR
+  }
+  ScopedConsole later;
+  later.keys().paste("\ncd\n");
+  for (const std::string want : {"", "cd"}) {
+    std::array<char, 42> buf{};
+    const char* got = entry_line(buf);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(std::string(got), want) << "a LF first is a line break of its own";
+  }
+}
+
 }  // namespace

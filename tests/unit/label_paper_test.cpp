@@ -153,9 +153,8 @@ TEST(LabelOnPaper, RandomRecordsOneLabelEach) {
 
     const int length = expected_length(addresses, header, chosen);
     ASSERT_EQ(label_width(addresses.data(), &header, static_cast<std::int16_t>(chosen)), length);
-    ScopedPrinter scoped;
-    print_label(g, addresses.data(), &header, static_cast<std::int16_t>(chosen));
-    const Paper paper = print_on_paper(scoped.printer.bytes);
+    const Paper paper = print_on_paper(
+        label_stream(g, addresses.data(), &header, static_cast<std::int16_t>(chosen)));
 
     ASSERT_EQ(paper.pages.size(), 1u);
     expect_clean_end(paper);
@@ -173,12 +172,13 @@ TEST(LabelOnPaper, LabelsInARowEachFillOnePage) {
   const AddressRecord header = random_form(rng);
 
   std::vector<int> chosen;
-  ScopedPrinter scoped;
+  MemoryPrinter printer;
   for (int n = 0; n < 60; ++n) {
     chosen.push_back(std::uniform_int_distribution<int>(0, 39)(rng));
-    printlbl(addresses.data(), &header, static_cast<std::int16_t>(chosen.back()));
+    put_label(printer, label_stream(double_line_glyphs, addresses.data(), &header,
+                                    static_cast<std::int16_t>(chosen.back())));
   }
-  const Paper paper = print_on_paper(scoped.printer.bytes);
+  const Paper paper = print_on_paper(printer.bytes);
   ASSERT_EQ(paper.pages.size(), chosen.size());
   expect_clean_end(paper);
   for (std::size_t n = 0; n < chosen.size(); ++n) {

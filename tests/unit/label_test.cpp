@@ -14,10 +14,9 @@
 #include <vector>
 
 #include "label/glyphs.hpp"
-#include "print/printer.hpp"
+#include "shell/label_program.hpp"
 #include "store/address_record.hpp"
 #include "support/example_label.hpp"
-#include "support/memory_printer.hpp"
 
 namespace tagsmith {
 namespace {
@@ -74,24 +73,22 @@ struct Table {
   std::array<AddressRecord, kSlots> slots;
 };
 
-std::string label_of(const Table& table, const AddressRecord& header, int chosen) {
-  ScopedPrinter scoped;
-  printlbl(table.slots.data(), &header, static_cast<std::int16_t>(chosen));
-  return scoped.printer.bytes;
-}
-
 std::string label_in(const GlyphSet& glyphs, const Table& table, const AddressRecord& header,
                      int chosen) {
-  ScopedPrinter scoped;
-  print_label(glyphs, table.slots.data(), &header, static_cast<std::int16_t>(chosen));
-  return scoped.printer.bytes;
+  return label_stream(glyphs, table.slots.data(), &header, static_cast<std::int16_t>(chosen));
+}
+
+// tagsmt32's label: the whole labels below are drawn in its frame.
+std::string label_of(const Table& table, const AddressRecord& header, int chosen) {
+  return label_in(double_line_glyphs, table, header, chosen);
 }
 
 // Mode 0 is the double-width line, any other the normal one.
 std::string printline_bytes(const char* line, int length, int mode) {
-  ScopedPrinter scoped;
-  print_framed_line(line, length, mode == 0 ? LineStyle::double_width : LineStyle::normal);
-  return scoped.printer.bytes;
+  std::string out;
+  print_framed_line(out, double_line_glyphs, line, length,
+                    mode == 0 ? LineStyle::double_width : LineStyle::normal);
+  return out;
 }
 
 // The printed lines of a label, each without its LF.
@@ -153,12 +150,15 @@ INSTANTIATE_TEST_SUITE_P(BothPrograms, ExampleLabel,
                                            GlyphCase{"tagsmt3", &single_line_glyphs, kSingleFrame}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(GlyphSelection, PrintlblDrawsInTheGlyphsThisProgramIsBuiltWith) {
-  // The tests are linked as tagsmt32 is: its double-line frame.
+TEST(GlyphSelection, EachProgramDrawsInItsOwnFrame) {
   Table table;
   table.slots[0] = record({"JOHN SMITH", "45 OAK AVE", "RIVERTON", "", ""});
   const AddressRecord header = record({"ACME SUPPLY CO", "12 MAIN ST", "SPRINGFIELD", "", ""});
-  EXPECT_TRUE(same_bytes(example_label(kDoubleFrame), label_of(table, header, 0)));
+  EXPECT_STREQ(kTagsmt32.name, "tagsmt32");
+  EXPECT_TRUE(
+      same_bytes(example_label(kDoubleFrame), label_in(kTagsmt32.glyphs, table, header, 0)));
+  EXPECT_STREQ(kTagsmt3.name, "tagsmt3");
+  EXPECT_TRUE(same_bytes(example_label(kSingleFrame), label_in(kTagsmt3.glyphs, table, header, 0)));
 }
 
 // ---------------------------------------------------------------------------
@@ -280,9 +280,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DividerTest, TwoBandLinesAtTheGivenWidth) {
   const std::string band = byte(0xCC) + repeated(58, 0xCD) + byte(0xB9) + "\n";
-  ScopedPrinter scoped;
-  divider(58);
-  EXPECT_TRUE(same_bytes(band + band, scoped.printer.bytes));
+  std::string out;
+  print_divider(out, double_line_glyphs, 58);
+  EXPECT_TRUE(same_bytes(band + band, out));
 }
 
 // ---------------------------------------------------------------------------

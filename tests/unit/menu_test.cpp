@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console/conio.hpp"
+#include "label/glyphs.hpp"
 #include "print/printer.hpp"
 #include "shell/program_exit.hpp"
 #include "shell/shell.hpp"
@@ -27,10 +28,11 @@
 
 namespace {
 
-// The program's main loop on the book of the working directory.
-int run_main() {
+// The program's main loop on the book of the working directory, as
+// tagsmt32 runs it: labels go to `printer` in double-line frames.
+int run_main(tagsmith::PrinterStream& printer) {
   tagsmith::AddressBook book;
-  return tagsmith::run_menu_program(book);
+  return tagsmith::run_menu_program(book, {printer, tagsmith::double_line_glyphs});
 }
 
 using conio::Screen;
@@ -142,13 +144,14 @@ class MenuDispatch : public ::testing::Test {
   // last record afterwards.
   int menu_choice() {
     book.set_last(total);
-    const int command = tagsmith::menu_choice(book, &header);
+    const int command =
+        tagsmith::menu_choice(book, &header, {printer, tagsmith::double_line_glyphs});
     total = static_cast<std::int16_t>(book.last());
     return command;
   }
 
   ScopedTempDir dir;
-  tagsmith::ScopedPrinter printer;
+  tagsmith::MemoryPrinter printer;
   RecordingConsole con;
   AddressRecord header{};
   tagsmith::AddressBook book;
@@ -189,7 +192,7 @@ void record_added(const MenuDispatch& f) {
   EXPECT_STREQ(f.addresses[2].line1, "Gamma\n");
 }
 void nothing_printed(const MenuDispatch& f) {
-  EXPECT_EQ(f.printer.printer.labels, 0u);
+  EXPECT_EQ(f.printer.labels, 0u);
   EXPECT_EQ(f.total, 1);
 }
 
@@ -231,10 +234,10 @@ TEST_F(MenuDispatch, SelectPrintsTheChosenAddressWithTheHeader) {
       "2"
       "2\r");
   EXPECT_EQ(menu_choice(), 'N');
-  EXPECT_EQ(printer.printer.labels, 1u);
-  EXPECT_NE(printer.printer.bytes.find("Beta"), std::string::npos);
-  EXPECT_NE(printer.printer.bytes.find("Sender Ltd"), std::string::npos);
-  EXPECT_EQ(printer.printer.bytes.find("Alpha"), std::string::npos);
+  EXPECT_EQ(printer.labels, 1u);
+  EXPECT_NE(printer.bytes.find("Beta"), std::string::npos);
+  EXPECT_NE(printer.bytes.find("Sender Ltd"), std::string::npos);
+  EXPECT_EQ(printer.bytes.find("Alpha"), std::string::npos);
 }
 
 TEST_F(MenuDispatch, SelectAfterAddListsTheNewTotal) {
@@ -432,7 +435,7 @@ const std::string kHeaderBytes = "Sender Ltd\nh2\nh3\nh4\nh5\n";
 class StartUp : public ::testing::Test {
  protected:
   ScopedTempDir dir;
-  tagsmith::ScopedPrinter printer;
+  tagsmith::MemoryPrinter printer;
   RecordingConsole con;
 };
 
@@ -450,7 +453,7 @@ TEST_P(StartUpColours, FirstCharacterOfTheConfigurationPicksTheColours) {
       "x"
       "k"
       "5y");
-  EXPECT_EQ(run_main(), 0);
+  EXPECT_EQ(run_main(printer), 0);
   EXPECT_EQ(con.keys.pending(), 0u);
   ASSERT_EQ(con.keys.waits.size(), 4u);
   // Every screen of the run: menu, invalid choice, menu, Quit.
@@ -498,7 +501,7 @@ TEST_F(StartUp, MissingConfigurationTellsTheUserAndEndsWithStatusZero) {
       "x"
       "5y");
   try {
-    run_main();
+    run_main(printer);
     ADD_FAILURE() << "main returned instead of ending the program";
   } catch (const tagsmith::ProgramExit& e) {
     EXPECT_EQ(e.status, 0);
@@ -527,7 +530,7 @@ TEST_F(StartUp, MissingConfigurationTellsTheUserAndEndsWithStatusZero) {
 
 TEST_F(StartUp, MissingConfigurationAndNoKeyEndsWithStatusOne) {
   try {
-    run_main();
+    run_main(printer);
     ADD_FAILURE() << "main returned instead of ending the program";
   } catch (const tagsmith::ProgramExit& e) {
     EXPECT_EQ(e.status, 1);
@@ -547,7 +550,7 @@ TEST_F(StartUp, QuitWritesNothingAndEndsOnAClearedScreen) {
       "2"
       "q\r"
       "5y");
-  EXPECT_EQ(run_main(), 0);
+  EXPECT_EQ(run_main(printer), 0);
   EXPECT_EQ(con.keys.pending(), 0u);
   // The address list shows what start-up loaded.
   ASSERT_GE(con.keys.waits.size(), 2u);
@@ -579,7 +582,7 @@ TEST_F(StartUp, OnlyAConfirmedQuitEndsTheLoop) {
       "4"
       "5\r"
       "5Y");
-  EXPECT_EQ(run_main(), 0);
+  EXPECT_EQ(run_main(printer), 0);
   EXPECT_EQ(con.keys.pending(), 0u);
   ASSERT_EQ(con.keys.waits.size(), 9u);
   expect_menu_waiting(con.keys.waits[0]);
@@ -608,7 +611,7 @@ TEST_P(StartUpEndOfInput, EndsWithStatusOneOnAClearedScreen) {
   DirectoryWatch watch(dir.path());
   ASSERT_TRUE(watch.ok());
   con.keys.type(GetParam().keys);
-  EXPECT_EQ(run_main(), 1);
+  EXPECT_EQ(run_main(printer), 1);
   EXPECT_EQ(con.keys.waits.size(), GetParam().waits);
   expect_screen(con.screen(), {});
   expect_all_attributes(con.screen(), 0x0F);

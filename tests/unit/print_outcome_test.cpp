@@ -275,12 +275,11 @@ TEST(ListScreen, SendingLineThenWhatBecameOfTheLabel) {
   for (const Delivery& c : cases) {
     TypeaheadConsole console;
     WatchingPrinter printer;
-    const ScopedPlatform installed(testing_support::with_printer(&printer));
     printer.news = c.news;
     console.keys.keys = {'1', '\r'};
     bool ended = false;
     try {
-      browse_and_print(addresses, 0, &header);
+      browse_and_print({printer, double_line_glyphs}, addresses, 0, &header);
     } catch (const conio::InputEnded&) {
       ended = true;
     }

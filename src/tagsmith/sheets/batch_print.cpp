@@ -10,7 +10,7 @@ int print_batch(const std::function<void(const LabelSink&)>& feed, std::size_t t
   std::size_t printed = 0;
   bool failed = false;
   feed([&](const FedLabel& label) {
-    for (const char byte : label.bytes) printer.put(static_cast<std::uint8_t>(byte));
+    put_label(printer, label.bytes);
     if (const auto reason = printer.end_label()) {
       err << "tagsmith: label " << printed + 1 << " of " << total << " (address "
           << label.address + 1 << ") was not printed: " << *reason << "\n"

@@ -5,9 +5,9 @@
 
 #include "book/entries.hpp"
 #include "book/unicode_text.hpp"
+#include "label/label.hpp"
 #include "render/output.hpp"
 #include "render/stream.hpp"
-#include "tagsmith/sheets/label_stream.hpp"
 
 namespace tagsmith::sheets {
 namespace {

@@ -8,8 +8,8 @@
 #include "book/book_files.hpp"
 #include "book/entries.hpp"
 #include "book/import_rows.hpp"
+#include "label/label.hpp"
 #include "store/datafiles.hpp"
-#include "tagsmith/sheets/label_stream.hpp"
 #include "tagsmith/stock/placement.hpp"
 
 namespace tagsmith::sheets {
