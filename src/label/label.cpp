@@ -28,10 +28,10 @@ void frame_line(std::string& out, std::uint8_t left, std::uint8_t fill, std::uin
   out += '\n';
 }
 
-void heading(std::string& out, const GlyphSet& g, const char* text, int width) {
+void heading(std::string& out, const GlyphSet& glyphs, const char* text, int width) {
   out += text;
   put_repeated(out, ' ', width - stored_length(text));
-  put(out, g.vertical);
+  put(out, glyphs.vertical);
   out += '\n';
 }
 
@@ -47,7 +47,7 @@ std::int16_t label_width(const AddressRecord* addresses, const AddressRecord* he
   return static_cast<std::int16_t>(widest > 50 ? widest + 4 : 50);
 }
 
-void print_framed_line(std::string& out, const GlyphSet& g, const char* line, int width,
+void print_framed_line(std::string& out, const GlyphSet& glyphs, const char* line, int width,
                        LineStyle style) {
   const bool wide = style == LineStyle::double_width;
   const int stored = stored_length(line);  // the text and its newline
@@ -69,16 +69,16 @@ void print_framed_line(std::string& out, const GlyphSet& g, const char* line, in
     out += 'W';
   }
   put_repeated(out, ' ', right_fill);
-  put(out, g.vertical);
+  put(out, glyphs.vertical);
   out += '\n';
 }
 
-void print_divider(std::string& out, const GlyphSet& g, int width) {
-  frame_line(out, g.divider_left, g.divider_fill, g.divider_right, width);
-  frame_line(out, g.divider_left, g.divider_fill, g.divider_right, width);
+void print_divider(std::string& out, const GlyphSet& glyphs, int width) {
+  frame_line(out, glyphs.divider_left, glyphs.divider_fill, glyphs.divider_right, width);
+  frame_line(out, glyphs.divider_left, glyphs.divider_fill, glyphs.divider_right, width);
 }
 
-std::string label_stream(const GlyphSet& g, const AddressRecord* addresses,
+std::string label_stream(const GlyphSet& glyphs, const AddressRecord* addresses,
                          const AddressRecord* header, std::int16_t chosen) {
   const AddressRecord& record = addresses[chosen];
   char line[kFieldSize];
@@ -87,32 +87,32 @@ std::string label_stream(const GlyphSet& g, const AddressRecord* addresses,
   out += kEsc;
   out += 'G';
   const int width = label_width(addresses, header, chosen);
-  frame_line(out, g.top_left, g.horizontal, g.top_right, width);
-  put(out, g.vertical);
-  heading(out, g, "  FROM:", width);
+  frame_line(out, glyphs.top_left, glyphs.horizontal, glyphs.top_right, width);
+  put(out, glyphs.vertical);
+  heading(out, glyphs, "  FROM:", width);
   for (int position = 0; position <= 10; ++position) {
-    if (position != 5) put(out, g.vertical);
+    if (position != 5) put(out, glyphs.vertical);
     if (position == 0) {
       copy_line(line, header->line1);
-      print_framed_line(out, g, line, width, LineStyle::double_width);
+      print_framed_line(out, glyphs, line, width, LineStyle::double_width);
     } else if (position <= 4) {
       copy_line(line, field(*header, position + 1));
-      print_framed_line(out, g, line, width, LineStyle::normal);
+      print_framed_line(out, glyphs, line, width, LineStyle::normal);
     } else if (position == 5) {
-      print_divider(out, g, width);
+      print_divider(out, glyphs, width);
     } else if (position == 6) {
-      heading(out, g, "  TO:", width);
-      put(out, g.vertical);
+      heading(out, glyphs, "  TO:", width);
+      put(out, glyphs.vertical);
       copy_line(line, record.line1);
-      print_framed_line(out, g, line, width, LineStyle::double_width);
+      print_framed_line(out, glyphs, line, width, LineStyle::double_width);
     } else {
       copy_line(line, field(record, position - 5));
-      print_framed_line(out, g, line, width, LineStyle::normal);
+      print_framed_line(out, glyphs, line, width, LineStyle::normal);
     }
   }
-  put(out, g.bottom_left);
-  put_repeated(out, g.horizontal, width);
-  put(out, g.bottom_right);
+  put(out, glyphs.bottom_left);
+  put_repeated(out, glyphs.horizontal, width);
+  put(out, glyphs.bottom_right);
   out += "\n\n";
   out += kEsc;
   out += 'H';
