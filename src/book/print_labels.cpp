@@ -15,11 +15,11 @@ namespace tagsmith::book {
 namespace {
 
 // A delivery that throws failed like any other: the run stops and says so.
-std::optional<LabelNews> deliver(PrinterStream& printer) {
+Delivery deliver(PrinterStream& printer) {
   try {
     return printer.deliver_label();
   } catch (const std::exception& e) {
-    return LabelNews{kNotPrinted, e.what()};
+    return tl::unexpected(not_printed(e.what()));
   }
 }
 
@@ -86,19 +86,18 @@ int print_labels(const PrintRequest& request, PrinterStream& printer, const Stre
       // the label is chosen from the address list.
       put_label(printer, label_stream(glyphs, now.entries.data(), &header,
                                       static_cast<std::int16_t>(n - 1)));
-      auto news = deliver(printer);
-      if (news && news->fate == LabelFate::on_its_way) {
-        on_its_way.push_back(std::move(news->why));
-        news.reset();
-      }
-      if (news) {
+      const Delivery delivered = deliver(printer);
+      if (!delivered && delivered.error().fate == LabelFate::on_its_way) {
+        on_its_way.push_back(delivered.error().why);
+      } else if (!delivered) {
+        const LabelNews& news = delivered.error();
         if (printed.back().second == 0) printed.pop_back();
         io.err << "tagsmith: the label of entry " << n << " (copy " << copy << " of "
                << request.copies << ")";
-        if (news->what == kNotPrinted) {
-          io.err << " was not printed: " << news->why << "\n";
+        if (news.what == kNotPrinted) {
+          io.err << " was not printed: " << news.why << "\n";
         } else {
-          io.err << ": " << news->what << " " << news->why << "\n";
+          io.err << ": " << news.what << " " << news.why << "\n";
         }
         io.err << "tagsmith: " << (on_its_way.empty() ? "printed" : "sent")
                << " before it: " << printed_so_far(printed) << "; nothing more was sent\n";

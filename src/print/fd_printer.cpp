@@ -56,7 +56,7 @@ bool wait_writable(int fd, Clock::time_point deadline) {
 
 }  // namespace
 
-std::optional<LabelNews> FdPrinter::deliver_label() {
+Delivery FdPrinter::deliver_label() {
   std::string label;
   label.swap(label_);
   const std::chrono::milliseconds timeout = timeout_;
@@ -74,20 +74,20 @@ std::optional<LabelNews> FdPrinter::deliver_label() {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       if (wait_writable(fd_, deadline)) continue;
-      return LabelNews{
+      return tl::unexpected(LabelNews{
           "The printer is not taking data.",
           "It took nothing for " + timeout_text(timeout) + " and may hold part of a label.",
-          LabelFate::other};
+          LabelFate::other});
     }
-    return LabelNews{kNotPrinted, std::string("writing to the printer failed: ") +
-                                      std::strerror(n < 0 ? errno : EIO)};
+    return tl::unexpected(not_printed(std::string("writing to the printer failed: ") +
+                                      std::strerror(n < 0 ? errno : EIO)));
   }
-  return std::nullopt;
+  return {};
 }
 
-std::optional<std::string> FdPrinter::end_label() {
-  if (auto news = deliver_label()) return news->why;
-  return std::nullopt;
+Result<> FdPrinter::end_label() {
+  if (auto delivered = deliver_label(); !delivered) return failure(delivered.error().why);
+  return {};
 }
 
 bool open_for_writing(int fd) {

@@ -14,8 +14,8 @@ class FdPrinter final : public PrinterStream {
  public:
   FdPrinter(int fd, std::chrono::milliseconds timeout) : fd_(fd), timeout_(timeout) {}
   void put(std::uint8_t byte) override { label_.push_back(static_cast<char>(byte)); }
-  std::optional<std::string> end_label() override;
-  std::optional<LabelNews> deliver_label() override;
+  Result<> end_label() override;
+  Delivery deliver_label() override;
 
  private:
   int fd_;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/result.hpp"
+
 namespace tagsmith {
 
 // What became of a label that did not simply print.
@@ -30,19 +32,24 @@ inline constexpr const char* kNotPrinted = "The label was not printed.";
 // The news of a label that never printed, and why.
 inline LabelNews not_printed(std::string why) { return LabelNews{kNotPrinted, std::move(why)}; }
 
+// A label delivered, or the news of one that did not simply print.
+using Delivery = tl::expected<void, LabelNews>;
+
 class PrinterStream {
  public:
   virtual ~PrinterStream() = default;
   // One byte of the label, passed on unchanged.
   virtual void put(std::uint8_t byte) = 0;
-  // The label is complete: deliver it. Returns why it could not be, if so.
-  virtual std::optional<std::string> end_label() = 0;
+  // The label is complete: deliver it, or say why it could not be.
+  virtual Result<> end_label() = 0;
   // As end_label, with a headline of its own where "not printed" is not
   // the whole story (a printer that stalled midway, a label left waiting).
   // May throw conio::InputEnded when an ending signal comes meanwhile.
-  virtual std::optional<LabelNews> deliver_label() {
-    if (auto reason = end_label()) return not_printed(std::move(*reason));
-    return std::nullopt;
+  virtual Delivery deliver_label() {
+    if (auto ended = end_label(); !ended) {
+      return tl::unexpected(not_printed(std::move(ended.error().message)));
+    }
+    return {};
   }
 };
 

@@ -96,9 +96,9 @@ void browse_and_print(const LabelPrinter& printer, const AddressRecord* addresse
         conio::cputs("Sending the label to the printer...");
         conio::show();
         // A label still on its way is no fault to stop for.
-        const auto news = printer.stream.deliver_label();
-        if (news && news->fate != LabelFate::on_its_way) {
-          conio::message_screen(news->what, news->why);
+        const Delivery delivered = printer.stream.deliver_label();
+        if (!delivered && delivered.error().fate != LabelFate::on_its_way) {
+          conio::message_screen(delivered.error().what, delivered.error().why);
         }
         return;
       }

@@ -10,9 +10,10 @@ namespace tagsmith {
 class MemoryPrinter final : public PrinterStream {
  public:
   void put(std::uint8_t byte) override { bytes.push_back(static_cast<char>(byte)); }
-  std::optional<std::string> end_label() override {
+  Result<> end_label() override {
     ++labels;
-    return failure;
+    if (failure) return tl::unexpected(Error{*failure});
+    return {};
   }
   std::string bytes;
   unsigned labels = 0;

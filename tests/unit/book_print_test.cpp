@@ -29,11 +29,13 @@ class JobPrinter final : public tagsmith::PrinterStream {
  public:
   explicit JobPrinter(int fail_at = 0) : fail_at_(fail_at) {}
   void put(std::uint8_t byte) override { current_.push_back(static_cast<char>(byte)); }
-  std::optional<std::string> end_label() override {
+  tagsmith::Result<> end_label() override {
     jobs.push_back(current_);
     current_.clear();
-    if (static_cast<int>(jobs.size()) == fail_at_) return "the printer is out of paper";
-    return std::nullopt;
+    if (static_cast<int>(jobs.size()) == fail_at_) {
+      return tagsmith::failure("the printer is out of paper");
+    }
+    return {};
   }
   std::vector<std::string> jobs;
 
@@ -46,9 +48,9 @@ class JobPrinter final : public tagsmith::PrinterStream {
 class ThrowingPrinter final : public tagsmith::PrinterStream {
  public:
   void put(std::uint8_t) override {}
-  std::optional<std::string> end_label() override {
+  tagsmith::Result<> end_label() override {
     if (++jobs == 2) throw std::runtime_error("the print service went away");
-    return std::nullopt;
+    return {};
   }
   int jobs = 0;
 };
@@ -58,11 +60,11 @@ class ChangingPrinter final : public tagsmith::PrinterStream {
  public:
   explicit ChangingPrinter(std::string then) : then_(std::move(then)) {}
   void put(std::uint8_t byte) override { current_.push_back(static_cast<char>(byte)); }
-  std::optional<std::string> end_label() override {
+  tagsmith::Result<> end_label() override {
     jobs.push_back(current_);
     current_.clear();
     if (jobs.size() == 1) write_file("add.dta", then_);
-    return std::nullopt;
+    return {};
   }
   std::vector<std::string> jobs;
 

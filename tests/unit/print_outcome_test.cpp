@@ -246,10 +246,11 @@ TEST(MessageScreen, KeysTypedBeforeItAppearedAreDropped) {
 class WatchingPrinter final : public PrinterStream {
  public:
   void put(std::uint8_t) override {}
-  std::optional<std::string> end_label() override { return std::nullopt; }
-  std::optional<LabelNews> deliver_label() override {
+  Result<> end_label() override { return {}; }
+  Delivery deliver_label() override {
     screen_at_delivery = conio::current().screen;
-    return news;
+    if (news) return tl::unexpected(*news);
+    return {};
   }
   std::optional<LabelNews> news;
   std::optional<conio::Screen> screen_at_delivery;

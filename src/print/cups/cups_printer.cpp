@@ -88,13 +88,13 @@ PrintFormat label_format(const PrintSettings& settings) {
   return facts ? format_for(settings.format, *facts) : PrintFormat::raw;
 }
 
-std::optional<LabelNews> CupsPrinter::deliver_label() {
+Delivery CupsPrinter::deliver_label() {
   std::string label;
   label.swap(job_);
   const CupsLibrary& lib = cups_library();
   if (!lib.loaded()) {
-    return not_printed(std::string("the print service's library (") + CupsLibrary::kName +
-                       ") cannot be loaded");
+    return tl::unexpected(not_printed(std::string("the print service's library (") +
+                                      CupsLibrary::kName + ") cannot be loaded"));
   }
   const std::chrono::milliseconds timeout = settings_.timeout;
   std::optional<LabelNews> news;
@@ -108,16 +108,21 @@ std::optional<LabelNews> CupsPrinter::deliver_label() {
     password.rethrow();
     end_if_signalled();
     // Once the job exists, what the service said of it is what is told.
-    if (news && news->fate != LabelFate::not_printed) return news;
-    if (password.refused()) return not_printed("the print service refused the password");
-    if (password.gave_up()) return not_printed("no password was given to the print service");
+    if (news && news->fate != LabelFate::not_printed) return tl::unexpected(std::move(*news));
+    if (password.refused()) {
+      return tl::unexpected(not_printed("the print service refused the password"));
+    }
+    if (password.gave_up()) {
+      return tl::unexpected(not_printed("no password was given to the print service"));
+    }
   }
-  return news;
+  if (news) return tl::unexpected(std::move(*news));
+  return {};
 }
 
-std::optional<std::string> CupsPrinter::end_label() {
-  if (auto news = deliver_label()) return news->why;
-  return std::nullopt;
+Result<> CupsPrinter::end_label() {
+  if (auto delivered = deliver_label(); !delivered) return failure(delivered.error().why);
+  return {};
 }
 
 }  // namespace tagsmith

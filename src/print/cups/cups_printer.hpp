@@ -21,8 +21,8 @@ class CupsPrinter final : public PrinterStream {
   CupsPrinter(const PrintSettings& settings, PasswordPrompt ask)
       : settings_(settings), ask_(std::move(ask)) {}
   void put(std::uint8_t byte) override { job_.push_back(static_cast<char>(byte)); }
-  std::optional<std::string> end_label() override;
-  std::optional<LabelNews> deliver_label() override;
+  Result<> end_label() override;
+  Delivery deliver_label() override;
 
   // Draws a label's PDF from its bytes, for a destination that prints PDF.
   using PdfDrawer = std::function<LabelPdf(const std::string& bytes)>;

@@ -11,9 +11,9 @@ int print_batch(const std::function<void(const LabelSink&)>& feed, std::size_t t
   bool failed = false;
   feed([&](const FedLabel& label) {
     put_label(printer, label.bytes);
-    if (const auto reason = printer.end_label()) {
+    if (const auto ended = printer.end_label(); !ended) {
       err << "tagsmith: label " << printed + 1 << " of " << total << " (address "
-          << label.address + 1 << ") was not printed: " << *reason << "\n"
+          << label.address + 1 << ") was not printed: " << ended.error().message << "\n"
           << "tagsmith: " << text::count_of(printed, "label", "labels")
           << " printed before it; nothing more was sent\n";
       failed = true;
