@@ -9,15 +9,26 @@ bench="${1:-$top/build/test}/bench"
 quick=(--benchmark_min_time=0.2 --benchmark_counters_tabular=true)
 
 section() { printf '\n== %s\n' "$1"; }
+# A benchmark that misses a target says so and ends with status 1; the
+# figures after it are printed all the same.
+missed=0
+run() {
+  local status=0
+  "$@" || status=$?
+  [ "$status" = 0 ] && return 0
+  echo "($(basename "$1") ended with status $status: a target not met, or it did not run)"
+  missed=1
+}
 
 section "terminal output and start-up (startup_bench)"
-"$bench/startup_bench"
+run "$bench/startup_bench"
 section "a full save with its lock and re-read (save_bench)"
-"$bench/save_bench"
+run "$bench/save_bench"
 for name in label_bench render_bench sheet_bench; do
   [ -x "$bench/$name" ] || continue
   section "$name"
-  "$bench/$name" "${quick[@]}" 2>/dev/null
+  run "$bench/$name" "${quick[@]}" 2>/dev/null
 done
 section "CSV batches on Letter 2 x 5 (scripts/csv_figures.sh)"
-"$top/scripts/csv_figures.sh" "${1:-$top/build/test}"
+run "$top/scripts/csv_figures.sh" "${1:-$top/build/test}"
+exit "$missed"

@@ -21,4 +21,4 @@ scripts/fuzz.sh
 scripts/lint.sh build/test
 # The figures the README names, measured here (not a pass/fail step: a busy
 # machine can miss a timing target without a fault in the program).
-scripts/figures.sh build/test || echo "figures: a benchmark did not run" >&2
+scripts/figures.sh build/test || echo "figures: a target was not met or a benchmark did not run (above)" >&2
