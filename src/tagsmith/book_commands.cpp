@@ -14,6 +14,7 @@
 #include "book/print_labels.hpp"
 #include "print/cups/open_printer.hpp"
 #include "print/print_settings.hpp"
+#include "tagsmith/commands.hpp"
 #include "tagsmith/csv_options.hpp"
 #include "tagsmith/numbers.hpp"
 #include "tagsmith/sheet_commands.hpp"
@@ -31,7 +32,7 @@ book::Streams streams() {
 // said: the command has told what went wrong.
 void finish(int status) {
   std::cout.flush();
-  if (status != 0) throw CLI::RuntimeError(status);
+  if (status != 0) throw Failure::told(status);
 }
 
 // The print settings, or the command refused (status 2) when one holds a
@@ -42,7 +43,7 @@ PrintSettings print_settings() {
   for (const BadSetting& bad : read.bad) {
     std::cerr << "tagsmith: " << bad_setting_text(bad) << "; nothing was printed\n";
   }
-  if (!read.bad.empty()) throw CLI::RuntimeError(2);
+  if (!read.bad.empty()) throw Failure::told(2);
   return read.settings;
 }
 

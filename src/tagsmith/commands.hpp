@@ -10,11 +10,15 @@ class App;
 namespace tagsmith::cli {
 
 // A command that cannot do what it was asked: one line on standard error,
-// status 1.
+// status 1. The one failure of the companion; main() tells it and ends.
 class Failure : public std::runtime_error {
  public:
   explicit Failure(const std::string& what, int status = 1)
       : std::runtime_error(what), status_(status) {}
+  // A command that has already told on standard error what went wrong
+  // (several lines, or notes before it): only its status is left.
+  static Failure told(int status) { return Failure("", status); }
+  bool already_told() const { return *what() == '\0'; }
   int status() const { return status_; }
 
  private:

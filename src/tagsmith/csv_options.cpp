@@ -4,16 +4,14 @@
 #include <iostream>
 #include <variant>
 
+#include "tagsmith/commands.hpp"
 #include "tagsmith/stock/mappings.hpp"
 #include "tagsmith/stock/stock_file.hpp"
 
 namespace tagsmith::cli {
 namespace {
 
-[[noreturn]] void refuse(const std::string& why) {
-  std::cerr << "tagsmith: " << why << '\n';
-  throw CLI::RuntimeError(2);
-}
+[[noreturn]] void refuse(const std::string& why) { throw Misuse(why); }
 
 char delimiter_named(const std::string& name) {
   if (name.empty()) return 0;

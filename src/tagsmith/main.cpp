@@ -31,8 +31,6 @@ int run(int argc, char** argv) {
     return app.exit(e);
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
-  } catch (const CLI::RuntimeError& e) {
-    return e.get_exit_code();  // the command has told what went wrong
   } catch (const CLI::ParseError& e) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::cerr << tagsmith::cli::explain_misuse(app, e, args) << '\n';
@@ -47,11 +45,10 @@ int main(int argc, char** argv) {
   try {
     return run(argc, argv);
   } catch (const tagsmith::cli::Failure& e) {
-    std::cerr << "tagsmith: " << e.what() << '\n';
+    if (!e.already_told()) std::cerr << "tagsmith: " << e.what() << '\n';
     return e.status();
   } catch (const std::exception& e) {
-    // A command that could not do its job (tagsmith::cli::Failure), or a
-    // picture that could not be made.
+    // A picture that could not be made, or a library's own fault.
     std::cerr << "tagsmith: " << e.what() << '\n';
   } catch (...) {
     std::cerr << "tagsmith: failed\n";

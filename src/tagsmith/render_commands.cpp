@@ -211,7 +211,7 @@ void add_render_commands(CLI::App& app) {
       const PictureOptions& p = preview_args->picture;
       const int status = preview_sheets(preview_args->entries, preview_args->single, *sheet,
                                         {p.format, p.output, p.dpi});
-      if (status != 0) throw CLI::RuntimeError(status);
+      if (status != 0) throw Failure::told(status);
       return;
     }
     if (preview_args->entries.size() != 1) {

@@ -44,10 +44,7 @@ namespace tagsmith::cli {
 namespace {
 
 // A fault in what was asked for: told, and status 2.
-[[noreturn]] void refuse(const std::string& why) {
-  std::cerr << "tagsmith: " << why << '\n';
-  throw CLI::RuntimeError(2);
-}
+[[noreturn]] void refuse(const std::string& why) { throw Misuse(why); }
 
 stock::Catalog catalog(const std::string& stock_file) {
   stock::LoadedCatalog loaded = stock::load_catalog(stock_file);
@@ -136,7 +133,7 @@ Run checked_run(const std::vector<int>& entries, int copies, const SheetOptions&
     for (const std::string& problem : problems)
       std::cerr << "tagsmith: " << where << problem << '\n';
     std::cerr << "tagsmith: nothing was printed or written\n";
-    throw CLI::RuntimeError(1);
+    throw Failure::told(1);
   }
   for (const std::string& warning : warnings) std::cerr << "tagsmith: warning: " << warning << '\n';
   return run;
@@ -151,7 +148,7 @@ void feed(Run& run, const GlyphSet& glyphs, const sheets::LabelSink& sink) {
   if (const auto problem =
           sheets::feed_csv(*run.csv, run.entries.header, run.copies, glyphs, sink)) {
     std::cerr << "tagsmith: " << *problem << '\n';
-    throw CLI::RuntimeError(1);
+    throw Failure::told(1);
   }
 }
 
@@ -328,7 +325,7 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
   progress.done();
   if (!refused.empty()) {
     std::cerr << "tagsmith: " << refused << '\n';
-    throw CLI::RuntimeError(1);
+    throw Failure::told(1);
   }
   if (more()) stream.finish();
   // A run of no labels is one empty sheet.
