@@ -1,7 +1,8 @@
 // The cost of saving a full address table (40 records) beyond its fsyncs:
 // the lock, the re-read and comparison, the temporary file, its write and
-// the rename. fsync is left out through the file seam (its cost is the
-// disk's), and counted; the real save with fsync is timed too, for scale.
+// the rename. The data file's fsyncs are left out through the file seam
+// (their cost is the disk's), and counted; the lock note's own fsync is not
+// behind the seam and stays in. The real save is timed too, for scale.
 #include <unistd.h>
 
 #include <algorithm>
@@ -76,8 +77,8 @@ int main() {
     const int runs = 1000;
     beyond = median_us(time_saves(book, runs));
     std::printf(
-        "save of 40 records with lock and re-read, fsync left out: %.0f us median"
-        " (%d fsyncs a save; limit 1000 us)\n",
+        "save of 40 records with lock and re-read, data-file fsyncs left out: %.0f us median"
+        " (%d left out a save; the lock note's fsync kept; limit 1000 us)\n",
         beyond, g_fsyncs / runs);
   }
   const double with_fsync = median_us(time_saves(book, 50));
