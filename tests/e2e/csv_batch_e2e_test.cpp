@@ -19,6 +19,7 @@
 #include "e2e/harness/command.hpp"
 #include "e2e/harness/pdf_text.hpp"
 #include "e2e/harness/pty_session.hpp"
+#include "e2e/harness/screens.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -311,12 +312,11 @@ TEST(CsvBatchE2E, ProgressIsShownOnATerminalAndNotWithQuiet) {
   TempDir dir;
   dir.write("many.csv", rows_csv(kProgressRows));
   for (const bool quiet : {false, true}) {
-    testing_support::SessionOptions options;
-    options.program = TAGSMITH_PATH;
+    testing_support::SessionOptions options =
+        testing_support::in_folder(dir, {.program = TAGSMITH_PATH});
     options.args =
         with_lines({"preview", "--csv", "many.csv", "--stock", "letter-2x5", "-o", "many.pdf"});
     if (quiet) options.args.emplace_back("--quiet");
-    options.cwd = dir.path();
     testing_support::PtySession session(options);
     const auto status = session.wait_exit(std::chrono::seconds(100));
     ASSERT_TRUE(status) << session.transcript();

@@ -204,10 +204,8 @@ ExitStatus save_fails(TempDir& dir) {
 
 ExitStatus picture_for_the_terminal(TempDir& dir) {
   dir.write("label.prn", testing_support::example_label(testing_support::kDoubleFrame));
-  SessionOptions options;
-  options.program = TAGSMITH_PATH;
+  SessionOptions options = testing_support::in_folder(dir, {.program = TAGSMITH_PATH});
   options.args = {"render", "-f", "pdf", "label.prn"};
-  options.cwd = dir.path();
   PtySession s(options);
   return ended(s);
 }

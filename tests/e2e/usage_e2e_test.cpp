@@ -9,6 +9,7 @@
 
 #include "e2e/harness/command.hpp"
 #include "e2e/harness/pty_session.hpp"
+#include "e2e/harness/screens.hpp"
 #include "support/example_label.hpp"
 
 namespace {
@@ -175,10 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WrongUse, APictureForTheTerminalIsRefusedWithStatusTwo) {
   TempDir dir;
   dir.write("label.prn", testing_support::example_label(testing_support::kDoubleFrame));
-  SessionOptions options;
-  options.program = TAGSMITH_PATH;
+  SessionOptions options = testing_support::in_folder(dir, {.program = TAGSMITH_PATH});
   options.args = {"render", "-f", "pdf", "label.prn"};
-  options.cwd = dir.path();
   PtySession s(options);
   ASSERT_TRUE(shows(s, "tagsmith: will not write a binary picture to the terminal"));
   EXPECT_TRUE(s.exits_with(2));
@@ -189,10 +188,8 @@ TEST(WrongUse, APictureForTheTerminalIsRefusedWithStatusTwo) {
 
 TEST(Render, OnATerminalSaysItIsReadingStandardInput) {
   TempDir dir;
-  SessionOptions options;
-  options.program = TAGSMITH_PATH;
+  SessionOptions options = testing_support::in_folder(dir, {.program = TAGSMITH_PATH});
   options.args = {"render"};
-  options.cwd = dir.path();
   PtySession s(options);
   ASSERT_TRUE(
       shows(s, "tagsmith: reading the printer stream from the terminal; end it with Ctrl-D"));
