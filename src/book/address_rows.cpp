@@ -111,12 +111,28 @@ std::string fill_template(const LineTemplate& line, const CsvRow& cells) {
   return lead + out + trail;
 }
 
-void close_up(Lines& lines) {
-  for (std::string& line : lines) {
-    if (blank(line)) line.clear();
+LineOrigins close_up(Lines& lines) {
+  LineOrigins origins{};
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (blank(lines[k])) continue;
+    origins[kept] = static_cast<int>(k) + 1;
+    if (kept != k) lines[kept] = std::move(lines[k]);
+    ++kept;
   }
-  std::stable_partition(lines.begin(), lines.end(),
-                        [](const std::string& l) { return !l.empty(); });
+  for (std::size_t k = kept; k < lines.size(); ++k) lines[k].clear();
+  return origins;
+}
+
+std::optional<std::string> past_five_lines(const AddressRows& rows, const Lines& lines,
+                                           const std::string& holder) {
+  const auto count = static_cast<std::size_t>(
+      std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return !blank(l); }));
+  if (count <= kRecordLines) return std::nullopt;
+  // Mapped lines are closed up: the sixth is the first that has no room.
+  return rows.where(static_cast<int>(kRecordLines) + 1) + ": the address has " +
+         std::to_string(count) + " lines, and " + holder + " holds " +
+         std::to_string(kRecordLines);
 }
 
 AddressRows::AddressRows(CsvReader::Pull pull, CsvSettings settings)
@@ -191,9 +207,15 @@ Result<> AddressRows::find_columns() {
   }
   if (lines) return {};
   return failure("row 1: the first row must name the five lines: " + header_row() +
-                 "; or say which columns make each line with --line1 to --line5 or --map NAME "
+                 "; or say which columns make each line with --line1 to --line8 or --map NAME "
                  "(the file's columns: " +
                  columns_of(header_) + ")");
+}
+
+int AddressRows::template_line(int line) const {
+  if (line <= 0 || line > static_cast<int>(kTemplateLines)) return 0;
+  if (!mapped()) return line;
+  return origins_.at(static_cast<std::size_t>(line - 1));
 }
 
 std::string AddressRows::where(int line) const {
@@ -201,10 +223,12 @@ std::string AddressRows::where(int line) const {
   if (line <= 0) return at;
   const auto k = static_cast<std::size_t>(line - 1);
   if (!mapped()) {
+    if (k >= columns_.size()) return at;
     return at + ", column " + std::to_string(columns_.at(k) + 1) + " (" +
            std::string(kLineColumns.at(k)) + ")";
   }
-  return at + ", line " + std::to_string(line);
+  const int from = template_line(line);
+  return from > 0 ? at + ", --line" + std::to_string(from) : at;
 }
 
 bool AddressRows::at_end(std::vector<std::string>& problems) const {
@@ -257,12 +281,12 @@ bool AddressRows::next(Lines& lines, std::vector<std::string>& problems) {
   }
   if (data_index_) data_ = nfc(row_[*data_index_]);
   if (!mapped()) {
-    for (std::size_t k = 0; k < lines.size(); ++k) lines[k] = nfc(row_[columns_[k]]);
+    for (std::size_t k = 0; k < columns_.size(); ++k) lines[k] = nfc(row_[columns_[k]]);
     return true;
   }
   for (std::string& cell : row_) cell = nfc(cell);
   for (std::size_t k = 0; k < lines.size(); ++k) lines[k] = fill_template(lines_[k], row_);
-  close_up(lines);
+  origins_ = close_up(lines);
   return true;
 }
 

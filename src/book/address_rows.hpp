@@ -1,7 +1,7 @@
 #pragma once
-// The data rows of a CSV file as the five lines of an address each: from
-// the columns line1 to line5, or from any columns by name through a
-// template a line (--line1 '{First name} {Last name}').
+// The data rows of a CSV file as the lines of an address each: from the
+// columns line1 to line5, or from any columns by name through a template a
+// line (--line1 '{First name} {Last name}'), up to eight lines.
 #include <array>
 #include <optional>
 #include <string>
@@ -12,7 +12,12 @@
 
 namespace tagsmith::book {
 
-using Lines = std::array<std::string, 5>;
+// The most lines templates give; the printer's label and add.dta hold five.
+inline constexpr std::size_t kTemplateLines = 8;
+inline constexpr std::size_t kRecordLines = 5;
+using Lines = std::array<std::string, kTemplateLines>;
+// Each line's template line (1 to 8), once empty lines are closed up.
+using LineOrigins = std::array<int, kTemplateLines>;
 
 // How the rows are read.
 struct CsvSettings {
@@ -43,7 +48,16 @@ Result<LineTemplate> parse_template(const std::string& text);
 std::string fill_template(const LineTemplate& line, const CsvRow& cells);
 
 // Empty lines closed up: the lines below move up, as an address does.
-void close_up(Lines& lines);
+// Gives the line each position's text came from (0 past the last).
+LineOrigins close_up(Lines& lines);
+
+class AddressRows;
+
+// Why a row's lines cannot be a record of five (add.dta, the printer's
+// label): its sixth line named by its template's line; none when they can.
+// `holder` says what holds five ("add.dta").
+std::optional<std::string> past_five_lines(const AddressRows& rows, const Lines& lines,
+                                           const std::string& holder);
 
 class AddressRows {
  public:
@@ -58,8 +72,12 @@ class AddressRows {
   bool next(Lines& lines, std::vector<std::string>& problems);
   int row() const { return current_; }
   bool mapped() const { return settings_.mapped(); }
-  // "row 3, column 2 (line2)", or "row 3, line 1" of a mapped row
+  // Where line `line` (from 1, as next() gave it) of the row last given
+  // came from: "row 3, column 2 (line2)", or "row 3, --line4" of a mapped
+  // row, its template's line whatever closed up above it.
   std::string where(int line) const;
+  // The template line (1 to 8) of line `line` as next() gave it.
+  int template_line(int line) const;
   char delimiter() const { return reader_.delimiter(); }
   // The data column's cell of the row last given (empty without one).
   const std::string& data() const { return data_; }
@@ -67,7 +85,8 @@ class AddressRows {
  private:
   CsvReader reader_;
   CsvSettings settings_;
-  std::array<LineTemplate, 5> lines_;
+  std::array<LineTemplate, kTemplateLines> lines_;
+  LineOrigins origins_{};
   std::vector<std::string> header_;
   std::array<std::size_t, 5> columns_{0, 1, 2, 3, 4};  // line k's column, unmapped
   std::optional<std::size_t> data_index_;

@@ -226,7 +226,7 @@ void check_barcode_file(const SheetOptions& options) {
   if (!plain) {
     refuse(
         "--barcode COLUMN reads a UTF-8 file of commas with the columns line1 to line5; "
-        "leave out --encoding, --delimiter, --line1 to --line5, --map and the other CSV "
+        "leave out --encoding, --delimiter, --line1 to --line8, --map and the other CSV "
         "options, or put the barcode on a line with --barcode-line N");
   }
 }
@@ -258,12 +258,11 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
     const AddressRecord header = book::load_header();
     from = layouts::text_lines(header);
     std::size_t rows = 0;
-    run = checked_run(entries, copies, options, sheets::LineKind::unicode, progress,
+    run = checked_run(entries, copies, options, sheets::LineKind::text, progress,
                       options.barcode, [&](const sheets::CsvLabel& row) {
                         if (!refused.empty()) return;
                         const std::size_t number = rows++ * static_cast<std::size_t>(copies) + 1;
-                        sheets::MadeLabel made = sheets::make_label(
-                            text, layouts::text_lines(row.text), from, row.data, number);
+                        sheets::MadeLabel made = sheets::make_label(text, row, from, number);
                         refused = std::move(made.refused);
                         if (refused.empty() && !fitter.add(made.label)) {
                           refused = fitter.result().refused;
@@ -301,8 +300,7 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
     std::size_t rows = 0;
     const auto problem = run.csv->each([&](const sheets::CsvLabel& row) {
       const std::size_t number = rows++ * static_cast<std::size_t>(copies) + 1;
-      sheets::MadeLabel made =
-          sheets::make_label(text, layouts::text_lines(row.text), from, row.data, number);
+      sheets::MadeLabel made = sheets::make_label(text, row, from, number);
       if (!made.refused.empty()) {
         refused = options.csv + " changed while it was read (" + made.refused +
                   "); the labels stop there";
@@ -418,7 +416,7 @@ std::shared_ptr<SheetOptions> add_sheet_options(CLI::App* command, bool with_cop
       ->check(CLI::Range(1, 100000));
   command->add_option("--csv", options->csv,
                       "One label for each row of this CSV file (columns line1 to line5, or "
-                      "as --line1..--line5 or --map say)");
+                      "as --line1..--line8 or --map say)");
   options->csv_format = add_csv_options(command, false, true);
   command->add_flag("--quiet", options->quiet,
                     "No progress on standard error (shown on a terminal for long runs)");
@@ -437,8 +435,8 @@ std::shared_ptr<SheetOptions> add_sheet_options(CLI::App* command, bool with_cop
                       "Each label's barcode from this column of the --csv file");
   command
       ->add_option("--barcode-line", options->barcode_line,
-                   "Each label's barcode from this line (1 to 5) of its address")
-      ->check(CLI::Range(1, 5));
+                   "Each label's barcode from this line (1 to 8) of its address")
+      ->check(CLI::Range(1, 8));
   command->add_option("--symbology", options->symbology, "code128 (the default), qr or datamatrix")
       ->check(CLI::IsMember({"code128", "qr", "datamatrix"}));
   return options;

@@ -21,8 +21,30 @@ bool to_label(const book::AddressRows& rows, const book::Lines& lines, LineKind 
   clear_record(label.record);
   label.row = rows.row();
   label.data = rows.data();
-  bool good = true;
+  label.templated = rows.mapped();
   for (std::size_t k = 0; k < lines.size(); ++k) {
+    label.origins[k] = rows.template_line(static_cast<int>(k) + 1);
+  }
+  if (kind == LineKind::text) {
+    // Any length and every line: the layout wraps or sets smaller.
+    bool good = true;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      if (const auto problem = book::drawn_line_problem(lines[k])) {
+        told.add_problem(rows.where(static_cast<int>(k) + 1) + ": the " +
+                         (rows.mapped() ? "line " : "field ") + *problem);
+        good = false;
+      }
+      label.text[k] = book::nfc(lines[k]);
+    }
+    return good;
+  }
+  const char* holder = kind == LineKind::code_page ? "the printer's label" : "the framed label";
+  if (auto past = book::past_five_lines(rows, lines, holder)) {
+    told.add_problem(std::move(*past) + "; draw it with --layout address or shipping on stock");
+    return false;
+  }
+  bool good = true;
+  for (std::size_t k = 0; k < book::kRecordLines; ++k) {
     const book::LineText text = kind == LineKind::unicode
                                     ? book::picture_line(lines[k])
                                     : book::line_from_cell(lines[k], transliterate);
@@ -43,6 +65,7 @@ bool to_label(const book::AddressRows& rows, const book::Lines& lines, LineKind 
     book::set_line(label.record, static_cast<int>(k) + 1, text.bytes);
     label.text[k] = kind == LineKind::unicode ? book::nfc(lines[k]) : std::string();
   }
+  for (std::size_t k = book::kRecordLines; k < lines.size(); ++k) label.text[k].clear();
   return good;
 }
 
@@ -91,7 +114,9 @@ bool CsvBatch::check(std::vector<std::string>& problems, std::vector<std::string
       continue;
     }
     if (to_label(rows, lines, kind_, input_.settings.transliterate, label, told)) {
-      widest_ = std::max(widest_, std::strlen(label.record.line1) - 1);
+      if (kind_ != LineKind::text) {
+        widest_ = std::max(widest_, std::strlen(label.record.line1) - 1);
+      }
       if (look && told.good()) look(label);
     }
   }

@@ -14,17 +14,21 @@
 
 namespace tagsmith::sheets {
 
-// What the lines become: code page 437 for printer bytes and add.dta, or
-// Unicode text drawn on a picture.
-enum class LineKind { code_page, unicode };
+// What the lines become: code page 437 for printer bytes and add.dta,
+// Unicode text drawn on the printer's label's picture (five lines of 39
+// characters, as on paper), or Unicode text of any length and up to eight
+// lines drawn by a layout.
+enum class LineKind { code_page, unicode, text };
 
 // One row's address.
 struct CsvLabel {
   // As the label code takes it: code page 437, with '?' standing for a
   // character drawn from `text` in a picture.
   AddressRecord record{};
-  book::Lines text;  // composed UTF-8, for pictures
-  std::string data;  // the data column's cell, when one is read
+  book::Lines text;           // composed UTF-8, for pictures
+  book::LineOrigins origins{};  // each line's template line
+  bool templated = false;       // from --line1..--line8 or --map, not the columns
+  std::string data;             // the data column's cell, when one is read
   int row = 0;
 };
 

@@ -7,12 +7,13 @@
 
 namespace tagsmith::sheets {
 
-MadeLabel make_label(const TextOptions& options, std::vector<std::string> recipient,
+MadeLabel make_label(const TextOptions& options, layouts::AddressText recipient,
                      const std::vector<std::string>& from, const std::string& column_data,
                      std::size_t number) {
   MadeLabel out;
   layouts::LabelText& label = out.label;
-  label.recipient = std::move(recipient);
+  label.recipient = std::move(recipient.lines);
+  label.lines = std::move(recipient.numbers);
   label.from = from;
   std::string data;
   if (options.barcode_line > 0) {
@@ -21,6 +22,9 @@ MadeLabel make_label(const TextOptions& options, std::vector<std::string> recipi
       data = label.recipient[k];
       // The barcode's data is printed under it.
       label.recipient.erase(label.recipient.begin() + static_cast<std::ptrdiff_t>(k));
+      if (k < label.lines.size()) {
+        label.lines.erase(label.lines.begin() + static_cast<std::ptrdiff_t>(k));
+      }
     }
   } else if (!options.barcode_column.empty()) {
     data = column_data;
@@ -36,17 +40,27 @@ MadeLabel make_label(const TextOptions& options, std::vector<std::string> recipi
   return out;
 }
 
+MadeLabel make_label(const TextOptions& options, const CsvLabel& row,
+                     const std::vector<std::string>& from, std::size_t number) {
+  MadeLabel made =
+      make_label(options, layouts::address_text(row.text, &row.origins), from, row.data, number);
+  made.label.where = "row " + std::to_string(row.row);
+  made.label.templated = row.templated;
+  return made;
+}
+
 TextRun text_run(const LabelRun& run, const TextOptions& options) {
   TextRun out;
   const std::vector<std::string> from = layouts::text_lines(run.header);
   for (const int record : run.order) {
-    MadeLabel made =
-        make_label(options, layouts::text_lines(run.records.at(static_cast<std::size_t>(record))),
-                   from, {}, out.labels.size() + 1);
+    MadeLabel made = make_label(
+        options, layouts::address_text(run.records.at(static_cast<std::size_t>(record))), from,
+        {}, out.labels.size() + 1);
     if (!made.refused.empty()) {
       out.refused = std::move(made.refused);
       return out;
     }
+    made.label.where = "entry " + std::to_string(record + 1);
     out.labels.push_back(std::move(made.label));
   }
   return out;
@@ -56,6 +70,7 @@ TextRun return_run(const AddressRecord& header, int cells, int start, int sheets
   TextRun out;
   layouts::LabelText label;
   label.from = layouts::text_lines(header);
+  label.where = "the FROM header";
   const int count = cells - (start - 1) + (sheets - 1) * cells;
   out.labels.assign(static_cast<std::size_t>(std::max(count, 0)), label);
   if (label.from.empty()) {

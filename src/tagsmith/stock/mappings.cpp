@@ -20,7 +20,7 @@ std::variant<LineTemplates, std::string> load_mapping(const std::string& path,
   const toml::table* map = maps != nullptr ? (*maps)[name].as_table() : nullptr;
   if (map == nullptr) {
     return path + " has no mapping [" + std::string(kMappingsTable) + "." + name +
-           "] (its keys line1 to line5 give the lines' templates)";
+           "] (its keys line1 to line8 give the lines' templates)";
   }
   LineTemplates lines;
   for (const auto& [key, node] : *map) {
@@ -31,7 +31,9 @@ std::variant<LineTemplates, std::string> load_mapping(const std::string& path,
     at += kMappingsTable;
     at += "." + name;
     at += "], key " + k + ": ";
-    if (n < 1 || n > 5) return at + "unknown key (line1 to line5 are the lines)";
+    if (n < 1 || n > static_cast<int>(lines.size())) {
+      return at + "unknown key (line1 to line8 are the lines)";
+    }
     const auto* text = node.as_string();
     if (text == nullptr) return at + "must be a template in quotes, as \"{City}\"";
     lines[static_cast<std::size_t>(n) - 1] = text->get();
