@@ -111,6 +111,42 @@ std::string fill_template(const LineTemplate& line, const CsvRow& cells) {
   return lead + out + trail;
 }
 
+std::optional<std::size_t> column_named(const std::vector<std::string>& header,
+                                        const std::string& name) {
+  const std::string key = name_key(nfc(name));
+  const auto found = std::find_if(header.begin(), header.end(),
+                                  [&key](const std::string& h) { return name_key(h) == key; });
+  if (found == header.end()) return std::nullopt;
+  return static_cast<std::size_t>(found - header.begin());
+}
+
+Result<> FieldTemplates::bind(const std::vector<std::string>& templates,
+                              const std::vector<std::string>& places,
+                              const std::vector<std::string>& header) {
+  templates_.clear();
+  for (std::size_t i = 0; i < templates.size(); ++i) {
+    const std::string place = i < places.size() ? places[i] : "a template";
+    auto parsed = parse_template(templates[i]);
+    if (!parsed) return failure(place + ": " + parsed.error().message);
+    for (TemplatePiece& piece : parsed->pieces) {
+      if (!piece.column) continue;
+      const auto found = column_named(header, piece.text);
+      if (!found) {
+        return failure(place + ": the file has no column named \"" + piece.text +
+                       "\"; its columns are: " + columns_of(header));
+      }
+      piece.index = *found;
+    }
+    templates_.push_back(std::move(*parsed));
+  }
+  return {};
+}
+
+void FieldTemplates::fill(const CsvRow& cells, std::vector<std::string>& out) const {
+  out.resize(templates_.size());
+  for (std::size_t i = 0; i < templates_.size(); ++i) out[i] = fill_template(templates_[i], cells);
+}
+
 LineOrigins close_up(Lines& lines) {
   LineOrigins origins{};
   std::size_t kept = 0;
@@ -165,7 +201,11 @@ Result<> AddressRows::start() {
     }
     data_index_ = static_cast<std::size_t>(found - header_.begin());
   }
-  if (!mapped()) return find_columns();
+  if (auto bound = field_templates_.bind(settings_.fields, settings_.field_places, header_);
+      !bound) {
+    return bound;
+  }
+  if (!mapped()) return settings_.fields_only ? Result<>{} : find_columns();
   for (std::size_t k = 0; k < lines_.size(); ++k) {
     const std::string& text = settings_.templates[k];
     auto parsed = parse_template(text);
@@ -191,7 +231,7 @@ Result<> AddressRows::start() {
 
 Result<> AddressRows::find_columns() {
   bool lines = true;
-  if (!data_index_) {
+  if (!data_index_ && settings_.fields.empty()) {
     lines = header_.size() == kLineColumns.size();
     for (std::size_t i = 0; lines && i < header_.size(); ++i)
       lines = line_key(header_[i]) == kLineColumns[i];
@@ -257,7 +297,8 @@ bool AddressRows::next(Lines& lines, std::vector<std::string>& problems) {
   }
   lines = {};
   data_.clear();
-  const bool every_column = mapped() || data_index_;
+  const bool every_column = mapped() || data_index_ || !settings_.fields.empty() ||
+                            settings_.fields_only;
   const std::size_t want = every_column ? header_.size() : kLineColumns.size();
   if (row_.size() != want) {
     problems.push_back(
@@ -280,7 +321,13 @@ bool AddressRows::next(Lines& lines, std::vector<std::string>& problems) {
     if (settings_.escaped_formulas) row_[c] = unescape_cell(row_[c]);
   }
   if (data_index_) data_ = nfc(row_[*data_index_]);
+  if (!field_templates_.empty()) {
+    CsvRow composed = row_;
+    for (std::string& cell : composed) cell = nfc(cell);
+    field_templates_.fill(composed, fields_);
+  }
   if (!mapped()) {
+    if (settings_.fields_only) return true;
     for (std::size_t k = 0; k < columns_.size(); ++k) lines[k] = nfc(row_[columns_[k]]);
     return true;
   }

@@ -26,6 +26,11 @@ struct CsvSettings {
   bool escaped_formulas = false;  // cells were written by export --escape-formulas
   bool transliterate = false;     // plain letters for what code page 437 lacks
   std::string data_column;        // a column read beside the lines (a barcode's data)
+  // Templates filled beside the lines (a design's texts), each with where
+  // it was written, to name it when it names a column the file has not got.
+  std::vector<std::string> fields;
+  std::vector<std::string> field_places;
+  bool fields_only = false;  // no lines wanted: the file need not have line1..line5
   bool mapped() const;
 };
 
@@ -46,6 +51,24 @@ Result<LineTemplate> parse_template(const std::string& text);
 // between fields with text (the ", " of "{City}, {Zip}" goes when either
 // is empty) and a line whose fields are all empty is empty.
 std::string fill_template(const LineTemplate& line, const CsvRow& cells);
+
+// The column of `header` that `name` names (case and blanks around it aside).
+std::optional<std::size_t> column_named(const std::vector<std::string>& header,
+                                        const std::string& name);
+
+// Templates bound to a header row's columns, filled from each row.
+class FieldTemplates {
+ public:
+  // Each template parsed and its columns found; the fault names the
+  // template by `places[i]`.
+  Result<> bind(const std::vector<std::string>& templates, const std::vector<std::string>& places,
+                const std::vector<std::string>& header);
+  void fill(const CsvRow& cells, std::vector<std::string>& out) const;
+  bool empty() const { return templates_.empty(); }
+
+ private:
+  std::vector<LineTemplate> templates_;
+};
 
 // Empty lines closed up: the lines below move up, as an address does.
 // Gives the line each position's text came from (0 past the last).
@@ -81,6 +104,8 @@ class AddressRows {
   char delimiter() const { return reader_.delimiter(); }
   // The data column's cell of the row last given (empty without one).
   const std::string& data() const { return data_; }
+  // The fields' templates filled from the row last given.
+  const std::vector<std::string>& fields() const { return fields_; }
 
  private:
   CsvReader reader_;
@@ -91,6 +116,8 @@ class AddressRows {
   std::array<std::size_t, 5> columns_{0, 1, 2, 3, 4};  // line k's column, unmapped
   std::optional<std::size_t> data_index_;
   std::string data_;
+  FieldTemplates field_templates_;
+  std::vector<std::string> fields_;
   Result<> find_columns();
   bool at_end(std::vector<std::string>& problems) const;
 

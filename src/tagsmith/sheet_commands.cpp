@@ -22,6 +22,8 @@
 #include "render/units.hpp"
 #include "tagsmith/commands.hpp"
 #include "tagsmith/csv_options.hpp"
+#include "tagsmith/designs/design.hpp"
+#include "tagsmith/designs/design_run.hpp"
 #include "tagsmith/layouts/label_text.hpp"
 #include "tagsmith/numbers.hpp"
 #include "tagsmith/output_file.hpp"
@@ -37,6 +39,7 @@
 #include "tagsmith/sheets/sheet_stream.hpp"
 #include "tagsmith/sheets/text_labels.hpp"
 #include "tagsmith/stock/catalog.hpp"
+#include "tagsmith/stock/stock_file.hpp"
 #include "tagsmith/stock_listing.hpp"
 #include "text/plural.hpp"
 
@@ -102,7 +105,8 @@ struct Run {
 // its labels in the checking pass.
 Run checked_run(const std::vector<int>& entries, int copies, const SheetOptions& options,
                 sheets::LineKind kind, Progress& progress, const std::string& data_column = {},
-                std::function<void(const sheets::CsvLabel&)> look = {}) {
+                std::function<void(const sheets::CsvLabel&)> look = {},
+                const std::function<void(book::CsvSettings&)>& reading = {}) {
   if (!options.csv.empty() && !entries.empty()) {
     refuse("give entry numbers or --csv FILE, not both");
   }
@@ -119,6 +123,7 @@ Run checked_run(const std::vector<int>& entries, int copies, const SheetOptions&
   } else {
     book::CsvInput input = csv_input(*options.csv_format, options.stock_file);
     input.settings.data_column = data_column;
+    if (reading) reading(input.settings);
     run.csv = std::make_unique<sheets::CsvBatch>(options.csv, std::move(input), kind);
     run.csv->look = std::move(look);
     run.csv->progress = [&progress](std::size_t rows) { progress.checked(rows); };
@@ -334,8 +339,99 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
   return out;
 }
 
+// The labels of a run drawn as the shop's own design: every label checked
+// before anything is drawn, as the layouts are.
+Sheets design_sheets_of(const std::vector<int>& entries, int copies, const SheetOptions& options,
+                        Format format, double dpi) {
+  if (!options.barcode.empty() || options.barcode_line > 0) {
+    refuse("the design " + options.layout + " places its own barcodes: leave out --barcode and "
+           "--barcode-line");
+  }
+  const stock::Catalog all = catalog(options.stock_file);
+  const stock::Stock& stock = find_stock(all, options.stock);
+  check_start(options, stock);
+  const std::string file =
+      options.stock_file.empty() ? stock::default_stock_file() : options.stock_file;
+  const designs::LoadedDesign loaded = designs::load_design(file, options.layout);
+  if (!loaded.design) refuse(loaded.refused);
+  const designs::Design& design = *loaded.design;
+  if (const auto off = designs::off_label(design, stock)) refuse(*off);
+  designs::DesignPainter painter(design);
+  Progress progress(options.quiet);
+  const std::vector<std::string> from = layouts::text_lines(book::load_header());
+  std::string refused;
+  Run run;
+  designs::EntryFields entry_fields;
+  std::vector<designs::DesignLabel> held;
+  if (options.csv.empty()) {
+    run = checked_run(entries, copies, options, sheets::LineKind::unicode, progress);
+    if (auto bound = entry_fields.bind(design); !bound) refuse(bound.error().message);
+    for (const int record : run.entries.order) {
+      held.push_back(entry_fields.label_of(run.entries.records.at(static_cast<std::size_t>(record)),
+                                           record + 1, from));
+      if (const auto why = painter.check(held.back())) refuse(*why);
+    }
+  } else {
+    run = checked_run(entries, copies, options, sheets::LineKind::text, progress, {},
+                      [&](const sheets::CsvLabel& row) {
+                        if (!refused.empty()) return;
+                        refused = painter.check(designs::label_of(row, from)).value_or("");
+                      },
+                      [&design](book::CsvSettings& settings) {
+                        designs::read_fields(design, settings);
+                      });
+  }
+  if (!refused.empty()) refuse(refused);
+  Sheets out;
+  out.stock = stock;
+  sheets::OutputSink sink(&out.pdf_or_picture);
+  std::optional<sheets::PdfStream> pdf;
+  if (format == Format::pdf) pdf.emplace(stock.page, sink);
+  const auto draw = [&](const designs::DesignSheetStream::Paint& paint, int sheet) {
+    if (pdf) {
+      pdf->page(paint);
+    } else if (sheet == 0) {
+      out.pdf_or_picture =
+          picture_of(format, stock.page, 1, dpi, [&paint](cairo_t* cr, int) { paint(cr); });
+    }
+  };
+  designs::DesignSheetStream stream(painter, stock, options.start, draw);
+  const auto more = [&] { return pdf || stream.sheets() == 0; };
+  const std::size_t total = run.csv ? run.labels : held.size();
+  progress.drawing(total);
+  const auto add = [&](const designs::DesignLabel& label, int times) {
+    for (int c = 0; c < times && more(); ++c) {
+      stream.add(label);
+      progress.drawn(static_cast<std::size_t>(stream.labels()), stream.sheets());
+    }
+  };
+  if (run.csv) {
+    const auto problem = run.csv->each([&](const sheets::CsvLabel& row) {
+      add(designs::label_of(row, from), copies);
+      return more();
+    });
+    if (problem) refused = *problem;
+  } else {
+    for (const designs::DesignLabel& label : held) add(label, 1);
+  }
+  progress.done();
+  if (!refused.empty()) {
+    std::cerr << "tagsmith: " << refused << '\n';
+    throw Failure::told(1);
+  }
+  if (more()) stream.finish();
+  if (stream.sheets() == 0) draw([](cairo_t*) {}, 0);
+  if (pdf) pdf->finish();
+  out.sheets = sheets_for(total, options.start, stock.cells());
+  out.labels = static_cast<int>(total);
+  return out;
+}
+
 Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,
                  const SheetOptions& options, Format format, double dpi) {
+  if (!layouts::kind_named(options.layout)) {
+    return design_sheets_of(entries, copies, options, format, dpi);
+  }
   const sheets::TextOptions text = text_options(options);
   if (text.kind != layouts::Kind::framed) {
     return text_sheets_of(entries, copies, options, text, format, dpi);
@@ -425,12 +521,11 @@ std::shared_ptr<SheetOptions> add_sheet_options(CLI::App* command, bool with_cop
         ->check(whole_number())
         ->check(CLI::Range(1, 999));
   }
-  command
-      ->add_option("--layout", options->layout,
-                   "framed (the printer's label), address (the address alone, large), shipping "
-                   "(sender small, recipient large, a barcode) or return (the FROM header in "
-                   "every cell)")
-      ->check(CLI::IsMember({"framed", "address", "shipping", "return"}));
+  command->add_option("--layout", options->layout,
+                      "framed (the printer's label), address (the address alone, large), "
+                      "shipping (sender small, recipient large, a barcode), return (the FROM "
+                      "header in every cell), or a design kept as [design.NAME] in the stock "
+                      "file");
   command->add_option("--barcode", options->barcode,
                       "Each label's barcode from this column of the --csv file");
   command

@@ -10,17 +10,25 @@ namespace {
 
 constexpr const char* kFont = "DejaVu Sans";
 
-}  // namespace
-
-TextFont::TextFont() : fallback_(kFont) {}
-
-void TextFont::select(cairo_t* cr) {
-  cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+void select_face(cairo_t* cr, const char* family, bool bold) {
+  cairo_select_font_face(cr, family, CAIRO_FONT_SLANT_NORMAL,
+                         bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
   cairo_set_font_options(cr, options);
   cairo_font_options_destroy(options);
 }
+
+}  // namespace
+
+TextFont::TextFont() : family_(kFont), fallback_(kFont) {}
+
+TextFont::TextFont(const std::string& family, bool bold)
+    : family_(family), bold_(bold), fallback_(family_.c_str()) {}
+
+void TextFont::select(cairo_t* cr) { select_face(cr, kFont, false); }
+
+void TextFont::use(cairo_t* cr) const { select_face(cr, family_.c_str(), bold_); }
 
 template <typename Run>
 void TextFont::each_run(const std::string& text, Run run) {

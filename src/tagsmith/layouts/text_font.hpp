@@ -13,8 +13,13 @@ namespace tagsmith::layouts {
 class TextFont {
  public:
   TextFont();
+  // Another family (a design's), bold or not; what it lacks comes from the
+  // fonts fontconfig offers after it.
+  TextFont(const std::string& family, bool bold);
   // Makes DejaVu Sans the face of `cr`, with metrics unhinted.
   static void select(cairo_t* cr);
+  // The same with this font's family and weight.
+  void use(cairo_t* cr) const;
   // The advance of `text` (UTF-8) at the font size of `cr`.
   double advance(cairo_t* cr, const std::string& text);
   // Shows `text` at the current point, which moves past it.
@@ -25,6 +30,8 @@ class TextFont {
   // is null for DejaVu Sans's own.
   template <typename Run>
   void each_run(const std::string& text, Run run);
+  std::string family_;
+  bool bold_ = false;
   render::FallbackFonts fallback_;
 };
 

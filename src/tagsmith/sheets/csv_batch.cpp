@@ -21,6 +21,7 @@ bool to_label(const book::AddressRows& rows, const book::Lines& lines, LineKind 
   clear_record(label.record);
   label.row = rows.row();
   label.data = rows.data();
+  label.fields = rows.fields();
   label.templated = rows.mapped();
   for (std::size_t k = 0; k < lines.size(); ++k) {
     label.origins[k] = rows.template_line(static_cast<int>(k) + 1);

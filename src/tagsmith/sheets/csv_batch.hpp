@@ -29,6 +29,7 @@ struct CsvLabel {
   book::LineOrigins origins{};  // each line's template line
   bool templated = false;       // from --line1..--line8 or --map, not the columns
   std::string data;             // the data column's cell, when one is read
+  std::vector<std::string> fields;  // the templates read beside the lines (a design's)
   int row = 0;
 };
 

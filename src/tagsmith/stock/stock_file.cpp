@@ -286,6 +286,7 @@ StockFile parse_stock_file(std::string_view text, const std::string& file) {
   std::sort(order.begin(), order.end());
   for (const auto& [line, name] : order) {
     if (name == kMappingsTable) continue;  // column mappings, not stock
+    if (name == kDesignsTable) continue;   // label designs, read on their own
     const toml::table* table = root.get(name)->as_table();
     if (table == nullptr) {
       result.stock.clear();
