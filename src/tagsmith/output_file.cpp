@@ -142,6 +142,39 @@ void write_output(const std::string& path, const std::string& bytes, Format form
   }
 }
 
+void write_output(const std::string& path, std::FILE* spool, Format format) {
+  const auto whole = [spool] {
+    std::string bytes;
+    std::rewind(spool);
+    char piece[1 << 16];
+    for (std::size_t n; (n = std::fread(piece, 1, sizeof piece, spool)) > 0;) bytes.append(piece, n);
+    return bytes;
+  };
+  const bool binary = format == Format::pdf || format == Format::png;
+  if (is_stream(path)) {
+    if (binary && ::isatty(STDOUT_FILENO)) {
+      throw Misuse("will not write a binary picture to the terminal; give a file with -o");
+    }
+    std::rewind(spool);
+    char piece[1 << 16];
+    for (std::size_t n; (n = std::fread(piece, 1, sizeof piece, spool)) > 0;) {
+      write_all(STDOUT_FILENO, std::string(piece, n), "standard output");
+    }
+    return;
+  }
+  refuse_data_file(path);
+  const auto end = link_end(path);
+  if (!end) throw Failure(path + " was not written: " + end.error().message);
+  struct stat st {};
+  if (::lstat(end->c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
+    write_to_device(*end, whole(), binary);
+    return;
+  }
+  if (const auto written = replace_file_from(path, spool); !written) {
+    throw Failure(path + " was not written: " + written.error().message);
+  }
+}
+
 void refuse_data_file(const std::string& path) {
   if (const auto allowed = book::check_not_data_file(path); !allowed) {
     throw Failure(allowed.error().message + "; nothing was written");

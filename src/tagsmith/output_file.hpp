@@ -1,5 +1,6 @@
 #pragma once
 // What the companion reads and writes: whole files, or the standard streams.
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,6 +29,10 @@ void read_input(const std::string& path, const std::function<void(std::string_vi
 // this user or root; a pipe or device is written straight. add.dta and
 // header.dta are refused, as is a binary format for a terminal.
 void write_output(const std::string& path, const std::string& bytes, Format format);
+
+// The same with the whole of `spool`, copied in pieces: a PDF of any
+// length in little memory.
+void write_output(const std::string& path, std::FILE* spool, Format format);
 
 // Throws Failure when `path` is add.dta or header.dta of the current
 // directory, under any name.

@@ -176,9 +176,36 @@ void check_readable(Run& run, const GlyphSet& glyphs, const stock::Stock& stock)
 struct Sheets {
   stock::Stock stock;
   std::string pdf_or_picture;
+  // A PDF of drawn labels spools here instead, however long it grows.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> spool{nullptr, &std::fclose};
   int sheets = 0;
   int labels = 0;
+  // The spooled PDF's bytes, for a print job.
+  std::string bytes() {
+    if (!spool) return std::move(pdf_or_picture);
+    std::string all;
+    std::rewind(spool.get());
+    char piece[1 << 16];
+    for (std::size_t n; (n = std::fread(piece, 1, sizeof piece, spool.get())) > 0;) {
+      all.append(piece, n);
+    }
+    return all;
+  }
 };
+
+// Where a PDF of drawn labels goes: a temporary file when one can be had.
+sheets::OutputSink pdf_sink(Sheets& out, Format format) {
+  if (format == Format::pdf) out.spool.reset(std::tmpfile());
+  return out.spool ? sheets::OutputSink(out.spool.get()) : sheets::OutputSink(&out.pdf_or_picture);
+}
+
+void write_sheets(const std::string& output, Sheets& made, Format format) {
+  if (!made.spool) return write_output(output, made.pdf_or_picture, format);
+  if (std::fflush(made.spool.get()) != 0 || std::ferror(made.spool.get())) {
+    throw Failure("the PDF could not be spooled to a temporary file; nothing was written");
+  }
+  write_output(output, made.spool.get(), format);
+}
 
 // The layout and barcode options, checked against each other.
 sheets::TextOptions text_options(const SheetOptions& options) {
@@ -285,7 +312,7 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
   // The sheets are drawn as they fill: only one sheet's labels are held.
   Sheets out;
   out.stock = stock;
-  sheets::OutputSink sink(&out.pdf_or_picture);
+  sheets::OutputSink sink = pdf_sink(out, format);
   std::optional<sheets::PdfStream> pdf;
   if (format == Format::pdf) pdf.emplace(stock.page, sink);
   const auto draw = [&](const sheets::TextSheetStream::Paint& paint, int sheet) {
@@ -384,7 +411,7 @@ Sheets design_sheets_of(const std::vector<int>& entries, int copies, const Sheet
   if (!refused.empty()) refuse(refused);
   Sheets out;
   out.stock = stock;
-  sheets::OutputSink sink(&out.pdf_or_picture);
+  sheets::OutputSink sink = pdf_sink(out, format);
   std::optional<sheets::PdfStream> pdf;
   if (format == Format::pdf) pdf.emplace(stock.page, sink);
   const auto draw = [&](const designs::DesignSheetStream::Paint& paint, int sheet) {
@@ -547,8 +574,8 @@ int preview_sheets(const std::vector<int>& entries, bool single, const SheetOpti
     refuse("a preview of --csv needs --stock NAME (tagsmith stock lists the stock)");
   }
   const Format format = picture_format(picture.format, picture.output);
-  const Sheets made = sheets_of(entries, options.copies, single, options, format, picture.dpi);
-  write_output(picture.output, made.pdf_or_picture, format);
+  Sheets made = sheets_of(entries, options.copies, single, options, format, picture.dpi);
+  write_sheets(picture.output, made, format);
   if (format != Format::pdf && made.sheets > 1) {
     std::cerr << "tagsmith: note: the picture shows the first of " << made.sheets
               << " sheets; a PDF holds them all\n";
@@ -613,8 +640,7 @@ int print_sheets(const std::vector<int>& entries, int copies, bool single,
     return 1;
   }
   Sheets made = sheets_of(entries, copies, single, options, Format::pdf, render::kDefaultDpi);
-  if (const auto news =
-          sheets::send_sheet_job(std::move(made.pdf_or_picture), made.stock, settings.timeout)) {
+  if (const auto news = sheets::send_sheet_job(made.bytes(), made.stock, settings.timeout)) {
     if (news->on_its_way) {
       std::cout << "Sent " << text::count_of(made.labels, "label", "labels") << " on "
                 << text::count_of(made.sheets, "sheet", "sheets") << " of " << made.stock.name

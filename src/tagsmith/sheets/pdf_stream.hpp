@@ -3,6 +3,7 @@
 // bytes are kept, never their labels.
 #include <cairo.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -12,17 +13,21 @@
 namespace tagsmith::sheets {
 
 // Where the bytes go: a string a document is handed over in whole
-// (the output file's safe replacement, or a print job).
+// (the output file's safe replacement, or a print job), or a file that
+// spools a document of any length.
 class OutputSink {
  public:
   explicit OutputSink(std::string* into) : into_(into) {}
+  explicit OutputSink(std::FILE* spool) : spool_(spool) {}
   bool write(const unsigned char* data, std::size_t n) {
+    if (spool_ != nullptr) return std::fwrite(data, 1, n, spool_) == n;
     into_->append(reinterpret_cast<const char*>(data), n);
     return true;
   }
 
  private:
-  std::string* into_;
+  std::string* into_ = nullptr;
+  std::FILE* spool_ = nullptr;
 };
 
 class PdfStream {
