@@ -167,8 +167,7 @@ std::optional<std::string> past_five_lines(const AddressRows& rows, const Lines&
   if (count <= kRecordLines) return std::nullopt;
   // Mapped lines are closed up: the sixth is the first that has no room.
   return rows.where(static_cast<int>(kRecordLines) + 1) + ": the address has " +
-         std::to_string(count) + " lines, and " + holder + " holds " +
-         std::to_string(kRecordLines);
+         std::to_string(count) + " lines, and " + holder + " holds " + std::to_string(kRecordLines);
 }
 
 AddressRows::AddressRows(CsvReader::Pull pull, CsvSettings settings)
@@ -297,8 +296,8 @@ bool AddressRows::next(Lines& lines, std::vector<std::string>& problems) {
   }
   lines = {};
   data_.clear();
-  const bool every_column = mapped() || data_index_ || !settings_.fields.empty() ||
-                            settings_.fields_only;
+  const bool every_column =
+      mapped() || data_index_ || !settings_.fields.empty() || settings_.fields_only;
   const std::size_t want = every_column ? header_.size() : kLineColumns.size();
   if (row_.size() != want) {
     problems.push_back(

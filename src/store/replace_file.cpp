@@ -150,9 +150,8 @@ Result<> rewrite_in_place(const FileOps& ops, const std::string& target, const s
   bool unused = true;
   // Readable as the file is, whatever the umask: whoever comes next and
   // may read the file completes the rewrite from it.
-  if (auto written =
-          write_new(ops, temp, old.st_mode & 0666, bytes_of(ops, copy_bytes), nullptr, "", unused,
-                    true);
+  if (auto written = write_new(ops, temp, old.st_mode & 0666, bytes_of(ops, copy_bytes), nullptr,
+                               "", unused, true);
       !written) {
     return written;
   }
@@ -354,7 +353,8 @@ Result<> replace_file_from(const std::string& name, std::FILE* source, mode_t cr
     std::string bytes;
     std::rewind(source);
     char piece[1 << 16];
-    for (std::size_t n; (n = std::fread(piece, 1, sizeof piece, source)) > 0;) bytes.append(piece, n);
+    for (std::size_t n; (n = std::fread(piece, 1, sizeof piece, source)) > 0;)
+      bytes.append(piece, n);
     return rewrite_in_place(ops, target, old, bytes);
   }
   if (ops.rename(temp.c_str(), target.c_str()) != 0) {

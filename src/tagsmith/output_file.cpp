@@ -147,7 +147,8 @@ void write_output(const std::string& path, std::FILE* spool, Format format) {
     std::string bytes;
     std::rewind(spool);
     char piece[1 << 16];
-    for (std::size_t n; (n = std::fread(piece, 1, sizeof piece, spool)) > 0;) bytes.append(piece, n);
+    for (std::size_t n; (n = std::fread(piece, 1, sizeof piece, spool)) > 0;)
+      bytes.append(piece, n);
     return bytes;
   };
   const bool binary = format == Format::pdf || format == Format::png;

@@ -290,8 +290,8 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
     const AddressRecord header = book::load_header();
     from = layouts::text_lines(header);
     std::size_t rows = 0;
-    run = checked_run(entries, copies, options, sheets::LineKind::text, progress,
-                      options.barcode, [&](const sheets::CsvLabel& row) {
+    run = checked_run(entries, copies, options, sheets::LineKind::text, progress, options.barcode,
+                      [&](const sheets::CsvLabel& row) {
                         if (!refused.empty()) return;
                         const std::size_t number = rows++ * static_cast<std::size_t>(copies) + 1;
                         sheets::MadeLabel made = sheets::make_label(text, row, from, number);
@@ -371,7 +371,8 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
 Sheets design_sheets_of(const std::vector<int>& entries, int copies, const SheetOptions& options,
                         Format format, double dpi) {
   if (!options.barcode.empty() || options.barcode_line > 0) {
-    refuse("the design " + options.layout + " places its own barcodes: leave out --barcode and "
+    refuse("the design " + options.layout +
+           " places its own barcodes: leave out --barcode and "
            "--barcode-line");
   }
   const stock::Catalog all = catalog(options.stock_file);
@@ -399,14 +400,13 @@ Sheets design_sheets_of(const std::vector<int>& entries, int copies, const Sheet
       if (const auto why = painter.check(held.back())) refuse(*why);
     }
   } else {
-    run = checked_run(entries, copies, options, sheets::LineKind::text, progress, {},
-                      [&](const sheets::CsvLabel& row) {
-                        if (!refused.empty()) return;
-                        refused = painter.check(designs::label_of(row, from)).value_or("");
-                      },
-                      [&design](book::CsvSettings& settings) {
-                        designs::read_fields(design, settings);
-                      });
+    run = checked_run(
+        entries, copies, options, sheets::LineKind::text, progress, {},
+        [&](const sheets::CsvLabel& row) {
+          if (!refused.empty()) return;
+          refused = painter.check(designs::label_of(row, from)).value_or("");
+        },
+        [&design](book::CsvSettings& settings) { designs::read_fields(design, settings); });
   }
   if (!refused.empty()) refuse(refused);
   Sheets out;

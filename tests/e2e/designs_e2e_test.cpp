@@ -113,11 +113,10 @@ class DesignsE2E : public ::testing::Test {
               "#1001,Ada Lovelace,1 Kensington High St,London W8 7BA\r\n");
   }
   std::vector<std::string> ship(std::vector<std::string> more = {}) const {
-    std::vector<std::string> args = {"preview",  "--csv",          "orders.csv", "--line1",
-                                     "{Name}",   "--line2",        "{Street}",   "--line3",
-                                     "{City}",   "--stock",        "roll-4x6in", "--stock-file",
-                                     "stock.toml", "--layout",     "ship",       "-o",
-                                     "out.pdf"};
+    std::vector<std::string> args = {
+        "preview",    "--csv",    "orders.csv", "--line1", "{Name}",     "--line2",
+        "{Street}",   "--line3",  "{City}",     "--stock", "roll-4x6in", "--stock-file",
+        "stock.toml", "--layout", "ship",       "-o",      "out.pdf"};
     args.insert(args.end(), more.begin(), more.end());
     return args;
   }
@@ -146,9 +145,9 @@ TEST_F(DesignsE2E, TheSvgLogoStandsWhereTheDesignPutsItAndTheTextsAndBarcodeAreT
 
 TEST_F(DesignsE2E, APngLogoIsOneImageOfThePdfAtTheScaleOfItsBox) {
   // A 40 x 60 pixel PNG (4 x 6 in at 10 dpi), drawn into 2 x 3 in.
-  ASSERT_EQ(tagsmith(dir, {"stock", "--test", "roll-4x6in", "-o", "logo.png", "--dpi", "10"})
-                .status.code,
-            0);
+  ASSERT_EQ(
+      tagsmith(dir, {"stock", "--test", "roll-4x6in", "-o", "logo.png", "--dpi", "10"}).status.code,
+      0);
   std::string design = kShipping;
   design.replace(design.find("logo.svg"), 8, "logo.png");
   design.replace(design.find("width = 2\nheight = 1"), 20, "width = 2\nheight = 3");
@@ -227,15 +226,31 @@ TEST_F(DesignsE2E, EveryRefusalNamesTheFileLineAndKeyAndNothingIsWritten) {
     int status;
     std::string told;
   } cases[] = {
-      {"an object off its label", "x = 0.5\ny = 4\nwidth = 3\n", "x = 1.5\ny = 4\nwidth = 3\n",
-       {}, 2, "stock.toml:33: [design.ship] object 4, key width: the object ends at 4.5in "
-              "across, past the 4in x 6in label of stock roll-4x6in"},
-      {"an image that cannot be read", "file = \"logo.svg\"", "file = \"gone.svg\"", {}, 2,
+      {"an object off its label",
+       "x = 0.5\ny = 4\nwidth = 3\n",
+       "x = 1.5\ny = 4\nwidth = 3\n",
+       {},
+       2,
+       "stock.toml:33: [design.ship] object 4, key width: the object ends at 4.5in "
+       "across, past the 4in x 6in label of stock roll-4x6in"},
+      {"an image that cannot be read",
+       "file = \"logo.svg\"",
+       "file = \"gone.svg\"",
+       {},
+       2,
        "stock.toml:6: [design.ship] object 1, key file: cannot be read"},
-      {"a column the file has not got", "data = \"{Order}\"", "data = \"{Order number}\"", {}, 1,
+      {"a column the file has not got",
+       "data = \"{Order}\"",
+       "data = \"{Order number}\"",
+       {},
+       1,
        "stock.toml:30: [design.ship] object 4, key data: the file has no column named \"Order "
        "number\"; its columns are: Order, Name, Street, City"},
-      {"a design there is not", "", "", {"--layout", "parcel"}, 2,
+      {"a design there is not",
+       "",
+       "",
+       {"--layout", "parcel"},
+       2,
        "stock.toml has no design [design.parcel]"},
   };
   for (const auto& c : cases) {
@@ -257,10 +272,9 @@ TEST_F(DesignsE2E, EntriesOfAddDtaFillTheTemplatesByTheirLinesAndOtherColumnsAre
   std::string design = kShipping;
   design.replace(design.find("{Order}"), 7, "{line4}");
   dir.write("stock.toml", design);
-  const std::vector<std::string> args = {"preview",      "1",         "--stock",
-                                         "roll-4x6in",   "--stock-file", "stock.toml",
-                                         "--layout",     "ship",      "-o",
-                                         "out.pdf"};
+  const std::vector<std::string> args = {"preview",      "1",          "--stock",  "roll-4x6in",
+                                         "--stock-file", "stock.toml", "--layout", "ship",
+                                         "-o",           "out.pdf"};
   const auto r = tagsmith(dir, args);
   ASSERT_EQ(r.status.code, 0) << r.err;
   EXPECT_EQ(testing_support::barcodes_read(dir.file("out.pdf"), false),

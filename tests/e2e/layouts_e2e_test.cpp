@@ -133,11 +133,12 @@ TEST_F(LayoutsE2E, AnA4SheetOf21FromTheDatabaseTakesItsOwnFigures) {
 
 // A shop's export: a company on some rows, two street lines, up to eight
 // lines of address.
-const std::vector<std::string> kShopTemplates = {
-    "--line1", "{Name}",     "--line2", "{Company}",      "--line3", "{Street}",
-    "--line4", "{Street 2}", "--line5", "{Zip} {City}",   "--line6", "{Region}",
-    "--line7", "{Country}",  "--line8", "{Phone}"};
-constexpr const char* kShopHeader = "Name,Company,Street,Street 2,Zip,City,Region,Country,Phone\r\n";
+const std::vector<std::string> kShopTemplates = {"--line1", "{Name}",       "--line2", "{Company}",
+                                                 "--line3", "{Street}",     "--line4", "{Street 2}",
+                                                 "--line5", "{Zip} {City}", "--line6", "{Region}",
+                                                 "--line7", "{Country}",    "--line8", "{Phone}"};
+constexpr const char* kShopHeader =
+    "Name,Company,Street,Street 2,Zip,City,Region,Country,Phone\r\n";
 constexpr const char* kSixty = "Flat 12, Kensington Court Mansions 35 Kensington High Street";
 
 std::vector<std::string> with_templates(std::vector<std::string> args) {
@@ -150,9 +151,9 @@ TEST_F(LayoutsE2E, ASixtyCharacterLineWrapsAtASpaceAndASixLineAddressHasEveryLin
                             "\",,W8 7BA,London,,United Kingdom,\r\n"
                             "John Smith,Smith Tools,45 Oak Ave,Building 4,82501,Riverton,"
                             ",United States,\r\n");
-  const auto r = tagsmith(dir, with_templates({"preview", "--csv", "shop.csv", "--stock",
-                                               "Avery 5163", "--layout", "address", "-o",
-                                               "out.pdf"}));
+  const auto r =
+      tagsmith(dir, with_templates({"preview", "--csv", "shop.csv", "--stock", "Avery 5163",
+                                    "--layout", "address", "-o", "out.pdf"}));
   ASSERT_EQ(r.status.code, 0) << r.err;
   const auto words = page();
   // Every word of the long line on the first label, and its end wrapped
@@ -183,13 +184,12 @@ TEST_F(LayoutsE2E, ASixtyCharacterLineWrapsAtASpaceAndASixLineAddressHasEveryLin
 }
 
 TEST_F(LayoutsE2E, ALabelWithNoRoomToWrapIsSetSmallerAloneAndNeverBelowSixPoints) {
-  dir.write("shop.csv", std::string(kShopHeader) +
-                            "Ada Lovelace,Analytical Engines,\"" + kSixty +
+  dir.write("shop.csv", std::string(kShopHeader) + "Ada Lovelace,Analytical Engines,\"" + kSixty +
                             "\",Second Floor,W8 7BA,London,Greater London,United Kingdom,\r\n"
                             "John Smith,,45 Oak Ave,,82501,Riverton,,,\r\n");
-  const auto r = tagsmith(dir, with_templates({"preview", "--csv", "shop.csv", "--stock",
-                                               "Avery 5160", "--layout", "address", "-o",
-                                               "out.pdf"}));
+  const auto r =
+      tagsmith(dir, with_templates({"preview", "--csv", "shop.csv", "--stock", "Avery 5160",
+                                    "--layout", "address", "-o", "out.pdf"}));
   ASSERT_EQ(r.status.code, 0) << r.err;
   const auto words = page();
   const PdfWord* ada = testing_support::find_pdf_word(words, "Ada");
@@ -205,11 +205,11 @@ TEST_F(LayoutsE2E, ALabelThatFitsAtNoSizeThatReadsIsRefusedByRowAndTemplateLine)
   // Avery L4730: 17.8 x 10 mm mini labels. No company: the street is the
   // second line drawn, and the template's third.
   // Two lines fit at 6 pt, and the long line wraps past them.
-  dir.write("shop.csv", std::string(kShopHeader) + "Bo Li,,,,,Oslo,,,\r\n" + "Ada,,\"" +
-                            kSixty + "\",,,,,,\r\n");
-  const auto r = tagsmith(dir, with_templates({"preview", "--csv", "shop.csv", "--stock",
-                                               "Avery L4730", "--layout", "address", "-o",
-                                               "out.pdf"}));
+  dir.write("shop.csv", std::string(kShopHeader) + "Bo Li,,,,,Oslo,,,\r\n" + "Ada,,\"" + kSixty +
+                            "\",,,,,,\r\n");
+  const auto r =
+      tagsmith(dir, with_templates({"preview", "--csv", "shop.csv", "--stock", "Avery L4730",
+                                    "--layout", "address", "-o", "out.pdf"}));
   EXPECT_EQ(r.status.code, 2);
   EXPECT_NE(r.err.find(std::string("tagsmith: row 3, --line3: \"") + kSixty +
                        "\" does not fit a label of stock avery-l4730 even wrapped at its spaces "
@@ -218,8 +218,8 @@ TEST_F(LayoutsE2E, ALabelThatFitsAtNoSizeThatReadsIsRefusedByRowAndTemplateLine)
       << r.err;
   EXPECT_FALSE(dir.exists("out.pdf"));
   // The columns line1..line5 are named as the file names them.
-  dir.write("plain.csv", std::string("line1,line2,line3,line4,line5\r\nBo Li,,\"") + kSixty +
-                             "\",,\r\n");
+  dir.write("plain.csv",
+            std::string("line1,line2,line3,line4,line5\r\nBo Li,,\"") + kSixty + "\",,\r\n");
   const auto plain = tagsmith(dir, {"preview", "--csv", "plain.csv", "--stock", "Avery L4730",
                                     "--layout", "address", "-o", "out.pdf"});
   EXPECT_EQ(plain.status.code, 2);
@@ -227,11 +227,10 @@ TEST_F(LayoutsE2E, ALabelThatFitsAtNoSizeThatReadsIsRefusedByRowAndTemplateLine)
 }
 
 TEST_F(LayoutsE2E, TheFramedLabelKeepsFiveLinesOf39AndSaysWhichTemplateLineIsPast) {
-  dir.write("shop.csv", std::string(kShopHeader) +
-                            "Ada Lovelace,Acme,1 Rd,Unit 4,W8 7BA,London,,UK,0207\r\n");
-  const auto r =
-      tagsmith(dir, with_templates({"preview", "--csv", "shop.csv", "--stock", "Avery 5160",
-                                    "-o", "out.pdf"}));
+  dir.write("shop.csv",
+            std::string(kShopHeader) + "Ada Lovelace,Acme,1 Rd,Unit 4,W8 7BA,London,,UK,0207\r\n");
+  const auto r = tagsmith(dir, with_templates({"preview", "--csv", "shop.csv", "--stock",
+                                               "Avery 5160", "-o", "out.pdf"}));
   EXPECT_EQ(r.status.code, 1);
   EXPECT_NE(r.err.find("shop.csv: row 2, --line7: the address has 7 lines, and the framed "
                        "label holds 5"),

@@ -1,11 +1,10 @@
 // CSV files as spreadsheets and web shops write them, imported through the
 // address book command; every expected add.dta is written out by hand.
 #include <gtest/gtest.h>
-
-#include <filesystem>
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -232,8 +231,8 @@ TEST_F(CsvImport, NamedColumnsMakeTheLinesAndEmptyLinesCloseUp) {
 
 TEST_F(CsvImport, AddDtaKeepsFiveLinesOf39AndRefusalsNameTheTemplatesLine) {
   book::CsvInput input;
-  input.settings.templates = {"{Name}", "{Company}", "{Street}", "{Zip} {City}", "{Country}",
-                              "{Phone}"};
+  input.settings.templates = {"{Name}",       "{Company}", "{Street}",
+                              "{Zip} {City}", "{Country}", "{Phone}"};
   const std::string sixty = "Flat 12, Kensington Court Mansions 35 Kensington High Street";
   const struct {
     const char* name;

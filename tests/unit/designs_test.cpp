@@ -35,7 +35,8 @@ class Designs : public ::testing::Test {
     EXPECT_FALSE(d.design);
     std::string why = d.refused;
     const std::string folder = dir.path() + "/";
-    for (std::size_t at; (at = why.find(folder)) != std::string::npos;) why.erase(at, folder.size());
+    for (std::size_t at; (at = why.find(folder)) != std::string::npos;)
+      why.erase(at, folder.size());
     return why;
   }
   testing_support::TempDir dir;
@@ -71,8 +72,7 @@ TEST_F(Designs, ObjectsAreReadInTheLabelsOwnUnitsInTheFilesOrder) {
   EXPECT_EQ(name.font, "DejaVu Serif");
   EXPECT_EQ(design.objects[2].symbology, layouts::Symbology::qr);
   EXPECT_EQ(design.templates(), (std::vector<std::string>{"{Name}", "{SKU}"}));
-  EXPECT_EQ(design.template_places().at(1),
-            design.file + ":27: [design.tag] object 3, key data");
+  EXPECT_EQ(design.template_places().at(1), design.file + ":27: [design.tag] object 3, key data");
 }
 
 TEST_F(Designs, EveryFaultIsRefusedByFileLineAndKey) {
@@ -95,8 +95,9 @@ TEST_F(Designs, EveryFaultIsRefusedByFileLineAndKey) {
       {"a number without units", one_object("type = \"box\"\n" + box, ""),
        "stock.toml:5: [design.tag] object 1, key x: a number without its unit needs units = "
        "\"mm\" (or \"in\", \"pt\") in the design's table, or write it as \"12mm\""},
-      {"a length that is not one", one_object("type = \"box\"\nx = \"1cubit\"\ny = 1\n"
-                                              "width = 10\nheight = 10\n"),
+      {"a length that is not one",
+       one_object("type = \"box\"\nx = \"1cubit\"\ny = 1\n"
+                  "width = 10\nheight = 10\n"),
        "stock.toml:6: [design.tag] object 1, key x: "},
       {"no width", one_object("type = \"box\"\nx = 1\ny = 1\nwidth = 0\nheight = 10\n"),
        "stock.toml:8: [design.tag] object 1, key width: must be more than 0"},
@@ -124,7 +125,8 @@ TEST_F(Designs, EveryFaultIsRefusedByFileLineAndKey) {
        "stock.toml:1: [design.tag], key object: a design places at least one object"},
       {"an unknown design key", "[design.tag]\nscale = 2\n",
        "stock.toml:2: [design.tag], key scale: unknown key"},
-      {"no such design", "[design.other]\nunits = \"mm\"\n", "stock.toml has no design [design.tag]"},
+      {"no such design", "[design.other]\nunits = \"mm\"\n",
+       "stock.toml has no design [design.tag]"},
       {"not TOML", "[design.tag\n", "stock.toml:1: "},
   };
   for (const auto& c : cases) {
@@ -161,7 +163,8 @@ TEST_F(Designs, AnObjectOffItsLabelIsRefusedByTheKeyThatTakesItThere) {
     const std::string why = off->substr(off->find("stock.toml"));
     EXPECT_EQ(why.substr(0, c.told.size()), c.told);
   }
-  const LoadedDesign fits = load(one_object("type = \"box\"\nx = 0\ny = 0\nwidth = 50\nheight = 30\n"));
+  const LoadedDesign fits =
+      load(one_object("type = \"box\"\nx = 0\ny = 0\nwidth = 50\nheight = 30\n"));
   ASSERT_TRUE(fits.design);
   EXPECT_FALSE(off_label(*fits.design, roll));
 }

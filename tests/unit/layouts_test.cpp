@@ -77,8 +77,8 @@ TEST(TextLayout, TheRunsSizeIsSetByFiveLinesOf39CharactersAndALongerLabelWrapsOr
   const stock::Stock s = cell_of(288, 144);  // 279 x 135 pt inside
   const std::string sixty = "Flat 12, Kensington Court Mansions 35 Kensington High Street";
   ASSERT_EQ(sixty.size(), 60u);
-  LabelText six = address({"Ada Lovelace", "Analytical Engines Ltd", sixty, "London", "W8 7BA",
-                           "United Kingdom"});
+  LabelText six = address(
+      {"Ada Lovelace", "Analytical Engines Ltd", sixty, "London", "W8 7BA", "United Kingdom"});
   const RunFit fit = fit_run(Kind::address, {address({"JOHN SMITH"}), six}, s, half_em);
   EXPECT_EQ(fit.refused, "");
   // Its first 39 characters (19.5 em) set the run, not its 30 em; the

@@ -47,15 +47,17 @@ class ObjectReader {
 
   std::optional<Fault> read(DesignObject& object) {
     const toml::node* type = table_.get("type");
-    if (type == nullptr) return fault(table_, "type", "missing: text, address, from, barcode, image, line or box");
+    if (type == nullptr)
+      return fault(table_, "type", "missing: text, address, from, barcode, image, line or box");
     const auto* name = type->as_string();
     const TypeKeys* kind = nullptr;
     for (const TypeKeys& k : type_keys()) {
       if (name != nullptr && name->get() == k.name) kind = &k;
     }
     if (kind == nullptr) {
-      return fault(*type, "type", "must be \"text\", \"address\", \"from\", \"barcode\", \"image\", "
-                                  "\"line\" or \"box\"");
+      return fault(*type, "type",
+                   "must be \"text\", \"address\", \"from\", \"barcode\", \"image\", "
+                   "\"line\" or \"box\"");
     }
     object.type = kind->type;
     for (const auto& [key, node] : table_) {
@@ -63,7 +65,8 @@ class ObjectReader {
       const bool known = k == "type" || k == "x" || k == "y" || k == "width" || k == "height" ||
                          std::find(kind->keys.begin(), kind->keys.end(), k) != kind->keys.end();
       if (!known) {
-        return fault(node, std::string(k), std::string("unknown key for a ") + kind->name + " object");
+        return fault(node, std::string(k),
+                     std::string("unknown key for a ") + kind->name + " object");
       }
     }
     const std::array<const char*, 4> sides = {"x", "y", "width", "height"};
@@ -182,9 +185,9 @@ class ObjectReader {
     if (auto f = text("data", object)) return f;
     if (const toml::node* node = table_.get("symbology")) {
       const auto* text = node->as_string();
-      const auto symbology =
-          text != nullptr ? layouts::symbology_named(text->get()) : std::nullopt;
-      if (!symbology) return fault(*node, "symbology", "must be \"code128\", \"qr\" or \"datamatrix\"");
+      const auto symbology = text != nullptr ? layouts::symbology_named(text->get()) : std::nullopt;
+      if (!symbology)
+        return fault(*node, "symbology", "must be \"code128\", \"qr\" or \"datamatrix\"");
       object.symbology = *symbology;
     }
     return flag("caption", object.caption);
@@ -253,7 +256,8 @@ bool Design::has(ObjectType type) const {
 }
 
 std::string Design::where(const DesignObject& object, const Place& place) const {
-  std::string at = stock::printable(file) + ":" + std::to_string(place.line > 0 ? place.line : object.line) + ": " +
+  std::string at = stock::printable(file) + ":" +
+                   std::to_string(place.line > 0 ? place.line : object.line) + ": " +
                    heading(name) + " object " + std::to_string(object.number);
   if (!place.key.empty()) at += ", key " + place.key;
   return at;
@@ -276,7 +280,13 @@ LoadedDesign load_design(const std::string& path, const std::string& name) {
   const toml::table* designs = root[stock::kDesignsTable].as_table();
   const toml::table* table = designs != nullptr ? (*designs)[name].as_table() : nullptr;
   if (table == nullptr) {
-    out.refused = stock::printable(path) + " has no design " + heading(name);
+    std::string known;
+    for (const std::string& other : design_names(path))
+      known += (known.empty() ? "" : ", ") + other;
+    out.refused = stock::printable(path) + " has no design " + heading(name) +
+                  "; --layout takes framed, address, shipping, return or a design of the stock "
+                  "file (" +
+                  (known.empty() ? std::string("it has none") : known) + ")";
     return out;
   }
   Design design;
@@ -292,8 +302,9 @@ LoadedDesign load_design(const std::string& path, const std::string& name) {
   for (const auto& [key, node] : *table) {
     const std::string k(key.str());
     if (k != "units" && k != "object") {
-      return refuse(line_of(node), k, "unknown key (units, and [[" + std::string(stock::kDesignsTable) +
-                                          "." + name + ".object]] tables)");
+      return refuse(line_of(node), k,
+                    "unknown key (units, and [[" + std::string(stock::kDesignsTable) + "." + name +
+                        ".object]] tables)");
     }
   }
   if (const toml::node* node = table->get("units")) {
@@ -313,8 +324,8 @@ LoadedDesign load_design(const std::string& path, const std::string& name) {
   const toml::array* list = objects != nullptr ? objects->as_array() : nullptr;
   if (list == nullptr || list->empty()) {
     return refuse(objects != nullptr ? line_of(*objects) : design.line, "object",
-                  "a design places at least one object, each a [[" + std::string(stock::kDesignsTable) +
-                      "." + name + ".object]] table");
+                  "a design places at least one object, each a [[" +
+                      std::string(stock::kDesignsTable) + "." + name + ".object]] table");
   }
   const std::string folder = std::filesystem::path(path).parent_path().string();
   for (const toml::node& node : *list) {
@@ -359,8 +370,8 @@ std::optional<std::string> off_label(const Design& design, const stock::Stock& s
       const Place place = o.box_place[side].value_or(Place{o.line, {}});
       return design.where(o, place) + ": ";
     };
-    const std::string label = "the " + stock::format_length(w) + " x " +
-                              stock::format_length(h) + " label of stock " + stock.name;
+    const std::string label = "the " + stock::format_length(w) + " x " + stock::format_length(h) +
+                              " label of stock " + stock.name;
     if (x0 < -kSlack) return at(0) + "the object starts left of " + label;
     if (y0 < -kSlack) return at(1) + "the object starts above " + label;
     if (x1 > w + kSlack) {

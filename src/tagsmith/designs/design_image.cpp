@@ -38,8 +38,8 @@ cairo_surface_t* record_svg(const std::string& path, double& width, double& heig
     gboolean has_width = FALSE, has_height = FALSE, has_box = FALSE;
     RsvgLength lw, lh;
     RsvgRectangle box;
-    rsvg_handle_get_intrinsic_dimensions(handle.get(), &has_width, &lw, &has_height, &lh,
-                                         &has_box, &box);
+    rsvg_handle_get_intrinsic_dimensions(handle.get(), &has_width, &lw, &has_height, &lh, &has_box,
+                                         &box);
     if (!has_box || box.width <= 0 || box.height <= 0) {
       why = "is an SVG with neither a size nor a viewBox: give it width and height";
       return nullptr;
@@ -82,8 +82,8 @@ std::unique_ptr<Image> Image::load(const std::string& path, std::string& why) {
       cairo_surface_destroy(png);
       return nullptr;
     }
-    return std::unique_ptr<Image>(new Image(png, cairo_image_surface_get_width(png),
-                                            cairo_image_surface_get_height(png)));
+    return std::unique_ptr<Image>(
+        new Image(png, cairo_image_surface_get_width(png), cairo_image_surface_get_height(png)));
   }
   double w = 0, h = 0;
   cairo_surface_t* svg = record_svg(path, w, h, why);

@@ -125,10 +125,10 @@ std::optional<std::string> DesignPainter::check(const DesignLabel& label) {
   for (const auto& part : parts_) {
     const DesignObject& o = part->object;
     const std::string at =
-        label.where + ": " + design_.where(o, o.type == ObjectType::text ||
-                                                      o.type == ObjectType::barcode
-                                                  ? o.text_place
-                                                  : Place{o.line, {}});
+        label.where + ": " +
+        design_.where(o, o.type == ObjectType::text || o.type == ObjectType::barcode
+                             ? o.text_place
+                             : Place{o.line, {}});
     if (o.type == ObjectType::barcode) {
       const std::string data = part->data(label);
       if (data.empty()) return at + ": the barcode's data is empty";

@@ -21,8 +21,7 @@ DesignLabel label_of(const sheets::CsvLabel& row, const std::vector<std::string>
 
 Result<> EntryFields::bind(const Design& design) {
   const std::vector<std::string> header = {"line1", "line2", "line3", "line4", "line5"};
-  if (auto bound = templates_.bind(design.templates(), design.template_places(), header);
-      !bound) {
+  if (auto bound = templates_.bind(design.templates(), design.template_places(), header); !bound) {
     return failure(bound.error().message + " (entries of add.dta have line1 to line5)");
   }
   return {};

@@ -150,8 +150,8 @@ void show_lines(cairo_t* cr, TextFont& font, const std::vector<std::string>& lin
 }
 
 // The lines set in the box at the run's size, or smaller when they must be.
-SetText set_in(cairo_t* cr, TextFont& font, const std::vector<std::string>& lines,
-               const Box& box, double size) {
+SetText set_in(cairo_t* cr, TextFont& font, const std::vector<std::string>& lines, const Box& box,
+               double size) {
   const Measure measure = [cr, &font](const std::string& text) {
     cairo_set_font_size(cr, 1);
     return font.advance(cr, text);
@@ -352,8 +352,7 @@ void draw_label(cairo_t* cr, TextFont& font, Kind kind, const LabelText& label,
       // The recipient in the room below the rule, from its top.
       const SetText set = set_in(cr, font, label.recipient, box, sizes.main);
       const double h = block_height(set.lines.size(), set.size);
-      show_lines(cr, font, set.lines, box.x, box.y + std::max(0.0, (box.height - h) / 4),
-                 set.size);
+      show_lines(cr, font, set.lines, box.x, box.y + std::max(0.0, (box.height - h) / 4), set.size);
       break;
     }
     case Kind::framed: break;

@@ -25,10 +25,10 @@ struct CsvLabel {
   // As the label code takes it: code page 437, with '?' standing for a
   // character drawn from `text` in a picture.
   AddressRecord record{};
-  book::Lines text;           // composed UTF-8, for pictures
-  book::LineOrigins origins{};  // each line's template line
-  bool templated = false;       // from --line1..--line8 or --map, not the columns
-  std::string data;             // the data column's cell, when one is read
+  book::Lines text;                 // composed UTF-8, for pictures
+  book::LineOrigins origins{};      // each line's template line
+  bool templated = false;           // from --line1..--line8 or --map, not the columns
+  std::string data;                 // the data column's cell, when one is read
   std::vector<std::string> fields;  // the templates read beside the lines (a design's)
   int row = 0;
 };

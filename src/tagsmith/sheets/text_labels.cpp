@@ -53,9 +53,9 @@ TextRun text_run(const LabelRun& run, const TextOptions& options) {
   TextRun out;
   const std::vector<std::string> from = layouts::text_lines(run.header);
   for (const int record : run.order) {
-    MadeLabel made = make_label(
-        options, layouts::address_text(run.records.at(static_cast<std::size_t>(record))), from,
-        {}, out.labels.size() + 1);
+    MadeLabel made =
+        make_label(options, layouts::address_text(run.records.at(static_cast<std::size_t>(record))),
+                   from, {}, out.labels.size() + 1);
     if (!made.refused.empty()) {
       out.refused = std::move(made.refused);
       return out;
