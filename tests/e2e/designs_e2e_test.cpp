@@ -92,7 +92,9 @@ Bounds dark_pixels(const std::string& pdf, int left, int top, int right, int bot
   Bounds b;
   for (int y = top; y < bottom && y < height; ++y) {
     for (int x = left; x < right && x < width; ++x) {
-      if (pixels[static_cast<std::size_t>(y * width + x)] >= 128) continue;
+      const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                             static_cast<std::size_t>(x);
+      if (pixels[at] >= 128) continue;
       b.x0 = std::min(b.x0, x);
       b.y0 = std::min(b.y0, y);
       b.x1 = std::max(b.x1, x + 1);
@@ -211,7 +213,8 @@ height = 1
     const PdfWord* w = testing_support::find_pdf_word(words, "ITEM" + std::to_string(n));
     ASSERT_NE(w, nullptr) << n;
     const double x = (0.15625 + ((n - 1) % 3) * 2.78125 + 0.1) * 72;
-    const double y = (0.5 + ((n - 1) / 3) + 0.1) * 72;
+    const int row = (n - 1) / 3;
+    const double y = (0.5 + row + 0.1) * 72;
     EXPECT_NEAR(w->x0, x, 1.5) << n;
     EXPECT_GE(w->y0, y - 0.5) << n;
     EXPECT_LE(w->y1, y + 0.4 * 72 + 0.5) << n;

@@ -80,7 +80,9 @@ bool wrap_line(const std::string& line, double width, const Measure& measure,
     const std::string word = line.substr(pos, end - pos);
     pos = end + 1;
     if (word.empty()) continue;
-    std::string longer = piece.empty() ? word : piece + " " + word;
+    std::string longer = piece;
+    if (!longer.empty()) longer += ' ';
+    longer += word;
     if (measure(longer) <= width) {
       piece = std::move(longer);
       continue;
