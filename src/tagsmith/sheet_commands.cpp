@@ -513,6 +513,15 @@ void run_stock(const StockArgs& args) {
   if (args.test.empty()) {
     if (!args.output.empty() || !args.format.empty()) refuse("-o and -f go with --test NAME");
     std::cout << (args.search.empty() ? stock_listing(all) : stock_search(all, args.search));
+    const std::string file =
+        args.stock_file.empty() ? stock::default_stock_file() : args.stock_file;
+    const std::vector<std::string> designs = designs::design_names(file);
+    if (args.search.empty() && !designs.empty()) {
+      std::string names;
+      for (const std::string& name : designs) names += (names.empty() ? "" : ", ") + name;
+      std::cout << "\nDesigns of " << stock::printable(file)
+                << " (--layout NAME): " << stock::printable(names) << "\n";
+    }
     return;
   }
   if (!args.search.empty()) refuse("--search and --test go one at a time");

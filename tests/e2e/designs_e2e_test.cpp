@@ -270,6 +270,24 @@ TEST_F(DesignsE2E, EveryRefusalNamesTheFileLineAndKeyAndNothingIsWritten) {
   }
 }
 
+TEST_F(DesignsE2E, TheStockListingNamesTheFilesDesignsAndAWrongNameListsThem) {
+  dir.write("stock.toml", std::string(kShipping) + "\n[design.tag]\nunits = \"mm\"\n");
+  const auto listed = tagsmith(dir, {"stock", "--stock-file", "stock.toml"});
+  ASSERT_EQ(listed.status.code, 0) << listed.err;
+  EXPECT_NE(listed.out.find("\nDesigns of stock.toml (--layout NAME): ship, tag\n"),
+            std::string::npos)
+      << listed.out;
+  std::vector<std::string> args = ship();
+  args[args.size() - 3] = "shipping-label";
+  const auto wrong = tagsmith(dir, args);
+  EXPECT_EQ(wrong.status.code, 2);
+  EXPECT_NE(wrong.err.find("stock.toml has no design [design.shipping-label]; --layout takes "
+                           "framed, address, shipping, return or a design of the stock file "
+                           "(ship, tag)"),
+            std::string::npos)
+      << wrong.err;
+}
+
 TEST_F(DesignsE2E, EntriesOfAddDtaFillTheTemplatesByTheirLinesAndOtherColumnsAreRefused) {
   dir.write("add.dta", "JOHN SMITH\r\n45 OAK AVE\r\nRIVERTON WY 82501\r\n#2002\r\n\r\n");
   std::string design = kShipping;
