@@ -187,6 +187,20 @@ TEST_F(Designs, ALabelWhoseTextOrBarcodeCannotBeDrawnIsRefusedByItsRowAndObject)
             "row 3: " + d.design->file +
                 ":5: [design.tag] object 1, key text: \"Assam Breakfast Tea\" does not fit the "
                 "object's box even at 6.0 pt, the smallest that reads");
+  // An address's line is named by its template's line too.
+  const LoadedDesign a = load(
+      "[design.tag]\nunits = \"mm\"\n"
+      "[[design.tag.object]]\ntype = \"address\"\nx = 0\ny = 0\nwidth = 10\nheight = 4\n");
+  ASSERT_TRUE(a.design) << a.refused;
+  DesignPainter addresses(*a.design);
+  DesignLabel row;
+  row.where = "row 4";
+  row.templated = true;
+  row.address = {{"Al", "Westminster Abbey"}, {1, 3}};
+  EXPECT_EQ(addresses.check(row).value_or(""),
+            "row 4: " + a.design->file +
+                ":3: [design.tag] object 1: \"Westminster Abbey\" (--line3) does not fit the "
+                "object's box even at 6.0 pt, the smallest that reads");
   label.fields = {"Tea", ""};
   EXPECT_EQ(painter.check(label).value_or(""),
             "row 3: " + d.design->file +

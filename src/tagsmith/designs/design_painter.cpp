@@ -151,7 +151,13 @@ std::optional<std::string> DesignPainter::check(const DesignLabel& label) {
     const std::vector<std::string> lines = part->lines(label);
     const layouts::SetText set = part->set(measure_, lines);
     if (set.unfit) {
-      return at + ": \"" + lines[*set.unfit] + "\" does not fit the object's box even at " +
+      const std::size_t k = *set.unfit;
+      std::string line;
+      if (o.type == ObjectType::address && k < label.address.numbers.size()) {
+        line = std::string(" (") + (label.templated ? "--line" : "line") +
+               std::to_string(label.address.numbers[k]) + ")";
+      }
+      return at + ": \"" + lines[k] + "\"" + line + " does not fit the object's box even at " +
              points(layouts::kSmallestText) + ", the smallest that reads";
     }
   }

@@ -22,6 +22,7 @@ struct DesignLabel {
   layouts::AddressText address;     // for its address objects
   std::vector<std::string> from;    // the FROM header, for its from objects
   std::string where;                // "row 7", "entry 3": to name it
+  bool templated = false;           // the address's lines are --lineN's
 };
 
 class DesignPainter {

@@ -16,6 +16,7 @@ DesignLabel label_of(const sheets::CsvLabel& row, const std::vector<std::string>
   label.address = layouts::address_text(row.text, &row.origins);
   label.from = from;
   label.where = "row " + std::to_string(row.row);
+  label.templated = row.templated;
   return label;
 }
 
