@@ -157,6 +157,7 @@ Run checked_run(const std::vector<int>& entries, int copies, const SheetOptions&
     run.entries = sheets::run_of_entries(entries, copies);
     if (options.collate) {
       std::vector<int> indexes;
+      indexes.reserve(entries.size());
       for (const int n : entries) indexes.push_back(n - 1);
       run.entries.order = stock::in_sets(indexes, copies);
     }

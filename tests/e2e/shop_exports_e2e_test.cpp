@@ -239,8 +239,9 @@ std::string twelve() {
   std::string csv = "Order,Name,Street,Zip\n";
   for (int n = 1; n <= 12; ++n) {
     const std::string nn = (n < 10 ? "0" : "") + std::to_string(n);
-    csv += "#" + nn + "," + (n == 4 ? "" : "Cust" + nn) + "," + nn + " Lake Rd," +
-           std::to_string(2000 - n * 100 + (n == 4 ? 0 : 0)) + "\n";
+    csv += "#" + nn + ",";
+    if (n != 4) csv += "Cust" + nn;
+    csv += "," + nn + " Lake Rd," + std::to_string(2000 - n * 100) + "\n";
     if (n == 9) csv += "#09,,,\n";
   }
   return csv;

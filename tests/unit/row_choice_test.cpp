@@ -84,15 +84,9 @@ TEST(ExternalSort, RecordsComeBackInKeyOrderEqualKeysAsTheyCameFromRunsOnDisk) {
 
 TEST(SortKeys, NumbersByTheirValueLettersByTheAlphabet) {
   tagsmith::book::SortKeys keys;
-  const std::vector<std::string> in_order = {"800",
-                                             "2100",
-                                             "10623",
-                                             "Aarhus",
-                                             "\xC3\x85"
-                                             "by",  // Åby after Aarhus in the root order
-                                             "berlin",
-                                             "Berlin",
-                                             "Zagreb"};
+  const std::string aby = std::string("\xC3\x85") + "by";  // Åby after Aarhus in the root order
+  const std::vector<std::string> in_order = {"800", "2100",   "10623",  "Aarhus",
+                                             aby,   "berlin", "Berlin", "Zagreb"};
   for (std::size_t i = 0; i + 1 < in_order.size(); ++i) {
     EXPECT_LT(keys.key(in_order[i]), keys.key(in_order[i + 1]))
         << in_order[i] << " before " << in_order[i + 1];
