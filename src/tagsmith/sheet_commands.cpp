@@ -596,6 +596,11 @@ int preview_sheets(const std::vector<int>& entries, bool single, const SheetOpti
       refuse("the " + options.layout + " layout is drawn on stock: give --stock NAME (as " +
              "roll-4x6in or \"Avery 5160\"; tagsmith stock lists the stock)");
     }
+    if (options.csv.empty()) {
+      refuse(
+          "that preview is of labels on sheets or rolls: give --stock NAME (tagsmith stock "
+          "lists the stock)");
+    }
     refuse("a preview of --csv needs --stock NAME (tagsmith stock lists the stock)");
   }
   const Format format = picture_format(picture.format, picture.output);
