@@ -384,6 +384,20 @@ TEST(ShopExportsE2E, APreviewWithCopiesDrawsEveryCopy) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(pages(dir), 3);
   for (int p = 1; p <= 3; ++p) EXPECT_TRUE(has(page_text(dir, p), "JOHN SMITH")) << p;
+  // Entries of the address book in sets too.
+  dir.write("add.dta", "ANN\r\n1 RD\r\nTOWN\r\n\r\n\r\nBOB\r\n2 RD\r\nTOWN\r\n\r\n\r\n");
+  for (const bool collate : {false, true}) {
+    std::vector<std::string> args = {"preview", "1",          "2",  "--copies", "2",
+                                     "--stock", "roll-4x6in", "-o", "out.pdf"};
+    if (collate) args.emplace_back("--collate");
+    const Outcome sets = tagsmith(dir, args);
+    ASSERT_EQ(sets.status, 0) << sets.err;
+    std::vector<std::string> order;
+    for (int p = 1; p <= pages(dir); ++p)
+      order.push_back(has(page_text(dir, p), "ANN") ? "A" : "B");
+    EXPECT_EQ(order, collate ? (std::vector<std::string>{"A", "B", "A", "B"})
+                             : (std::vector<std::string>{"A", "A", "B", "B"}));
+  }
 }
 
 }  // namespace
