@@ -31,6 +31,8 @@ for name in label_bench render_bench sheet_bench; do
 done
 section "CSV batches on Letter 2 x 5 (scripts/csv_figures.sh)"
 run "$top/scripts/csv_figures.sh" "${1:-$top/build/test}"
+section "--sort over 1,000,000 rows (scripts/sort_figures.sh)"
+run "$top/scripts/sort_figures.sh" "${1:-$top/build/test}"
 section "a design on a 4 x 6 in roll (scripts/design_figures.sh)"
 run "$top/scripts/design_figures.sh" "${1:-$top/build/test}"
 exit "$missed"

@@ -1,6 +1,10 @@
 #include "book/address_rows.hpp"
 
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
 #include <algorithm>
+#include <cstring>
 
 #include "book/unicode_text.hpp"
 #include "text/plural.hpp"
@@ -76,11 +80,58 @@ Result<LineTemplate> parse_template(const std::string& text) {
     TemplatePiece piece;
     piece.column = true;
     piece.text = text.substr(i + 1, close - i - 1);
+    if (const std::size_t bar = piece.text.rfind('|'); bar != std::string::npos) {
+      const std::string filter = name_key(std::string_view(piece.text).substr(bar + 1));
+      if (filter == "country" || filter == "upper") {
+        piece.filter = filter == "country" ? Filter::country : Filter::upper;
+        piece.text.erase(bar);
+      }
+    }
     if (name_key(piece.text).empty()) return failure("{} names no column");
     out.pieces.push_back(std::move(piece));
     i = close;
   }
   return out;
+}
+
+namespace {
+
+// The two-letter codes ISO 3166 gives a country, as ICU knows them.
+bool iso_country(const std::string& code) {
+  for (const char* const* known = icu::Locale::getISOCountries(); *known != nullptr; ++known) {
+    if (code == *known) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string filtered(Filter filter, const std::string& text) {
+  switch (filter) {
+    case Filter::none: break;
+    case Filter::upper: {
+      std::string out;
+      icu::UnicodeString::fromUTF8(text).toUpper(icu::Locale::getRoot()).toUTF8String(out);
+      return out;
+    }
+    case Filter::country: {
+      std::string_view code(text);
+      while (!code.empty() && code.front() == ' ') code.remove_prefix(1);
+      while (!code.empty() && code.back() == ' ') code.remove_suffix(1);
+      std::string upper;
+      for (const char c : code) {
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return text;
+        upper.push_back(c >= 'a' ? static_cast<char>(c - 'a' + 'A') : c);
+      }
+      if (upper.size() != 2 || !iso_country(upper)) return text;
+      icu::UnicodeString name;
+      icu::Locale("", upper.c_str()).getDisplayCountry(icu::Locale::getEnglish(), name);
+      std::string out;
+      name.toUTF8String(out);
+      return out.empty() ? text : out;
+    }
+  }
+  return text;
 }
 
 std::string fill_template(const LineTemplate& line, const CsvRow& cells) {
@@ -99,7 +150,7 @@ std::string fill_template(const LineTemplate& line, const CsvRow& cells) {
     const std::string& value = cells.at(it->index);
     if (blank(value)) continue;
     if (any && between != nullptr) out += *between;
-    out += value;
+    out += filtered(it->filter, value);
     any = true;
     between = nullptr;
   }
@@ -190,15 +241,24 @@ Result<> AddressRows::start() {
     }
     header_.push_back(nfc(row[c]));
   }
-  if (!settings_.data_column.empty()) {
-    const std::string key = name_key(nfc(settings_.data_column));
-    const auto found = std::find_if(header_.begin(), header_.end(),
-                                    [&key](const std::string& h) { return name_key(h) == key; });
-    if (found == header_.end()) {
-      return failure("the first row names no column \"" + settings_.data_column +
-                     "\" for the barcodes; its columns are: " + columns_of(header_));
+  if (!settings_.data_template.empty()) {
+    const std::string& text = settings_.data_template;
+    // A column's name alone names that column.
+    auto parsed =
+        parse_template(text.find('{') == std::string::npos && text.find('}') == std::string::npos
+                           ? "{" + text + "}"
+                           : text);
+    if (!parsed) return failure("--barcode '" + text + "': " + parsed.error().message);
+    data_template_ = std::move(*parsed);
+    if (auto found = find_template(*data_template_, ""); !found) return found;
+  }
+  if (!settings_.sort_template.empty()) {
+    auto parsed = parse_template(settings_.sort_template);
+    if (!parsed) {
+      return failure("--sort '" + settings_.sort_template + "': " + parsed.error().message);
     }
-    data_index_ = static_cast<std::size_t>(found - header_.begin());
+    sort_ = std::move(*parsed);
+    if (auto found = find_template(*sort_, "--sort"); !found) return found;
   }
   if (auto bound = field_templates_.bind(settings_.fields, settings_.field_places, header_);
       !bound) {
@@ -213,24 +273,37 @@ Result<> AddressRows::start() {
                      "': " + parsed.error().message);
     }
     lines_[k] = std::move(*parsed);
-    for (TemplatePiece& piece : lines_[k].pieces) {
-      if (!piece.column) continue;
-      const std::string key = name_key(nfc(piece.text));
-      const auto found = std::find_if(header_.begin(), header_.end(),
-                                      [&key](const std::string& h) { return name_key(h) == key; });
-      if (found == header_.end()) {
-        return failure("the file has no column named \"" + piece.text + "\" (--line" +
-                       std::to_string(k + 1) + "); its columns are: " + columns_of(header_));
-      }
-      piece.index = static_cast<std::size_t>(found - header_.begin());
+    if (auto found = find_template(lines_[k], "--line" + std::to_string(k + 1)); !found) {
+      return found;
     }
+  }
+  return {};
+}
+
+// Each column the template names, found in the header row; `option` names
+// the template in the message ("" for the barcode's).
+Result<> AddressRows::find_template(LineTemplate& line, const std::string& option) const {
+  for (TemplatePiece& piece : line.pieces) {
+    if (!piece.column) continue;
+    const std::string key = name_key(nfc(piece.text));
+    const auto found = std::find_if(header_.begin(), header_.end(),
+                                    [&key](const std::string& h) { return name_key(h) == key; });
+    if (found == header_.end()) {
+      if (option.empty()) {
+        return failure("the first row names no column \"" + piece.text +
+                       "\" for the barcodes; its columns are: " + columns_of(header_));
+      }
+      return failure("the file has no column named \"" + piece.text + "\" (" + option +
+                     "); its columns are: " + columns_of(header_));
+    }
+    piece.index = static_cast<std::size_t>(found - header_.begin());
   }
   return {};
 }
 
 Result<> AddressRows::find_columns() {
   bool lines = true;
-  if (!data_index_ && settings_.fields.empty()) {
+  if (!every_column()) {
     lines = header_.size() == kLineColumns.size();
     for (std::size_t i = 0; lines && i < header_.size(); ++i)
       lines = line_key(header_[i]) == kLineColumns[i];
@@ -253,7 +326,6 @@ Result<> AddressRows::find_columns() {
 
 int AddressRows::template_line(int line) const {
   if (line <= 0 || line > static_cast<int>(kTemplateLines)) return 0;
-  if (!mapped()) return line;
   return origins_.at(static_cast<std::size_t>(line - 1));
 }
 
@@ -261,13 +333,15 @@ std::string AddressRows::where(int line) const {
   std::string at = "row " + std::to_string(current_);
   if (line <= 0) return at;
   const auto k = static_cast<std::size_t>(line - 1);
+  const int from = k < origins_.size() ? origins_[k] : 0;
+  if (from <= 0) return at;
   if (!mapped()) {
-    if (k >= columns_.size()) return at;
-    return at + ", column " + std::to_string(columns_.at(k) + 1) + " (" +
-           std::string(kLineColumns.at(k)) + ")";
+    const auto column = static_cast<std::size_t>(from - 1);
+    if (column >= columns_.size()) return at;
+    return at + ", column " + std::to_string(columns_.at(column) + 1) + " (" +
+           std::string(kLineColumns.at(column)) + ")";
   }
-  const int from = template_line(line);
-  return from > 0 ? at + ", --line" + std::to_string(from) : at;
+  return at + ", --line" + std::to_string(from);
 }
 
 bool AddressRows::at_end(std::vector<std::string>& problems) const {
@@ -295,9 +369,14 @@ bool AddressRows::next(Lines& lines, std::vector<std::string>& problems) {
     return true;
   }
   lines = {};
-  data_.clear();
-  const bool every_column =
-      mapped() || data_index_ || !settings_.fields.empty() || settings_.fields_only;
+  data_text_.clear();
+  sort_key_.clear();
+  // Until the row is read, each line stands for its own template line.
+  origins_ = {};
+  for (std::size_t k = 0; k < (mapped() ? origins_.size() : columns_.size()); ++k) {
+    origins_[k] = static_cast<int>(k) + 1;
+  }
+  const bool every_column = this->every_column();
   const std::size_t want = every_column ? header_.size() : kLineColumns.size();
   if (row_.size() != want) {
     problems.push_back(
@@ -319,21 +398,59 @@ bool AddressRows::next(Lines& lines, std::vector<std::string>& problems) {
     }
     if (settings_.escaped_formulas) row_[c] = unescape_cell(row_[c]);
   }
-  if (data_index_) data_ = nfc(row_[*data_index_]);
-  if (!field_templates_.empty()) {
-    CsvRow composed = row_;
-    for (std::string& cell : composed) cell = nfc(cell);
-    field_templates_.fill(composed, fields_);
+  if (!field_templates_.empty()) field_templates_.fill(nfc_cells(), fields_);
+  // A barcode's data goes as the file has it: composing it would change
+  // its bytes.
+  const auto data_line = static_cast<std::size_t>(settings_.data_line);
+  const std::size_t line_count = mapped() ? lines.size() : columns_.size();
+  const bool has_data_line = data_line >= 1 && data_line <= line_count;
+  if (data_template_) {
+    data_text_ = fill_template(*data_template_, row_);
+  } else if (has_data_line) {
+    data_text_ =
+        mapped() ? fill_template(lines_[data_line - 1], row_) : row_[columns_[data_line - 1]];
   }
   if (!mapped()) {
-    if (settings_.fields_only) return true;
-    for (std::size_t k = 0; k < columns_.size(); ++k) lines[k] = nfc(row_[columns_[k]]);
-    return true;
+    if (!settings_.fields_only) {
+      for (std::size_t k = 0; k < columns_.size(); ++k) lines[k] = nfc(row_[columns_[k]]);
+    }
+    if (sort_) sort_key_ = fill_template(*sort_, nfc_cells());
+  } else {
+    for (std::string& cell : row_) cell = nfc(cell);
+    for (std::size_t k = 0; k < lines.size(); ++k) lines[k] = fill_template(lines_[k], row_);
+    if (sort_) sort_key_ = fill_template(*sort_, row_);
   }
-  for (std::string& cell : row_) cell = nfc(cell);
-  for (std::size_t k = 0; k < lines.size(); ++k) lines[k] = fill_template(lines_[k], row_);
-  origins_ = close_up(lines);
+  // Each line's template line, through the barcode's line taken out and the
+  // closing up.
+  LineOrigins origins{};
+  for (std::size_t k = 0; k < line_count; ++k) origins[k] = static_cast<int>(k) + 1;
+  // The barcode's line is printed under the barcode, not in the address.
+  if (has_data_line) {
+    const auto at = static_cast<std::ptrdiff_t>(data_line - 1);
+    std::rotate(lines.begin() + at, lines.begin() + at + 1, lines.end());
+    lines.back().clear();
+    std::rotate(origins.begin() + at, origins.begin() + at + 1, origins.end());
+    origins.back() = 0;
+  }
+  origins_ = origins;
+  if (mapped()) {
+    const LineOrigins closed = close_up(lines);
+    for (std::size_t k = 0; k < closed.size(); ++k) {
+      origins_[k] = closed[k] > 0 ? origins[static_cast<std::size_t>(closed[k] - 1)] : 0;
+    }
+  }
   return true;
+}
+
+bool AddressRows::every_column() const {
+  return mapped() || data_template_ || sort_ || !settings_.fields.empty() || settings_.fields_only;
+}
+
+CsvRow AddressRows::nfc_cells() const {
+  CsvRow cells;
+  cells.reserve(row_.size());
+  for (const std::string& cell : row_) cells.push_back(nfc(cell));
+  return cells;
 }
 
 }  // namespace tagsmith::book
