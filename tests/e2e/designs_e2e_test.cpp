@@ -288,6 +288,34 @@ TEST_F(DesignsE2E, TheStockListingNamesTheFilesDesignsAndAWrongNameListsThem) {
       << wrong.err;
 }
 
+TEST_F(DesignsE2E, TheReadmesTwoDesignsDrawAndTheirBarcodesScan) {
+  const std::string designs = std::string(TAGSMITH_SOURCE_DIR) + "/docs/shop-designs.toml";
+  dir.write("orders_export.csv",
+            "Name,Shipping Name,Shipping Company,Shipping Address1,Shipping Address2,"
+            "Shipping City,Shipping Zip,Shipping Country\r\n"
+            "#1003,Ada Lovelace,,\"Flat 12, Kensington Court Mansions 35 Kensington High "
+            "Street\",,London,W8 7BA,United Kingdom\r\n");
+  const auto ship = tagsmith(
+      dir, {"preview", "--csv", "orders_export.csv", "--map", "shop", "--stock", "roll-4x6in",
+            "--stock-file", designs, "--layout", "shipping-logo", "-o", "out.pdf"});
+  ASSERT_EQ(ship.status.code, 0) << ship.err;
+  EXPECT_EQ(testing_support::barcodes_read(dir.file("out.pdf"), false),
+            std::vector<std::string>{"#1003"});
+  const auto words = testing_support::pdf_words(dir.file("out.pdf")).at(0);
+  for (const char* w : {"ACME", "SPRINGFIELD", "Lovelace", "Street", "Kingdom"}) {
+    EXPECT_NE(testing_support::find_pdf_word(words, w), nullptr) << w;
+  }
+  dir.write("products.csv", "Name,Price,Barcode\r\nClaw hammer 16 oz,$24.95,4006381333931\r\n");
+  const auto tag =
+      tagsmith(dir, {"preview", "--csv", "products.csv", "--stock", "tag-50x30mm", "--stock-file",
+                     designs, "--layout", "product-tag", "-o", "tag.pdf"});
+  ASSERT_EQ(tag.status.code, 0) << tag.err;
+  EXPECT_EQ(testing_support::pdf_page_sizes(dir.file("tag.pdf")),
+            std::vector<std::string>{"141.732x85.0394"});
+  EXPECT_EQ(testing_support::barcodes_read(dir.file("tag.pdf"), false),
+            std::vector<std::string>{"4006381333931"});
+}
+
 TEST_F(DesignsE2E, EntriesOfAddDtaFillTheTemplatesByTheirLinesAndOtherColumnsAreRefused) {
   dir.write("add.dta", "JOHN SMITH\r\n45 OAK AVE\r\nRIVERTON WY 82501\r\n#2002\r\n\r\n");
   std::string design = kShipping;

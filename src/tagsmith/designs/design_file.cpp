@@ -187,7 +187,9 @@ class ObjectReader {
       const auto* text = node->as_string();
       const auto symbology = text != nullptr ? layouts::symbology_named(text->get()) : std::nullopt;
       if (!symbology)
-        return fault(*node, "symbology", "must be \"code128\", \"qr\" or \"datamatrix\"");
+        return fault(*node, "symbology",
+                     "must be \"code128\", \"ean13\", \"upca\", \"code39\", \"gs1-128\", "
+                     "\"pdf417\", \"qr\" or \"datamatrix\"");
       object.symbology = *symbology;
     }
     return flag("caption", object.caption);
