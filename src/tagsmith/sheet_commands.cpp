@@ -499,8 +499,8 @@ Sheets design_sheets_of(const std::vector<int>& entries, int copies, const Sheet
     run = checked_run(entries, copies, options, sheets::LineKind::unicode, progress);
     if (auto bound = entry_fields.bind(design); !bound) refuse(bound.error().message);
     for (const int record : run.entries.order) {
-      held.push_back(entry_fields.label_of(
-          run.entries.records.at(static_cast<std::size_t>(record)), record + 1, from));
+      held.push_back(entry_fields.label_of(run.entries.records.at(static_cast<std::size_t>(record)),
+                                           record + 1, from));
       if (const auto why = painter.check(held.back())) refuse(*why);
     }
   } else {
@@ -541,8 +541,8 @@ Sheets design_sheets_of(const std::vector<int>& entries, int copies, const Sheet
   progress.drawing(total);
   std::string refused;
   if (run.csv) {
-    const auto problem =
-        each_copy(run, [&](const sheets::CsvLabel& row) { return add(designs::label_of(row, from)); });
+    const auto problem = each_copy(
+        run, [&](const sheets::CsvLabel& row) { return add(designs::label_of(row, from)); });
     if (problem) refused = *problem;
   } else {
     for (const designs::DesignLabel& label : held) {
@@ -636,8 +636,8 @@ void run_stock(const StockArgs& args) {
     if (args.search.empty() && !designs.empty()) {
       std::string names;
       for (const std::string& name : designs) names += (names.empty() ? "" : ", ") + name;
-      std::cout << "\nDesigns of " << stock::printable(file) << " (--layout NAME): "
-                << stock::printable(names) << "\n";
+      std::cout << "\nDesigns of " << stock::printable(file)
+                << " (--layout NAME): " << stock::printable(names) << "\n";
     }
     return;
   }
@@ -675,11 +675,10 @@ std::shared_ptr<SheetOptions> add_sheet_options(CLI::App* command, bool with_cop
         ->check(whole_number())
         ->check(CLI::Range(1, 999));
   }
-  command
-      ->add_option("--layout", options->layout,
-                   "framed (the printer's label), address (the address alone, large), shipping "
-                   "(sender small, recipient large, a barcode), return (the FROM header in "
-                   "every cell), or a design kept as [design.NAME] in the stock file");
+  command->add_option("--layout", options->layout,
+                      "framed (the printer's label), address (the address alone, large), shipping "
+                      "(sender small, recipient large, a barcode), return (the FROM header in "
+                      "every cell), or a design kept as [design.NAME] in the stock file");
   command->add_option("--barcode", options->barcode,
                       "Each label's barcode from this template of the --csv file's columns, as "
                       "'{Name}' (or a column's name alone)");
