@@ -49,6 +49,9 @@ namespace {
 stock::Catalog catalog(const std::string& stock_file) {
   stock::LoadedCatalog loaded = stock::load_catalog(stock_file);
   if (loaded.error) refuse(loaded.error->message());
+  for (const std::string& problem : loaded.catalog.templates().problems) {
+    std::cerr << "tagsmith: warning: template file not read: " << stock::printable(problem) << '\n';
+  }
   return std::move(loaded.catalog);
 }
 
