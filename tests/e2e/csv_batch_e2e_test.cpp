@@ -190,6 +190,61 @@ TEST(CsvBatchE2E, TwoShopsExportsGoOnSheetsThroughAMappingKeptByName) {
   EXPECT_EQ(lines_after(woo_text, "TO:"), woo_address) << woo_text;
 }
 
+// Billing and shipping blocks under the same names: {Name} is refused as
+// ambiguous, naming both columns; {Name#2} is the second, the parcel's.
+TEST(CsvBatchE2E, TwoColumnsOfOneNameAreRefusedUntilOneIsNamedByItsNumber) {
+  TempDir dir;
+  dir.write("orders.csv",
+            "Order,Name,Address,City,name,Address,City\r\n"
+            "1001,Bill Payer,1 Billing St,Billtown,Parcel Taker,99 Elm Rd,Shiptown\r\n");
+  const std::vector<std::string> plain = {"--line1", "{Name}", "--line2", "{Address}",
+                                          "--line3", "{City}"};
+  const std::vector<std::string> second = {"--line1", "{Name#2}", "--line2", "{Address#2}",
+                                           "--line3", "{City#2}"};
+  const auto with = [](std::vector<std::string> args, const std::vector<std::string>& lines) {
+    args.insert(args.end(), lines.begin(), lines.end());
+    return args;
+  };
+  const std::string ambiguous =
+      "--line1 '{Name}': the file has 2 columns named \"Name\" (columns 2 and 5), "
+      "which is ambiguous: write {Name#1} or {Name#2} for one of them\n";
+  const Outcome refused_import = tagsmith(dir, with({"import", "orders.csv"}, plain));
+  EXPECT_EQ(refused_import.status, 1);
+  const std::string not_imported = "tagsmith: orders.csv: nothing imported; add.dta is unchanged.\n  ";
+  EXPECT_TRUE(has(refused_import.err, not_imported + ambiguous)) << refused_import.err;
+  EXPECT_FALSE(dir.exists("add.dta"));
+  const Outcome refused_sheet = tagsmith(
+      dir, with({"preview", "--csv", "orders.csv", "--stock", "letter-2x5", "-o", "a.pdf"}, plain));
+  EXPECT_NE(refused_sheet.status, 0);
+  EXPECT_TRUE(has(refused_sheet.err, "tagsmith: orders.csv: " + ambiguous)) << refused_sheet.err;
+  EXPECT_FALSE(dir.exists("a.pdf"));
+
+  const Outcome too_far =
+      tagsmith(dir, with({"import", "orders.csv"}, {"--line1", "{Name} {City#3}"}));
+  EXPECT_EQ(too_far.status, 1);
+  EXPECT_TRUE(has(too_far.err,
+                  not_imported + "--line1 '{Name} {City#3}': the file has 2 columns named \"Name\" "))
+      << too_far.err;
+  const Outcome third = tagsmith(dir, with({"import", "orders.csv"}, {"--line1", "{City#3}"}));
+  EXPECT_EQ(third.status, 1);
+  EXPECT_TRUE(has(third.err,
+                  not_imported + "--line1 '{City#3}': the file has only 2 columns named \"City\" "
+                  "(columns 4 and 7), no City#3\n"))
+      << third.err;
+
+  const Outcome imported = tagsmith(dir, with({"import", "orders.csv"}, second));
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(dir.read("add.dta"), "Parcel Taker\r\n99 Elm Rd\r\nShiptown\r\n\r\n\r\n");
+  const Outcome sheet = tagsmith(
+      dir, with({"preview", "--csv", "orders.csv", "--stock", "letter-2x5", "-o", "b.pdf"},
+                {"--line1", "{Name#1}", "--line2", "{Address#1}", "--line3", "{City#1}"}));
+  ASSERT_EQ(sheet.status, 0) << sheet.err;
+  const std::string text =
+      testing_support::command_output("pdftotext -layout '" + dir.file("b.pdf") + "' -");
+  const std::vector<std::string> billing = {"Bill Payer", "1 Billing St", "Billtown"};
+  EXPECT_EQ(lines_after(text, "TO:"), billing) << text;
+}
+
 TEST(CsvBatchE2E, PrinterBytesStayCodePage437RefusingOrTransliterating) {
   TempDir dir;
   dir.write("n.csv",
