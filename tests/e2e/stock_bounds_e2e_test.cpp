@@ -58,8 +58,10 @@ const char* const kRest =
 
 TEST(StockBoundsE2E, AbsurdStockIsNotDrawn) {
   TempDir dir;
-  dir.write("huge.toml",
-            std::string("[huge]\npage = \"1e300x1e300in\"\nlabel = \"1x1in\"\n") + kRest);
+  // 10^300 inches, written out: lengths are plain decimal, no exponent.
+  const std::string huge = "1" + std::string(300, '0');
+  dir.write("huge.toml", "[huge]\npage = \"" + huge + "x" + huge + "in\"\nlabel = \"1x1in\"\n" +
+                             kRest);
   const auto start = std::chrono::steady_clock::now();
   expect_refused(
       tagsmith(dir, {"stock", "--stock-file", "huge.toml", "--test", "huge", "-o", "align.svg"}),
