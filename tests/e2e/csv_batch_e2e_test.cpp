@@ -245,6 +245,21 @@ TEST(CsvBatchE2E, TwoColumnsOfOneNameAreRefusedUntilOneIsNamedByItsNumber) {
   EXPECT_EQ(lines_after(text, "TO:"), billing) << text;
 }
 
+// Code page 437 has the no-break space, as its last byte.
+TEST(CsvBatchE2E, TheNoBreakSpaceIsByte0xFFAndComesBackFromAnExport) {
+  TempDir dir;
+  dir.write("in.csv", "line1,line2,line3,line4,line5\nACME\xC2\xA0" "CORP,,,,\n");
+  const Outcome imported = tagsmith(dir, {"import", "in.csv"});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(dir.read("add.dta"), "ACME\xFF" "CORP\r\n\r\n\r\n\r\n\r\n");
+  const Outcome exported = tagsmith(dir, {"export"});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(exported.out, "line1,line2,line3,line4,line5\r\nACME\xC2\xA0" "CORP,,,,\r\n");
+  const Outcome printed = tagsmith(dir, {"print", "1"}, {}, dir.file("printer.prn"));
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  EXPECT_NE(dir.read("printer.prn").find("ACME\xFF" "CORP"), std::string::npos);
+}
+
 TEST(CsvBatchE2E, PrinterBytesStayCodePage437RefusingOrTransliterating) {
   TempDir dir;
   dir.write("n.csv",
