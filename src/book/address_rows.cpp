@@ -117,8 +117,8 @@ std::string column_numbers(const std::vector<std::size_t>& columns) {
 std::string not_one_column(const ColumnLookup& found, bool braces) {
   const std::string& base = found.name.base;
   const std::size_t n = found.same_name.size();
-  const std::string shared = text::count_of(n, "column", "columns") + " named \"" + base +
-                             "\" (" + column_numbers(found.same_name) + ")";
+  const std::string shared = text::count_of(n, "column", "columns") + " named \"" + base + "\" (" +
+                             column_numbers(found.same_name) + ")";
   if (found.name.occurrence > 0) {
     return "the file has only " + shared + ", no " + base + "#" +
            std::to_string(found.name.occurrence);

@@ -166,8 +166,8 @@ Result<> check_not_data_file(const std::string& path) {
     // The current folder's own file, through any name or link; or, while it
     // does not exist yet, its name in this directory.
     if (same_file(end, name) || (base_name(end) == name && same_file(directory_of(end), "."))) {
-      return failure("refused: " + path + " is " +
-                     (path == name ? what : name + (", " + what)) + " itself");
+      return failure("refused: " + path + " is " + (path == name ? what : name + (", " + what)) +
+                     " itself");
     }
     // Any other folder's: by its name anywhere on the way, or the file
     // itself under another name there.

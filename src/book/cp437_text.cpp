@@ -15,9 +15,7 @@
 namespace tagsmith::book {
 namespace {
 
-bool storable(std::uint8_t byte) {
-  return (byte >= 0x20 && byte < 0x7F) || byte >= 0x80;
-}
+bool storable(std::uint8_t byte) { return (byte >= 0x20 && byte < 0x7F) || byte >= 0x80; }
 
 std::string code_of(char32_t ch) {
   char buf[16];

@@ -1,7 +1,6 @@
 // The label-template database through the real companion: listed, searched,
 // refused with its reason, and, pointed at an empty folder, not there at all.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <chrono>
@@ -172,8 +171,8 @@ TEST_F(CatalogueE2E, ATemplateFileIsReadInBoundedTimeAndMemoryOrNamedOnce) {
     ASSERT_EQ(r.status.code, 0) << r.err;
     EXPECT_LT(took, std::chrono::seconds(3));
     EXPECT_LT(r.peak_kb, 100 * 1024) << "peak resident memory in KB";
-    EXPECT_NE(testing_support::find_pdf_word(
-                  testing_support::pdf_words(dir.file("out.pdf")).at(0), "SMITH"),
+    EXPECT_NE(testing_support::find_pdf_word(testing_support::pdf_words(dir.file("out.pdf")).at(0),
+                                             "SMITH"),
               nullptr);
     const bool from_database = std::string(stock) == "Shop A1";
     for (const std::string& file : told) {

@@ -197,10 +197,10 @@ TEST(CsvBatchE2E, TwoColumnsOfOneNameAreRefusedUntilOneIsNamedByItsNumber) {
   dir.write("orders.csv",
             "Order,Name,Address,City,name,Address,City\r\n"
             "1001,Bill Payer,1 Billing St,Billtown,Parcel Taker,99 Elm Rd,Shiptown\r\n");
-  const std::vector<std::string> plain = {"--line1", "{Name}", "--line2", "{Address}",
-                                          "--line3", "{City}"};
-  const std::vector<std::string> second = {"--line1", "{Name#2}", "--line2", "{Address#2}",
-                                           "--line3", "{City#2}"};
+  const std::vector<std::string> plain = {"--line1",   "{Name}",  "--line2",
+                                          "{Address}", "--line3", "{City}"};
+  const std::vector<std::string> second = {"--line1",     "{Name#2}", "--line2",
+                                           "{Address#2}", "--line3",  "{City#2}"};
   const auto with = [](std::vector<std::string> args, const std::vector<std::string>& lines) {
     args.insert(args.end(), lines.begin(), lines.end());
     return args;
@@ -210,7 +210,8 @@ TEST(CsvBatchE2E, TwoColumnsOfOneNameAreRefusedUntilOneIsNamedByItsNumber) {
       "which is ambiguous: write {Name#1} or {Name#2} for one of them\n";
   const Outcome refused_import = tagsmith(dir, with({"import", "orders.csv"}, plain));
   EXPECT_EQ(refused_import.status, 1);
-  const std::string not_imported = "tagsmith: orders.csv: nothing imported; add.dta is unchanged.\n  ";
+  const std::string not_imported =
+      "tagsmith: orders.csv: nothing imported; add.dta is unchanged.\n  ";
   EXPECT_TRUE(has(refused_import.err, not_imported + ambiguous)) << refused_import.err;
   EXPECT_FALSE(dir.exists("add.dta"));
   const Outcome refused_sheet = tagsmith(
@@ -222,22 +223,23 @@ TEST(CsvBatchE2E, TwoColumnsOfOneNameAreRefusedUntilOneIsNamedByItsNumber) {
   const Outcome too_far =
       tagsmith(dir, with({"import", "orders.csv"}, {"--line1", "{Name} {City#3}"}));
   EXPECT_EQ(too_far.status, 1);
-  EXPECT_TRUE(has(too_far.err,
-                  not_imported + "--line1 '{Name} {City#3}': the file has 2 columns named \"Name\" "))
+  EXPECT_TRUE(
+      has(too_far.err,
+          not_imported + "--line1 '{Name} {City#3}': the file has 2 columns named \"Name\" "))
       << too_far.err;
   const Outcome third = tagsmith(dir, with({"import", "orders.csv"}, {"--line1", "{City#3}"}));
   EXPECT_EQ(third.status, 1);
-  EXPECT_TRUE(has(third.err,
-                  not_imported + "--line1 '{City#3}': the file has only 2 columns named \"City\" "
-                  "(columns 4 and 7), no City#3\n"))
+  EXPECT_TRUE(has(third.err, not_imported +
+                                 "--line1 '{City#3}': the file has only 2 columns named \"City\" "
+                                 "(columns 4 and 7), no City#3\n"))
       << third.err;
 
   const Outcome imported = tagsmith(dir, with({"import", "orders.csv"}, second));
   ASSERT_EQ(imported.status, 0) << imported.err;
   EXPECT_EQ(dir.read("add.dta"), "Parcel Taker\r\n99 Elm Rd\r\nShiptown\r\n\r\n\r\n");
-  const Outcome sheet = tagsmith(
-      dir, with({"preview", "--csv", "orders.csv", "--stock", "letter-2x5", "-o", "b.pdf"},
-                {"--line1", "{Name#1}", "--line2", "{Address#1}", "--line3", "{City#1}"}));
+  const Outcome sheet =
+      tagsmith(dir, with({"preview", "--csv", "orders.csv", "--stock", "letter-2x5", "-o", "b.pdf"},
+                         {"--line1", "{Name#1}", "--line2", "{Address#1}", "--line3", "{City#1}"}));
   ASSERT_EQ(sheet.status, 0) << sheet.err;
   const std::string text =
       testing_support::command_output("pdftotext -layout '" + dir.file("b.pdf") + "' -");
@@ -248,16 +250,25 @@ TEST(CsvBatchE2E, TwoColumnsOfOneNameAreRefusedUntilOneIsNamedByItsNumber) {
 // Code page 437 has the no-break space, as its last byte.
 TEST(CsvBatchE2E, TheNoBreakSpaceIsByte0xFFAndComesBackFromAnExport) {
   TempDir dir;
-  dir.write("in.csv", "line1,line2,line3,line4,line5\nACME\xC2\xA0" "CORP,,,,\n");
+  dir.write("in.csv",
+            "line1,line2,line3,line4,line5\nACME\xC2\xA0"
+            "CORP,,,,\n");
   const Outcome imported = tagsmith(dir, {"import", "in.csv"});
   ASSERT_EQ(imported.status, 0) << imported.err;
-  EXPECT_EQ(dir.read("add.dta"), "ACME\xFF" "CORP\r\n\r\n\r\n\r\n\r\n");
+  EXPECT_EQ(dir.read("add.dta"),
+            "ACME\xFF"
+            "CORP\r\n\r\n\r\n\r\n\r\n");
   const Outcome exported = tagsmith(dir, {"export"});
   ASSERT_EQ(exported.status, 0) << exported.err;
-  EXPECT_EQ(exported.out, "line1,line2,line3,line4,line5\r\nACME\xC2\xA0" "CORP,,,,\r\n");
+  EXPECT_EQ(exported.out,
+            "line1,line2,line3,line4,line5\r\nACME\xC2\xA0"
+            "CORP,,,,\r\n");
   const Outcome printed = tagsmith(dir, {"print", "1"}, {}, dir.file("printer.prn"));
   ASSERT_EQ(printed.status, 0) << printed.err;
-  EXPECT_NE(dir.read("printer.prn").find("ACME\xFF" "CORP"), std::string::npos);
+  EXPECT_NE(dir.read("printer.prn")
+                .find("ACME\xFF"
+                      "CORP"),
+            std::string::npos);
 }
 
 TEST(CsvBatchE2E, PrinterBytesStayCodePage437RefusingOrTransliterating) {

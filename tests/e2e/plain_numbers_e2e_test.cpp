@@ -207,8 +207,8 @@ TEST(PlainNumbers, ThePrinterTimeoutAndStockLengthsArePlainDecimal) {
     EXPECT_NE(::access(dir.file("s.pdf").c_str(), F_OK), 0);
   }
   // The same file with plain figures is taken.
-  dir.write("stock.toml", "[mine]\npage = \"a4\"\n" + rest +
-                              "label = \"100x50mm\"\npadding = \"1.5mm\"\n");
+  dir.write("stock.toml",
+            "[mine]\npage = \"a4\"\n" + rest + "label = \"100x50mm\"\npadding = \"1.5mm\"\n");
   const CommandResult taken = tagsmith(
       dir, {"preview", "--stock-file", "stock.toml", "--stock", "mine", "-o", "s.pdf", "1"});
   EXPECT_EQ(taken.status.code, 0) << taken.err;

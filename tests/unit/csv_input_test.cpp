@@ -323,15 +323,18 @@ TEST(SharedColumnNames, AreAmbiguousUntilNumbered) {
       {"{name#2}", "", "", "N2"},
       {"{ Name #1 }", "", "", "N1"},
       {"{Item#2}", "", "", "I2"},
-      {"{Item}", "", "the file has no column named \"Item\" (--line1); its columns are: Name, "
-                     "Item#2, SKU, name, Sku, line1, line2, line3, line4, line5, LINE2",
+      {"{Item}", "",
+       "the file has no column named \"Item\" (--line1); its columns are: Name, "
+       "Item#2, SKU, name, Sku, line1, line2, line3, line4, line5, LINE2",
        ""},
       {"{line1#1}", "", "", "L1"},
-      {"{line1#2}", "", "--line1 '{line1#2}': the file has only 1 column named \"line1\" "
-                        "(column 6), no line1#2",
+      {"{line1#2}", "",
+       "--line1 '{line1#2}': the file has only 1 column named \"line1\" "
+       "(column 6), no line1#2",
        ""},
-      {"{Name#01}", "", "the file has no column named \"Name#01\" (--line1); its columns are: "
-                        "Name, Item#2, SKU, name, Sku, line1, line2, line3, line4, line5, LINE2",
+      {"{Name#01}", "",
+       "the file has no column named \"Name#01\" (--line1); its columns are: "
+       "Name, Item#2, SKU, name, Sku, line1, line2, line3, line4, line5, LINE2",
        ""},
       {"{Name#1}", "sku",
        "the barcodes' column \"sku\": the file has 2 columns named \"sku\" (columns 3 and 5), "

@@ -33,10 +33,8 @@ struct Absurd {
 TEST(StockBounds, FiguresNoRealStockReachesAreRefusedWithLineAndKey) {
   const Absurd cases[] = {
       {"a page of 1e300 inches",
-       stock_text("1" + std::string(300, '0') + "x1" + std::string(300, '0') + "in", "1x1in", 1,
-                  1),
-       3, "page",
-       "1e+300in is longer than any stock has (at most 1200mm)"},
+       stock_text("1" + std::string(300, '0') + "x1" + std::string(300, '0') + "in", "1x1in", 1, 1),
+       3, "page", "1e+300in is longer than any stock has (at most 1200mm)"},
       {"a page of 10000 inches", stock_text("10000x10000in", "1x1in", 1, 1), 3, "page",
        "10000in is longer than any stock has (at most 1200mm)"},
       {"a page just past A0", stock_text("1201x10mm", "1x1mm", 1, 1), 3, "page",

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -274,9 +274,9 @@ std::vector<std::filesystem::path> template_files(const std::string& dir,
     if (entry.is_regular_file(ec)) {
       files.push_back(path);
     } else if (!entry.is_directory(ec)) {
-      problems.push_back(path.string() + ": " +
-                         (entry.is_symlink(ec) && !entry.exists(ec) ? "a link to nothing"
-                                                                    : "not a regular file"));
+      problems.push_back(
+          path.string() + ": " +
+          (entry.is_symlink(ec) && !entry.exists(ec) ? "a link to nothing" : "not a regular file"));
     }
   }
   std::sort(files.begin(), files.end());
