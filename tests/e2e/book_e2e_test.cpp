@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,6 +84,31 @@ TEST_F(BookE2E, PrintTwoEntriesTwoCopiesOnDescriptor4) {
   EXPECT_EQ(escaped(printer.read("labels.prn")), escaped(john + john + jane + jane));
   EXPECT_EQ(run.out, "Printed entry 2 (2 labels), entry 3 (2 labels).\n");
   EXPECT_EQ(run.err, "");
+}
+
+// A pipe took the labels, and its reader never read them: they were sent,
+// not printed, as far as tagsmith can know.
+TEST_F(BookE2E, LabelsIntoAPipeNobodyReadsAreSentNotPrinted) {
+  const std::string pipe = printer.file("lp.fifo");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const RunResult run =
+      run_tagsmith(dir.path(), {"print", "2", "3"}, {pipe, std::nullopt, std::nullopt});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "Sent entry 2 (1 label), entry 3 (1 label) into descriptor 4, a pipe; whether they "
+            "are printed is up to the program reading it.\n");
+  EXPECT_EQ(run.out.find("Printed"), std::string::npos);
+  EXPECT_EQ(run.err, "");
+  // The bytes are in the pipe, unread until now.
+  std::string held(4096, '\0');
+  const ssize_t n = ::read(reader, held.data(), held.size());
+  ::close(reader);
+  ASSERT_GT(n, 0);
+  held.resize(static_cast<std::size_t>(n));
+  EXPECT_EQ(escaped(held),
+            escaped(book_label(2, FrameKind::double_line) + book_label(3, FrameKind::double_line)));
 }
 
 // The interactive program prints the same bytes for the same entries,
