@@ -4,6 +4,7 @@
 
 #include "book/unicode_text.hpp"
 #include "text/plural.hpp"
+#include "text/utf8.hpp"
 
 namespace tagsmith::book {
 namespace {
@@ -39,9 +40,26 @@ std::string header_row() {
   return names;
 }
 
+// The header's names for a message: a few, and how many in all, when a file
+// has more than a line can show.
 std::string columns_of(const std::vector<std::string>& header) {
+  constexpr std::size_t kShown = 12;
   std::string list;
-  for (const std::string& name : header) list += (list.empty() ? "" : ", ") + name;
+  constexpr std::size_t kLongestName = 40;  // characters
+  for (std::size_t i = 0; i < header.size() && i < kShown; ++i) {
+    std::string_view name = header[i];
+    std::size_t cut = 0;
+    for (std::size_t n = 0; cut < name.size() && n < kLongestName; ++n) {
+      const std::size_t length = text::utf8_length(name.substr(cut));
+      cut += length == 0 ? 1 : length;
+    }
+    list += (list.empty() ? "" : ", ") + std::string(name.substr(0, cut)) +
+            (cut < name.size() ? "..." : "");
+  }
+  if (header.size() > kShown) {
+    list += " and " + std::to_string(header.size() - kShown) + " more (" +
+            std::to_string(header.size()) + " columns in all)";
+  }
   return list.empty() ? "none" : list;
 }
 

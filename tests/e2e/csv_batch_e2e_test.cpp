@@ -247,6 +247,26 @@ TEST(CsvBatchE2E, TwoColumnsOfOneNameAreRefusedUntilOneIsNamedByItsNumber) {
   EXPECT_EQ(lines_after(text, "TO:"), billing) << text;
 }
 
+// A header of 100,000 columns: the refusal names a few and the count, in
+// one short line, not every name.
+TEST(CsvBatchE2E, AHundredThousandColumnsAreToldByAFewNamesAndTheCount) {
+  TempDir dir;
+  std::string header = std::string(60, 'L') + "\xC3\xA9";  // a long first name, cut
+  for (int i = 2; i <= 100000; ++i) header += ",c" + std::to_string(i);
+  dir.write("wide.csv", header + "\n");
+  const std::string listed = std::string(40, 'L') +
+                             "..., c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, c12 and 99988 more "
+                             "(100000 columns in all)";
+  for (const auto& args : {std::vector<std::string>{"import", "wide.csv", "--line1", "{Name}"},
+                           std::vector<std::string>{"import", "wide.csv"}}) {
+    const Outcome r = tagsmith(dir, args);
+    EXPECT_EQ(r.status, 1) << r.err.substr(0, 400);
+    EXPECT_TRUE(has(r.err, listed)) << r.err.substr(0, 400);
+    EXPECT_LT(r.err.size(), 1000u) << r.err.substr(0, 400);
+  }
+  EXPECT_FALSE(dir.exists("add.dta"));
+}
+
 // Code page 437 has the no-break space, as its last byte.
 TEST(CsvBatchE2E, TheNoBreakSpaceIsByte0xFFAndComesBackFromAnExport) {
   TempDir dir;

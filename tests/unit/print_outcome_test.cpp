@@ -156,8 +156,7 @@ TEST(JobReasons, KnownKeywordsInWordsOthersAsTheyAre) {
             "the print service is still receiving the job; some-new-keyword");
   EXPECT_EQ(reasons_in_words(""), "");
   // The keyword a job left for a retry carries.
-  EXPECT_EQ(reasons_in_words("resources-are-not-ready"),
-            "the printer is not ready for it yet");
+  EXPECT_EQ(reasons_in_words("resources-are-not-ready"), "the printer is not ready for it yet");
   EXPECT_EQ(reasons_in_words("job-queued, resources-are-not-ready"),
             "the job is queued; the printer is not ready for it yet");
   EXPECT_TRUE(still_incoming({3, "job-incoming", "", 3, "", true}));
