@@ -267,6 +267,39 @@ TEST(CsvBatchE2E, AHundredThousandColumnsAreToldByAFewNamesAndTheCount) {
   EXPECT_FALSE(dir.exists("add.dta"));
 }
 
+// A character no installed font has is drawn as an empty box: the run says
+// which, and where each first stands. Whether a font has 📦 is fontconfig's
+// to say (fc-list); the private-use characters no font has.
+TEST(CsvBatchE2E, CharactersNoFontHasAreNamed) {
+  TempDir dir;
+  dir.write("header.dta", "ACME\n\n\n\n\n");
+  dir.write("e.csv",
+            "line1,line2,line3,line4,line5\n"
+            "Box \xF0\x9F\x93\xA6 and \xF3\xBF\xBF\xBD,Caf\xC3\xA9,,,\n"
+            "X \xF4\x8F\xBF\xBD,\xF0\x9F\x93\xA6 \xF3\xBF\xBF\xBD,,,\n");
+  const bool package_drawn =
+      !testing_support::command_output("fc-list ':charset=1f4e6' family").empty();
+  std::string told = "tagsmith: warning: no installed font has these characters, drawn as empty "
+                     "boxes: ";
+  if (!package_drawn) told += "U+1F4E6 PACKAGE, first in row 2, column 1 (line1); ";
+  told += "U+FFFFD, first in row 2, column 1 (line1); U+10FFFD, first in row 3, column 1 "
+          "(line1) (a font that has them draws them: fonts-noto-color-emoji for emoji)\n";
+  for (const char* layout : {"framed", "address"}) {
+    SCOPED_TRACE(layout);
+    const Outcome r = tagsmith(dir, {"preview", "--csv", "e.csv", "--stock", "letter-2x5",
+                                     "--layout", layout, "-o", "e.pdf"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, told);
+    EXPECT_FALSE(has(r.err, "U+00E9")) << r.err;  // é is DejaVu's own
+  }
+  // All drawn: nothing said.
+  dir.write("fine.csv", "line1,line2,line3,line4,line5\nCaf\xC3\xA9 \xCE\xA9,,,,\n");
+  const Outcome fine =
+      tagsmith(dir, {"preview", "--csv", "fine.csv", "--stock", "letter-2x5", "-o", "f.pdf"});
+  ASSERT_EQ(fine.status, 0) << fine.err;
+  EXPECT_EQ(fine.err, "");
+}
+
 // Code page 437 has the no-break space, as its last byte.
 TEST(CsvBatchE2E, TheNoBreakSpaceIsByte0xFFAndComesBackFromAnExport) {
   TempDir dir;
