@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -159,6 +160,35 @@ TEST_F(BookE2E, ImportReadsStandardInputForADash) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "Imported 1 address as entry 4.\n");
   EXPECT_EQ(dir.read("add.dta"), kBookAddDta + "PIPED IN\r\n\r\n\r\n\r\n\r\n");
+}
+
+// A directory where the lock file goes is broken as a stale lock, and goes
+// with it when it is empty; what one holds is kept.
+TEST_F(BookE2E, ADirectoryInTheLockFilesPlaceIsNotLeftBehind) {
+  printer.write("in.csv", "line1,line2,line3,line4,line5\nNEW ONE,,,,\n");
+  ASSERT_EQ(::mkdir(dir.file(".add.dta.lockfile").c_str(), 0755), 0);
+  const RunResult run = run_tagsmith(dir.path(), {"import", printer.file("in.csv")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Imported 1 address as entry 4.\n");
+  EXPECT_EQ(dir.read("add.dta"), kBookAddDta + "NEW ONE\r\n\r\n\r\n\r\n\r\n");
+  const auto left = [this] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with(".add.dta.lockfile")) names.push_back(name);
+    }
+    return names;
+  };
+  EXPECT_TRUE(left().empty()) << left().front();
+
+  ASSERT_EQ(::mkdir(dir.file(".add.dta.lockfile").c_str(), 0755), 0);
+  dir.write(".add.dta.lockfile/kept.txt", "SOMEONE'S\n");
+  const RunResult again = run_tagsmith(dir.path(), {"import", printer.file("in.csv")});
+  ASSERT_EQ(again.status, 0) << again.err;
+  const std::vector<std::string> aside = left();
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_TRUE(aside[0].starts_with(".add.dta.lockfile-broken-")) << aside[0];
+  EXPECT_EQ(dir.read(aside[0] + "/kept.txt"), "SOMEONE'S\n");
 }
 
 TEST_F(BookE2E, UsageErrorsAndRefusalsGiveTheirStatus) {
