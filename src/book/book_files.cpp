@@ -157,8 +157,8 @@ Result<> check_not_data_file(const std::string& path) {
     const ssize_t length = ::readlink(names.back().c_str(), link.data(), link.size() - 1);
     if (length < 0) break;
     link.resize(static_cast<std::size_t>(length));
-    const std::string folder = directory_of(names.back());
-    names.push_back(link.front() == '/' || folder == "." ? link : folder + "/" + link);
+    std::string folder = directory_of(names.back());
+    names.push_back(link.front() == '/' || folder == "." ? link : folder.append("/").append(link));
   }
   const std::string& end = names.back();
   for (const char* name : {kAddressFile, kHeaderFile}) {
@@ -171,7 +171,7 @@ Result<> check_not_data_file(const std::string& path) {
     }
     // Any other folder's: by its name anywhere on the way, or the file
     // itself under another name there.
-    const std::string own = directory_of(end) + "/" + name;
+    const std::string own = directory_of(end).append("/").append(name);
     std::string found;
     for (const std::string& step : names) {
       if (base_name(step) == name) found = step;
@@ -179,9 +179,10 @@ Result<> check_not_data_file(const std::string& path) {
     if (found.empty() && same_file(end, own)) found = own;
     if (found.empty()) continue;
     const bool exists = ::access(found.c_str(), F_OK) == 0;
-    return failure("refused: " + path + (exists ? " is " : " would be ") +
-                   (found == path ? "" : found + ", ") + what + " of the folder " +
-                   directory_of(found));
+    std::string told = "refused: " + path + (exists ? " is " : " would be ");
+    if (found != path) told += found + ", ";
+    told += what + " of the folder " + directory_of(found);
+    return failure(told);
   }
   return {};
 }

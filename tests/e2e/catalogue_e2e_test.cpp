@@ -165,7 +165,7 @@ TEST_F(CatalogueE2E, ATemplateFileIsReadInBoundedTimeAndMemoryOrNamedOnce) {
     SCOPED_TRACE(stock);
     const auto start = std::chrono::steady_clock::now();
     // The folder named twice: still one word a file.
-    const auto r = tagsmith(dir, templates + ":" + templates,
+    const auto r = tagsmith(dir, std::string(templates).append(":").append(templates),
                             {"preview", "1", "--stock", stock, "-o", "out.pdf"}, limits);
     const auto took = std::chrono::steady_clock::now() - start;
     ASSERT_EQ(r.status.code, 0) << r.err;

@@ -279,11 +279,13 @@ TEST(CsvBatchE2E, CharactersNoFontHasAreNamed) {
             "X \xF4\x8F\xBF\xBD,\xF0\x9F\x93\xA6 \xF3\xBF\xBF\xBD,,,\n");
   const bool package_drawn =
       !testing_support::command_output("fc-list ':charset=1f4e6' family").empty();
-  std::string told = "tagsmith: warning: no installed font has these characters, drawn as empty "
-                     "boxes: ";
+  std::string told =
+      "tagsmith: warning: no installed font has these characters, drawn as empty "
+      "boxes: ";
   if (!package_drawn) told += "U+1F4E6 PACKAGE, first in row 2, column 1 (line1); ";
-  told += "U+FFFFD, first in row 2, column 1 (line1); U+10FFFD, first in row 3, column 1 "
-          "(line1) (a font that has them draws them: fonts-noto-color-emoji for emoji)\n";
+  told +=
+      "U+FFFFD, first in row 2, column 1 (line1); U+10FFFD, first in row 3, column 1 "
+      "(line1) (a font that has them draws them: fonts-noto-color-emoji for emoji)\n";
   for (const char* layout : {"framed", "address"}) {
     SCOPED_TRACE(layout);
     const Outcome r = tagsmith(dir, {"preview", "--csv", "e.csv", "--stock", "letter-2x5",

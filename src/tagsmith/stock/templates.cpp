@@ -459,7 +459,7 @@ TemplateDb load_templates(const std::vector<std::string>& dirs) {
     std::string problem;
     if (const auto text = read_file(paper_file, problem)) {
       for (auto& [id, size] : parse_paper_sizes(*text, &problem)) papers[id] = size;
-      if (!problem.empty()) problem = paper_file.string() + ": " + problem;
+      if (!problem.empty()) problem = paper_file.string().append(": ").append(problem);
     }
     if (!problem.empty()) db.problems.push_back(problem);
   }
