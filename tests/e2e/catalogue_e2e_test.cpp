@@ -135,12 +135,6 @@ std::size_t count(const std::string& text, const std::string& part) {
   return n;
 }
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TAGSMITH_TEST_UNDER_ASAN 1
-#endif
-#endif
-
 // Read in bounded time and memory, and each file that cannot be read is
 // named once, for built-in stock and for a template's.
 TEST_F(CatalogueE2E, ATemplateFileIsReadInBoundedTimeAndMemoryOrNamedOnce) {
@@ -156,10 +150,13 @@ TEST_F(CatalogueE2E, ATemplateFileIsReadInBoundedTimeAndMemoryOrNamedOnce) {
       templates + "/broken.xml: not an XML file\n",
       templates + "/gone.xml: a link to nothing\n",
   };
-#ifdef TAGSMITH_TEST_UNDER_ASAN
+  // 150 MB of text, once expanded, is past either bound.
+#ifdef TAGSMITH_SANITIZED
   const std::vector<std::string> limits = {};  // its shadow memory is far past any such limit
+  constexpr long kPeakKb = 256 * 1024;         // and its own takes more than the program's
 #else
   const std::vector<std::string> limits = {"--as=" + std::to_string(200 << 20), "--"};
+  constexpr long kPeakKb = 100 * 1024;
 #endif
   for (const char* stock : {"letter-2x5", "Shop A1"}) {
     SCOPED_TRACE(stock);
@@ -170,7 +167,7 @@ TEST_F(CatalogueE2E, ATemplateFileIsReadInBoundedTimeAndMemoryOrNamedOnce) {
     const auto took = std::chrono::steady_clock::now() - start;
     ASSERT_EQ(r.status.code, 0) << r.err;
     EXPECT_LT(took, std::chrono::seconds(3));
-    EXPECT_LT(r.peak_kb, 100 * 1024) << "peak resident memory in KB";
+    EXPECT_LT(r.peak_kb, kPeakKb) << "peak resident memory in KB";
     EXPECT_NE(testing_support::find_pdf_word(testing_support::pdf_words(dir.file("out.pdf")).at(0),
                                              "SMITH"),
               nullptr);
