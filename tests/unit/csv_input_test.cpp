@@ -259,7 +259,7 @@ TEST(DataColumn, IsReadBesideTheLinesWhichAreFoundByNameInAnyOrder) {
       "ORD-1,,,RIVERTON,45 OAK AVE,JOHN SMITH\n"
       "ORD-2,,,,,MARY\n";
   book::CsvSettings settings;
-  settings.data_column = "order";
+  settings.data_template = "order";  // a column's name alone
   std::size_t at = 0;
   book::AddressRows rows = rows_of(text, settings, at);
   const auto started = rows.start();
@@ -279,7 +279,7 @@ TEST(DataColumn, IsReadBesideTheLinesWhichAreFoundByNameInAnyOrder) {
 
 TEST(DataColumn, AMissingColumnOrAShortRowIsToldByName) {
   book::CsvSettings settings;
-  settings.data_column = "sku";
+  settings.data_template = "sku";
   const std::string no_sku = "line1,line2,line3,line4,line5,order\n";
   std::size_t at = 0;
   book::AddressRows rows = rows_of(no_sku, settings, at);
@@ -337,8 +337,8 @@ TEST(SharedColumnNames, AreAmbiguousUntilNumbered) {
        "Name, Item#2, SKU, name, Sku, line1, line2, line3, line4, line5, LINE2",
        ""},
       {"{Name#1}", "sku",
-       "the barcodes' column \"sku\": the file has 2 columns named \"sku\" (columns 3 and 5), "
-       "which is ambiguous: write sku#1 or sku#2 for one of them",
+       "--barcode 'sku': the file has 2 columns named \"sku\" (columns 3 and 5), which is "
+       "ambiguous: write sku#1 or sku#2 for one of them",
        ""},
       {"{Name#1}", "SKU#2", "", "N1"},
       {"", "SKU#1",
@@ -351,7 +351,7 @@ TEST(SharedColumnNames, AreAmbiguousUntilNumbered) {
     const std::string text = header + "N1,I2,S1,N2,S2,L1,L2,L3,L4,L5,L2B\n";
     book::CsvSettings settings;
     settings.templates[0] = c.line1;
-    settings.data_column = c.barcode;
+    settings.data_template = c.barcode;
     std::size_t at = 0;
     book::AddressRows rows = rows_of(text, settings, at);
     const auto started = rows.start();
@@ -413,14 +413,16 @@ TEST(CsvMappings, AMappingIsKeptByNameInTheStockFileBesideTheStock) {
              "[map.bad]\n"
              "line6 = \"{x}\"\n");
   const auto shop = tagsmith::stock::load_mapping("stock.toml", "shop");
-  ASSERT_TRUE(std::holds_alternative<tagsmith::stock::LineTemplates>(shop));
+  ASSERT_TRUE(std::holds_alternative<tagsmith::stock::Mapping>(shop));
   EXPECT_EQ(
-      std::get<tagsmith::stock::LineTemplates>(shop),
+      std::get<tagsmith::stock::Mapping>(shop).lines,
       (tagsmith::stock::LineTemplates{"{First name} {Last name}", "", "", "{City}, {Zip}", ""}));
   const auto bad = tagsmith::stock::load_mapping("stock.toml", "bad");
   ASSERT_TRUE(std::holds_alternative<std::string>(bad));
-  EXPECT_EQ(std::get<std::string>(bad),
-            "stock.toml:16: [map.bad], key line6: unknown key (line1 to line5 are the lines)");
+  EXPECT_EQ(
+      std::get<std::string>(bad),
+      "stock.toml:16: [map.bad], key line6: unknown key (line1 to line5 are the lines, barcode the "
+      "barcode)");
   const auto none = tagsmith::stock::load_mapping("stock.toml", "nope");
   ASSERT_TRUE(std::holds_alternative<std::string>(none));
   EXPECT_NE(std::get<std::string>(none).find("stock.toml has no mapping [map.nope]"),
