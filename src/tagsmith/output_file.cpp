@@ -64,6 +64,10 @@ void write_to_device(const std::string& path, const std::string& bytes, bool bin
 
 }  // namespace
 
+bool is_printer_language(Format format) {
+  return format == Format::zpl || format == Format::epl || format == Format::tspl;
+}
+
 std::optional<Format> format_named(std::string_view name) {
   const std::string n = lower(name);
   if (n == "text" || n == "txt") return Format::text;
@@ -71,6 +75,9 @@ std::optional<Format> format_named(std::string_view name) {
   if (n == "png") return Format::png;
   if (n == "svg") return Format::svg;
   if (n == "escp" || n == "prn") return Format::escp;
+  if (n == "zpl") return Format::zpl;
+  if (n == "epl") return Format::epl;
+  if (n == "tspl") return Format::tspl;
   return std::nullopt;
 }
 
@@ -86,12 +93,13 @@ std::optional<Format> format_of_file(std::string_view path) {
 Format choose_format(const std::string& format_option, const std::string& output) {
   if (!format_option.empty()) {
     if (const auto f = format_named(format_option)) return *f;
-    throw Misuse("unknown format " + format_option + " (pdf, png, svg, text or escp)");
+    throw Misuse("unknown format " + format_option +
+                 " (pdf, png, svg, text, escp, zpl, epl or tspl)");
   }
   if (is_stream(output)) return Format::text;
   if (const auto f = format_of_file(output)) return *f;
   throw Misuse("cannot tell the format from the name " + output +
-               " (.pdf, .png, .svg, .txt or .prn); give the format with -f");
+               " (.pdf, .png, .svg, .txt, .prn, .zpl, .epl or .tspl); give the format with -f");
 }
 
 void read_input(const std::string& path, const std::function<void(std::string_view)>& take) {
@@ -119,7 +127,9 @@ std::string read_input(const std::string& path) {
 }
 
 void write_output(const std::string& path, const std::string& bytes, Format format) {
-  const bool binary = format == Format::pdf || format == Format::png;
+  // EPL and TSPL carry their graphics as raw bytes; ZPL's are text.
+  const bool binary = format == Format::pdf || format == Format::png || format == Format::epl ||
+                      format == Format::tspl;
   if (is_stream(path)) {
     if (binary && ::isatty(STDOUT_FILENO)) {
       throw Misuse("will not write a binary picture to the terminal; give a file with -o");

@@ -7,7 +7,10 @@
 
 namespace tagsmith::cli {
 
-enum class Format { text, pdf, png, svg, escp };
+enum class Format { text, pdf, png, svg, escp, zpl, epl, tspl };
+
+// zpl, epl and tspl: a label printer's language.
+bool is_printer_language(Format format);
 
 // A format's name as -f takes it; nullopt for an unknown name.
 std::optional<Format> format_named(std::string_view name);

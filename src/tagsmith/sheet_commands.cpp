@@ -16,12 +16,14 @@
 #include "print/cups/open_printer.hpp"
 #include "print/fd_printer.hpp"
 #include "print/printer.hpp"
+#include "raster/languages.hpp"
 #include "render/output.hpp"
 #include "render/stream.hpp"
 #include "render/surfaces.hpp"
 #include "render/units.hpp"
 #include "tagsmith/commands.hpp"
 #include "tagsmith/csv_options.hpp"
+#include "tagsmith/language_output.hpp"
 #include "tagsmith/layouts/label_text.hpp"
 #include "tagsmith/numbers.hpp"
 #include "tagsmith/output_file.hpp"
@@ -62,8 +64,9 @@ const stock::Stock& find_stock(const stock::Catalog& all, const std::string& nam
 Format picture_format(const std::string& format, const std::string& output) {
   Format f = Format::pdf;
   if (!format.empty() || (!output.empty() && output != "-")) f = choose_format(format, output);
-  if (f != Format::pdf && f != Format::png && f != Format::svg) {
-    refuse("sheets of labels are pictures: write them as pdf, png or svg");
+  if (f != Format::pdf && f != Format::png && f != Format::svg && !is_printer_language(f)) {
+    refuse("sheets of labels are pictures: write them as pdf, png or svg, or for a label "
+           "printer as zpl, epl or tspl");
   }
   return f;
 }
@@ -87,6 +90,17 @@ std::string picture_of(Format format, const stock::Size& page, int sheets, doubl
       return render::pdf_document(
           sheets, [&](int) { return size; }, draw);
   }
+}
+
+// Each sheet (each label of a roll) as a label of a printer's language,
+// where the format is one.
+std::optional<raster::LabelWriter> label_writer(Format format, double dpi, std::string& into) {
+  std::optional<raster::LabelWriter> writer;
+  if (const auto language = language_of(format)) {
+    writer.emplace(*language, static_cast<int>(dpi),
+                   [&into](std::string_view bytes) { into.append(bytes); });
+  }
+  return writer;
 }
 
 // The run's addresses: entries of add.dta, or a CSV batch checked whole in
@@ -284,9 +298,12 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
   sheets::OutputSink sink(&out.pdf_or_picture);
   std::optional<sheets::PdfStream> pdf;
   if (format == Format::pdf) pdf.emplace(stock.page, sink);
+  std::optional<raster::LabelWriter> labels = label_writer(format, dpi, out.pdf_or_picture);
   const auto draw = [&](const sheets::TextSheetStream::Paint& paint, int sheet) {
     if (pdf) {
       pdf->page(paint);
+    } else if (labels) {
+      labels->label(stock.page.width, stock.page.height, paint);
     } else if (sheet == 0) {
       out.pdf_or_picture =
           picture_of(format, stock.page, 1, dpi, [&paint](cairo_t* cr, int) { paint(cr); });
@@ -294,7 +311,7 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
   };
   sheets::TextSheetStream stream(text.kind, stock, options.start, fit.sizes, draw);
   // A picture shows the first sheet only: the rest need not be drawn.
-  const auto more = [&] { return pdf || stream.sheets() == 0; };
+  const auto more = [&] { return pdf || labels || stream.sheets() == 0; };
   const std::size_t total = run.csv ? run.labels : held.labels.size();
   progress.drawing(total);
   if (run.csv) {
@@ -331,6 +348,7 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
   // A run of no labels is one empty sheet.
   if (stream.sheets() == 0) draw([](cairo_t*) {}, 0);
   if (pdf) pdf->finish();
+  if (labels) labels->finish();
   out.sheets = sheets_for(total, options.start, stock.cells());
   out.labels = static_cast<int>(total);
   return out;
@@ -355,9 +373,13 @@ Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,
   sheets::OutputSink sink(&out.pdf_or_picture);
   std::optional<sheets::PdfStream> pdf;
   if (format == Format::pdf) pdf.emplace(stock.page, sink);
+  std::optional<raster::LabelWriter> labels = label_writer(format, dpi, out.pdf_or_picture);
   sheets::SheetStream stream(stock, options.start, [&](sheets::SheetPainter& painter, int sheet) {
     if (pdf) {
       pdf->page([&painter](cairo_t* cr) { painter.draw(cr, 0); });
+    } else if (labels) {
+      labels->label(stock.page.width, stock.page.height,
+                    [&painter](cairo_t* cr) { painter.draw(cr, 0); });
     } else if (sheet == 0) {
       out.pdf_or_picture = picture_of(format, stock.page, 1, dpi,
                                       [&painter](cairo_t* cr, int) { painter.draw(cr, 0); });
@@ -368,11 +390,12 @@ Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,
     stream.add(sheets::label_page(label));
     progress.drawn(static_cast<std::size_t>(stream.labels()), stream.sheets());
     // A picture shows the first sheet only: the rest need not be drawn.
-    return pdf || stream.sheets() == 0;
+    return pdf || labels || stream.sheets() == 0;
   });
-  if (pdf || stream.sheets() == 0) stream.finish();
+  if (pdf || labels || stream.sheets() == 0) stream.finish();
   progress.done();
   if (pdf) pdf->finish();
+  if (labels) labels->finish();
   out.sheets = sheets_for(run.labels, options.start, stock.cells());
   out.labels = static_cast<int>(run.labels);
   return out;
@@ -454,9 +477,11 @@ int preview_sheets(const std::vector<int>& entries, bool single, const SheetOpti
     refuse("a preview of --csv needs --stock NAME (tagsmith stock lists the stock)");
   }
   const Format format = picture_format(picture.format, picture.output);
-  const Sheets made = sheets_of(entries, options.copies, single, options, format, picture.dpi);
+  const double dpi =
+      is_printer_language(format) ? head_dpi(picture.dpi, picture.dpi_given) : picture.dpi;
+  const Sheets made = sheets_of(entries, options.copies, single, options, format, dpi);
   write_output(picture.output, made.pdf_or_picture, format);
-  if (format != Format::pdf && made.sheets > 1) {
+  if (format != Format::pdf && !is_printer_language(format) && made.sheets > 1) {
     std::cerr << "tagsmith: note: the picture shows the first of " << made.sheets
               << " sheets; a PDF holds them all\n";
   }

@@ -42,6 +42,7 @@ struct SheetPicture {
   std::string format;
   std::string output;
   double dpi = render::kDefaultDpi;
+  bool dpi_given = false;  // for a label printer's language: 203 unless given
 };
 
 // preview with --stock or --csv; the exit status.
