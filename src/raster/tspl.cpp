@@ -11,7 +11,7 @@ namespace {
 
 std::string millimetres(int dots, int dpi) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.1f mm", dots * 25.4 / dpi);
+  std::snprintf(text, sizeof text, "%.2f mm", dots * 25.4 / dpi);
   return text;
 }
 
