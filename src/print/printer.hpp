@@ -51,6 +51,9 @@ class PrinterStream {
     }
     return {};
   }
+  // How the last label went where that is worth telling: " in ZPL at 203
+  // dpi" when it went to a label printer in its language; empty otherwise.
+  virtual std::string sent_as() const { return {}; }
 };
 
 // Hands a whole label's bytes to `printer`, in order; delivering it is

@@ -15,6 +15,14 @@ std::optional<raster::Language> language_of(Format format) {
   }
 }
 
+Format format_of(PrintFormat language) {
+  switch (language) {
+    case PrintFormat::epl: return Format::epl;
+    case PrintFormat::tspl: return Format::tspl;
+    default: return Format::zpl;
+  }
+}
+
 int head_dpi(double dpi, bool given) {
   if (!given) return raster::kDefaultDpi;
   const int whole = static_cast<int>(std::lround(dpi));

@@ -496,23 +496,19 @@ int print_sheets(const std::vector<int>& entries, int copies, bool single,
              " layout and barcodes go on stock (--stock NAME), as one PDF job");
     }
     // Each row as the label programs print a label: same routes, same bytes.
-    // A printer that prints PDF gets the label's picture, the text as typed;
-    // printer bytes stay code page 437.
+    // A printer that prints PDF, or a label printer, gets the label's
+    // picture, the text as typed; printer bytes stay code page 437.
     std::unique_ptr<PrinterStream> printer;
     const book::Lines* text = nullptr;  // of the label being printed
     const bool pictures =
-        !open_for_writing(kPrinterFd) && label_format(settings) == PrintFormat::pdf;
+        !open_for_writing(kPrinterFd) && label_format(settings).format != PrintFormat::raw;
     if (pictures) {
       auto cups = std::make_unique<CupsPrinter>(settings, PasswordPrompt{});
-      cups->draw_pdf_with([&text](const std::string& bytes) {
+      cups->draw_pdf_with([&text](const std::string& bytes, const FormatChoice& as) {
         sheets::FedLabel label;
         label.bytes = bytes;
         label.text = text;
-        try {
-          return LabelPdf{sheets::label_pdf(label), {}};
-        } catch (const render::RenderError& e) {
-          return LabelPdf{{}, e.what()};
-        }
+        return sheets::label_document(label, as);
       });
       printer = std::move(cups);
     } else {
@@ -544,9 +540,18 @@ int print_sheets(const std::vector<int>& entries, int copies, bool single,
                  "--stock NAME -o FILE.pdf; nothing was printed\n";
     return 1;
   }
-  Sheets made = sheets_of(entries, copies, single, options, Format::pdf, render::kDefaultDpi);
-  if (const auto news =
-          sheets::send_sheet_job(std::move(made.pdf_or_picture), made.stock, settings.timeout)) {
+  // A label printer gets the labels in its language, drawn at its dots.
+  const FormatChoice as = sheets::sheet_format(settings);
+  const bool language = is_label_language(as.format);
+  Sheets made = sheets_of(entries, copies, single, options,
+                          language ? format_of(as.format) : Format::pdf,
+                          language ? as.dpi : render::kDefaultDpi);
+  const std::string in_language =
+      language ? std::string(" in ") + format_title(as.format) + " at " + std::to_string(as.dpi) +
+                     " dpi"
+               : "";
+  if (const auto news = sheets::send_sheet_job(std::move(made.pdf_or_picture), as.format,
+                                               made.stock, settings)) {
     if (news->on_its_way) {
       std::cout << "Sent " << text::count_of(made.labels, "label", "labels") << " on "
                 << text::count_of(made.sheets, "sheet", "sheets") << " of " << made.stock.name
@@ -568,7 +573,7 @@ int print_sheets(const std::vector<int>& entries, int copies, bool single,
   }
   std::cout << "Sent " << text::count_of(made.labels, "label", "labels") << " on "
             << text::count_of(made.sheets, "sheet", "sheets") << " of " << made.stock.name
-            << " to the print service as one job.\n";
+            << " to the print service as one job" << in_language << ".\n";
   return 0;
 }
 

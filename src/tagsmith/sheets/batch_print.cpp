@@ -23,7 +23,7 @@ int print_batch(const std::function<void(const LabelSink&)>& feed, std::size_t t
     return true;
   });
   if (failed) return 1;
-  out << "Printed " << text::count_of(printed, "label", "labels") << ".\n";
+  out << "Printed " << text::count_of(printed, "label", "labels") << printer.sent_as() << ".\n";
   return 0;
 }
 
