@@ -105,11 +105,15 @@ std::optional<std::string> paper_refusal(const DestinationFacts& facts, const Pa
   for (const MediaSize& size : sizes) {
     if (fits(size, w, h) || fits(size, h, w)) return std::nullopt;
   }
+  // A label printer's driver lists dozens: the first of them tell enough.
+  constexpr std::size_t kTold = 8;
+  const std::size_t told = std::min(sizes.size(), kTold);
   std::string taken;
-  for (std::size_t i = 0; i < sizes.size(); ++i) {
-    if (i > 0) taken += i + 1 == sizes.size() ? " and " : ", ";
+  for (std::size_t i = 0; i < told; ++i) {
+    if (i > 0) taken += i + 1 == told && told == sizes.size() ? " and " : ", ";
     taken += size_text(sizes[i]);
   }
+  if (told < sizes.size()) taken += " and " + std::to_string(sizes.size() - told) + " more";
   std::string why = "the printer " + facts.name + " takes paper of " + taken + ", not the " +
                     page.told + "; nothing was sent";
   const bool letter = std::ranges::any_of(

@@ -60,6 +60,23 @@ const stock::Stock& find_stock(const stock::Catalog& all, const std::string& nam
   return *found;
 }
 
+// The stock as it goes to the printer: on the paper --paper names, 10 mm
+// from its top left, where one is named.
+stock::Stock placed_stock(const stock::Catalog& all, const SheetOptions& options) {
+  const stock::Stock& stock = find_stock(all, options.stock);
+  if (options.paper.empty()) return stock;
+  const bool a4 = options.paper == "a4";
+  const stock::Size paper = a4 ? stock::Size{210 * stock::kPointsPerMm, 297 * stock::kPointsPerMm}
+                               : stock::Size{8.5 * stock::kPointsPerInch, 11 * stock::kPointsPerInch};
+  const double margin = 10 * stock::kPointsPerMm;
+  auto placed = stock::on_paper(stock, paper, options.paper, margin, margin);
+  if (!placed) {
+    refuse("a page of " + stock.name + " does not fit on " + (a4 ? "A4" : "Letter") +
+           " (--paper)");
+  }
+  return *placed;
+}
+
 // A sheet is a picture: PDF, PNG or SVG, from -f or the file's name.
 Format picture_format(const std::string& format, const std::string& output) {
   Format f = Format::pdf;
@@ -251,7 +268,7 @@ void check_barcode_file(const SheetOptions& options) {
 Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOptions& options,
                       const sheets::TextOptions& text, Format format, double dpi) {
   const stock::Catalog all = catalog(options.stock_file);
-  const stock::Stock& stock = find_stock(all, options.stock);
+  const stock::Stock stock = placed_stock(all, options);
   check_start(options, stock);
   Progress progress(options.quiet);
   layouts::RunFitter fitter(text.kind, stock, layouts::cairo_measure());
@@ -361,7 +378,7 @@ Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,
     return text_sheets_of(entries, copies, options, text, format, dpi);
   }
   const stock::Catalog all = catalog(options.stock_file);
-  const stock::Stock& stock = find_stock(all, options.stock);
+  const stock::Stock stock = placed_stock(all, options);
   check_start(options, stock);
   const GlyphSet& glyphs = single ? single_line_glyphs : double_line_glyphs;
   Progress progress(options.quiet);
@@ -449,6 +466,12 @@ std::shared_ptr<SheetOptions> add_sheet_options(CLI::App* command, bool with_cop
     command->add_option("--copies", options->copies, "Labels of each entry, one after another")
         ->check(whole_number())
         ->check(CLI::Range(1, 999));
+  } else {
+    command
+        ->add_option("--paper", options->paper,
+                     "Each page of the stock on a sheet of letter or a4, 10 mm from its top left "
+                     "(a roll's label on a printer that holds only that)")
+        ->check(CLI::IsMember({"letter", "a4"}));
   }
   command
       ->add_option("--layout", options->layout,
@@ -490,6 +513,9 @@ int preview_sheets(const std::vector<int>& entries, bool single, const SheetOpti
 
 int print_sheets(const std::vector<int>& entries, int copies, bool single,
                  const SheetOptions& options, const PrintSettings& settings) {
+  if (!options.paper.empty() && options.stock.empty()) {
+    refuse("--paper lays the pages of a stock on paper: give --stock NAME");
+  }
   if (options.stock.empty()) {
     if (options.layout != "framed" || !options.barcode.empty() || options.barcode_line > 0) {
       refuse("the printer's own bytes carry the framed label only: the " + options.layout +

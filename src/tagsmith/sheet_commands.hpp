@@ -27,6 +27,7 @@ struct SheetOptions {
   std::string barcode;                     // --barcode COLUMN (of --csv)
   int barcode_line = 0;                    // --barcode-line N
   std::string symbology = "code128";       // --symbology code128|qr|datamatrix
+  std::string paper;                       // print --paper letter|a4: the stock's page on it
   bool wants_sheets() const {
     return !stock.empty() || !csv.empty() || layout != "framed" || !barcode.empty() ||
            barcode_line > 0;
@@ -34,7 +35,7 @@ struct SheetOptions {
 };
 
 // Adds --stock, --stock-file, --start, --csv, the layout and barcode
-// options (and --copies if asked) to a command.
+// options (and --copies if asked, else --paper) to a command.
 std::shared_ptr<SheetOptions> add_sheet_options(CLI::App* command, bool with_copies);
 
 // What the picture is to be: -f, -o, --dpi of preview.
