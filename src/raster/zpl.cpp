@@ -48,11 +48,15 @@ unsigned crc16(const std::string& text) {
   return crc;
 }
 
+// A 4 x 6 in label in a few kilobytes, a thousand of them a second: zlib's
+// higher levels save little more on mostly white rows and cost twice the time.
+constexpr int kLevel = 4;
+
 std::string z64(const Bitmap& label) {
   uLongf size = compressBound(static_cast<uLong>(label.bits.size()));
   std::string packed(size, '\0');
   if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size, label.bits.data(),
-                static_cast<uLong>(label.bits.size()), Z_BEST_SPEED) != Z_OK) {
+                static_cast<uLong>(label.bits.size()), kLevel) != Z_OK) {
     throw std::runtime_error("zlib could not compress the label");
   }
   const std::string text = base64(reinterpret_cast<const unsigned char*>(packed.data()), size);

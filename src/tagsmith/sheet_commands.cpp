@@ -111,11 +111,15 @@ std::string picture_of(Format format, const stock::Size& page, int sheets, doubl
 
 // Each sheet (each label of a roll) as a label of a printer's language,
 // where the format is one.
-std::optional<raster::LabelWriter> label_writer(Format format, double dpi, std::string& into) {
+// The labels go to `out` as they are made, where it is given (a run of
+// any length in little memory), else into `into`.
+using LanguageOut = std::function<void(std::string_view)>;
+std::optional<raster::LabelWriter> label_writer(Format format, double dpi, std::string& into,
+                                                const LanguageOut& out) {
   std::optional<raster::LabelWriter> writer;
   if (const auto language = language_of(format)) {
     writer.emplace(*language, static_cast<int>(dpi),
-                   [&into](std::string_view bytes) { into.append(bytes); });
+                   out ? out : LanguageOut([&into](std::string_view bytes) { into.append(bytes); }));
   }
   return writer;
 }
@@ -266,7 +270,8 @@ void check_barcode_file(const SheetOptions& options) {
 // batch of any length is read twice, once to check and measure every row,
 // once to draw; entries and return labels are few and held.
 Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOptions& options,
-                      const sheets::TextOptions& text, Format format, double dpi) {
+                      const sheets::TextOptions& text, Format format, double dpi,
+                      const LanguageOut& language_out) {
   const stock::Catalog all = catalog(options.stock_file);
   const stock::Stock stock = placed_stock(all, options);
   check_start(options, stock);
@@ -315,7 +320,8 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
   sheets::OutputSink sink(&out.pdf_or_picture);
   std::optional<sheets::PdfStream> pdf;
   if (format == Format::pdf) pdf.emplace(stock.page, sink);
-  std::optional<raster::LabelWriter> labels = label_writer(format, dpi, out.pdf_or_picture);
+  std::optional<raster::LabelWriter> labels =
+      label_writer(format, dpi, out.pdf_or_picture, language_out);
   const auto draw = [&](const sheets::TextSheetStream::Paint& paint, int sheet) {
     if (pdf) {
       pdf->page(paint);
@@ -372,10 +378,11 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
 }
 
 Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,
-                 const SheetOptions& options, Format format, double dpi) {
+                 const SheetOptions& options, Format format, double dpi,
+                 const LanguageOut& language_out = {}) {
   const sheets::TextOptions text = text_options(options);
   if (text.kind != layouts::Kind::framed) {
-    return text_sheets_of(entries, copies, options, text, format, dpi);
+    return text_sheets_of(entries, copies, options, text, format, dpi, language_out);
   }
   const stock::Catalog all = catalog(options.stock_file);
   const stock::Stock stock = placed_stock(all, options);
@@ -390,7 +397,8 @@ Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,
   sheets::OutputSink sink(&out.pdf_or_picture);
   std::optional<sheets::PdfStream> pdf;
   if (format == Format::pdf) pdf.emplace(stock.page, sink);
-  std::optional<raster::LabelWriter> labels = label_writer(format, dpi, out.pdf_or_picture);
+  std::optional<raster::LabelWriter> labels =
+      label_writer(format, dpi, out.pdf_or_picture, language_out);
   sheets::SheetStream stream(stock, options.start, [&](sheets::SheetPainter& painter, int sheet) {
     if (pdf) {
       pdf->page([&painter](cairo_t* cr) { painter.draw(cr, 0); });
@@ -502,6 +510,14 @@ int preview_sheets(const std::vector<int>& entries, bool single, const SheetOpti
   const Format format = picture_format(picture.format, picture.output);
   const double dpi =
       is_printer_language(format) ? head_dpi(picture.dpi, picture.dpi_given) : picture.dpi;
+  if (is_printer_language(format)) {
+    // A label printer's file of a day's labels is written as it is made.
+    OutputStream file(picture.output, format);
+    sheets_of(entries, options.copies, single, options, format, dpi,
+              [&file](std::string_view bytes) { file.write(bytes); });
+    file.finish();
+    return 0;
+  }
   const Sheets made = sheets_of(entries, options.copies, single, options, format, dpi);
   write_output(picture.output, made.pdf_or_picture, format);
   if (format != Format::pdf && !is_printer_language(format) && made.sheets > 1) {
