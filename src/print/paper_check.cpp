@@ -116,8 +116,8 @@ std::optional<std::string> paper_refusal(const DestinationFacts& facts, const Pa
   if (told < sizes.size()) taken += " and " + std::to_string(sizes.size() - told) + " more";
   std::string why = "the printer " + facts.name + " takes paper of " + taken + ", not the " +
                     page.told + "; nothing was sent";
-  const bool letter = std::ranges::any_of(
-      sizes, [](const MediaSize& s) { return fits(s, 21590, 27940); });
+  const bool letter =
+      std::ranges::any_of(sizes, [](const MediaSize& s) { return fits(s, 21590, 27940); });
   if (page.roll_label && letter) {
     why += " (--paper letter places each label on a Letter page)";
   }

@@ -15,10 +15,10 @@ bool same_letters(std::string_view a, std::string_view b) {
 }
 
 bool contains(std::string_view text, std::string_view part) {
-  return std::ranges::search(text, part, [](char x, char y) {
+  return std::search(text.begin(), text.end(), part.begin(), part.end(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==
                   std::tolower(static_cast<unsigned char>(y));
-         }).begin() != text.end();
+         }) != text.end();
 }
 
 // The command set of an IEEE 1284 device ID: "CMD:ZPL,EPL;" or

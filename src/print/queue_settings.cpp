@@ -50,9 +50,10 @@ bool parse_label(std::string_view text, double& width, double& height) {
 }
 
 std::optional<QueueFault> read_queue(const toml::table& table, const std::string& file,
-                                      QueueSetting& setting) {
-  for (const auto& [key, node] : table) {
-    const std::string k(key.str());
+                                     QueueSetting& setting) {
+  for (const auto& entry : table) {
+    const std::string k(entry.first.str());
+    const toml::node& node = entry.second;
     const auto bad = [&](const std::string& what) {
       return fault(file, line_of(node), setting.queue, k, what);
     };
@@ -74,8 +75,7 @@ std::optional<QueueFault> read_queue(const toml::table& table, const std::string
       setting.dpi = static_cast<int>(dpi);
     } else if (k == "label") {
       const auto* text = node.as_string();
-      if (text == nullptr ||
-          !parse_label(text->get(), setting.label_width, setting.label_height)) {
+      if (text == nullptr || !parse_label(text->get(), setting.label_width, setting.label_height)) {
         return bad("must be the label's size, as \"4x6in\" or \"102x152mm\"");
       }
       setting.label_text = text->get();
@@ -109,7 +109,10 @@ QueueSettings parse_queue_settings(std::string_view text, const std::string& fil
   try {
     root = toml::parse(text, file);
   } catch (const toml::parse_error& error) {
-    out.error = QueueFault{file, static_cast<int>(error.source().begin.line), {}, {},
+    out.error = QueueFault{file,
+                           static_cast<int>(error.source().begin.line),
+                           {},
+                           {},
                            std::string(error.description())};
     return out;
   }
@@ -117,7 +120,10 @@ QueueSettings parse_queue_settings(std::string_view text, const std::string& fil
   if (printers == nullptr) return out;
   const toml::table* table = printers->as_table();
   if (table == nullptr) {
-    out.error = QueueFault{file, line_of(*printers), {}, {},
+    out.error = QueueFault{file,
+                           line_of(*printers),
+                           {},
+                           {},
                            std::string(kPrinterTable) + " must hold tables, as [printer.NAME]"};
     return out;
   }

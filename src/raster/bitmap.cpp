@@ -67,7 +67,8 @@ Bitmap rasterise(double width, double height, int dpi, const Paint& paint) {
   const int stride = cairo_image_surface_get_stride(surface.get());
   const int row_bytes = out.row_bytes();
   for (int y = 0; y < h; ++y) {
-    const auto* px = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    const auto* px =
+        reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
     std::uint8_t* row = out.bits.data() + static_cast<std::ptrdiff_t>(y) * row_bytes;
     for (int x = 0; x < w; ++x) {
       const std::uint32_t p = px[x];

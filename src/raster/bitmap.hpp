@@ -15,12 +15,13 @@ struct Bitmap {
   std::vector<std::uint8_t> bits;  // height rows of row_bytes(); 1 is black
 
   int row_bytes() const { return (width + 7) / 8; }
-  bool black(int x, int y) const {
-    return (bits[static_cast<std::size_t>(y * row_bytes() + x / 8)] & (0x80 >> (x % 8))) != 0;
-  }
+  bool black(int x, int y) const { return (bits[byte_of(x, y)] & (0x80 >> (x % 8))) != 0; }
   void set_black(int x, int y) {
-    bits[static_cast<std::size_t>(y * row_bytes() + x / 8)] |=
-        static_cast<std::uint8_t>(0x80 >> (x % 8));
+    bits[byte_of(x, y)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+  }
+  std::size_t byte_of(int x, int y) const {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(row_bytes()) +
+           static_cast<std::size_t>(x / 8);
   }
   bool operator==(const Bitmap&) const = default;
 };

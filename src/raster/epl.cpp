@@ -15,10 +15,9 @@ int gap_dots(int dpi) { return dots(3.0 * 72.0 / 25.4, dpi); }
 
 std::string epl_label(const Bitmap& label, int dpi, int copies) {
   const int row_bytes = label.row_bytes();
-  std::string out = "\nN\nq" + std::to_string(label.width) + "\nQ" +
-                    std::to_string(label.height) + "," + std::to_string(gap_dots(dpi)) +
-                    "\nGW0,0," + std::to_string(row_bytes) + "," + std::to_string(label.height) +
-                    ",";
+  std::string out = "\nN\nq" + std::to_string(label.width) + "\nQ" + std::to_string(label.height) +
+                    "," + std::to_string(gap_dots(dpi)) + "\nGW0,0," + std::to_string(row_bytes) +
+                    "," + std::to_string(label.height) + ",";
   out.reserve(out.size() + label.bits.size() + 16);
   for (const std::uint8_t byte : label.bits) out += static_cast<char>(~byte);
   // The padding past the label's width is white too: the bits above came

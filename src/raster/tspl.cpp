@@ -19,8 +19,8 @@ std::string millimetres(int dots, int dpi) {
 
 std::string tspl_label(const Bitmap& label, int dpi, int copies) {
   const int row_bytes = label.row_bytes();
-  std::string out = "SIZE " + millimetres(label.width, dpi) + "," +
-                    millimetres(label.height, dpi) + "\r\nGAP 3 mm,0 mm\r\nDIRECTION 0,0\r\n" +
+  std::string out = "SIZE " + millimetres(label.width, dpi) + "," + millimetres(label.height, dpi) +
+                    "\r\nGAP 3 mm,0 mm\r\nDIRECTION 0,0\r\n" +
                     "REFERENCE 0,0\r\nCLS\r\nBITMAP 0,0," + std::to_string(row_bytes) + "," +
                     std::to_string(label.height) + ",0,";
   out.reserve(out.size() + label.bits.size() + 32);

@@ -52,9 +52,8 @@ extern "C" __attribute__((visibility("default"))) int tagsmith_render_label_rast
     return 1;
   }
   try {
-    const std::string out =
-        raster::stream_in_language(std::string_view(stream, stream_size),
-                                   static_cast<raster::Language>(language), dpi);
+    const std::string out = raster::stream_in_language(
+        std::string_view(stream, stream_size), static_cast<raster::Language>(language), dpi);
     sink(context, out.data(), out.size());
     return 0;
   } catch (const std::exception& e) {

@@ -38,7 +38,9 @@ struct PictureOptions {
   std::string paper = "label";
   std::vector<double> at;  // millimetres from the sheet's top left
   CLI::Option* dpi_option = nullptr;
-  int head_dpi() const { return cli::head_dpi(dpi, dpi_option != nullptr && dpi_option->count() > 0); }
+  int head_dpi() const {
+    return cli::head_dpi(dpi, dpi_option != nullptr && dpi_option->count() > 0);
+  }
 };
 
 void add_picture_options(CLI::App* command, PictureOptions& o) {
@@ -49,12 +51,13 @@ void add_picture_options(CLI::App* command, PictureOptions& o) {
                       "File to write (standard output by default); its extension gives the "
                       "format: .pdf, .png, .svg, .txt, .prn (the printer bytes), .zpl, .epl "
                       "or .tspl");
-  o.dpi_option = command->add_option("--dpi", o.dpi,
-                                     "Resolution of a PNG (150 by default), or of a label "
-                                     "printer: 203 (the default), 300 or 600")
-      ->default_val(render::kDefaultDpi)
-      ->check(decimal_number())
-      ->check(CLI::Range(10.0, 1200.0));
+  o.dpi_option = command
+                     ->add_option("--dpi", o.dpi,
+                                  "Resolution of a PNG (150 by default), or of a label "
+                                  "printer: 203 (the default), 300 or 600")
+                     ->default_val(render::kDefaultDpi)
+                     ->check(decimal_number())
+                     ->check(CLI::Range(10.0, 1200.0));
   command->add_option("--paper", o.paper, "PDF page: label (its own size), a4 or letter")
       ->default_val("label")
       ->check(CLI::IsMember({"label", "a4", "letter"}, CLI::ignore_case));
@@ -223,8 +226,7 @@ void add_render_commands(CLI::App& app) {
     if (sheet->wants_sheets()) {
       const PictureOptions& p = preview_args->picture;
       const int status = preview_sheets(preview_args->entries, preview_args->single, *sheet,
-                                        {p.format, p.output, p.dpi,
-                                         p.dpi_option->count() > 0});
+                                        {p.format, p.output, p.dpi, p.dpi_option->count() > 0});
       if (status != 0) throw Failure::told(status);
       return;
     }

@@ -66,13 +66,13 @@ stock::Stock placed_stock(const stock::Catalog& all, const SheetOptions& options
   const stock::Stock& stock = find_stock(all, options.stock);
   if (options.paper.empty()) return stock;
   const bool a4 = options.paper == "a4";
-  const stock::Size paper = a4 ? stock::Size{210 * stock::kPointsPerMm, 297 * stock::kPointsPerMm}
-                               : stock::Size{8.5 * stock::kPointsPerInch, 11 * stock::kPointsPerInch};
+  const stock::Size paper =
+      a4 ? stock::Size{210 * stock::kPointsPerMm, 297 * stock::kPointsPerMm}
+         : stock::Size{8.5 * stock::kPointsPerInch, 11 * stock::kPointsPerInch};
   const double margin = 10 * stock::kPointsPerMm;
   auto placed = stock::on_paper(stock, paper, options.paper, margin, margin);
   if (!placed) {
-    refuse("a page of " + stock.name + " does not fit on " + (a4 ? "A4" : "Letter") +
-           " (--paper)");
+    refuse("a page of " + stock.name + " does not fit on " + (a4 ? "A4" : "Letter") + " (--paper)");
   }
   return *placed;
 }
@@ -82,8 +82,9 @@ Format picture_format(const std::string& format, const std::string& output) {
   Format f = Format::pdf;
   if (!format.empty() || (!output.empty() && output != "-")) f = choose_format(format, output);
   if (f != Format::pdf && f != Format::png && f != Format::svg && !is_printer_language(f)) {
-    refuse("sheets of labels are pictures: write them as pdf, png or svg, or for a label "
-           "printer as zpl, epl or tspl");
+    refuse(
+        "sheets of labels are pictures: write them as pdf, png or svg, or for a label "
+        "printer as zpl, epl or tspl");
   }
   return f;
 }
@@ -118,8 +119,9 @@ std::optional<raster::LabelWriter> label_writer(Format format, double dpi, std::
                                                 const LanguageOut& out) {
   std::optional<raster::LabelWriter> writer;
   if (const auto language = language_of(format)) {
-    writer.emplace(*language, static_cast<int>(dpi),
-                   out ? out : LanguageOut([&into](std::string_view bytes) { into.append(bytes); }));
+    writer.emplace(
+        *language, static_cast<int>(dpi),
+        out ? out : LanguageOut([&into](std::string_view bytes) { into.append(bytes); }));
   }
   return writer;
 }
@@ -585,15 +587,14 @@ int print_sheets(const std::vector<int>& entries, int copies, bool single,
   // A label printer gets the labels in its language, drawn at its dots.
   const FormatChoice as = sheets::sheet_format(settings);
   const bool language = is_label_language(as.format);
-  Sheets made = sheets_of(entries, copies, single, options,
-                          language ? format_of(as.format) : Format::pdf,
-                          language ? as.dpi : render::kDefaultDpi);
-  const std::string in_language =
-      language ? std::string(" in ") + format_title(as.format) + " at " + std::to_string(as.dpi) +
-                     " dpi"
-               : "";
-  if (const auto news = sheets::send_sheet_job(std::move(made.pdf_or_picture), as.format,
-                                               made.stock, settings)) {
+  Sheets made =
+      sheets_of(entries, copies, single, options, language ? format_of(as.format) : Format::pdf,
+                language ? as.dpi : render::kDefaultDpi);
+  const std::string in_language = language ? std::string(" in ") + format_title(as.format) +
+                                                 " at " + std::to_string(as.dpi) + " dpi"
+                                           : "";
+  if (const auto news =
+          sheets::send_sheet_job(std::move(made.pdf_or_picture), as.format, made.stock, settings)) {
     if (news->on_its_way) {
       std::cout << "Sent " << text::count_of(made.labels, "label", "labels") << " on "
                 << text::count_of(made.sheets, "sheet", "sheets") << " of " << made.stock.name

@@ -6,6 +6,7 @@
 //   read_label_language zpl|epl|tspl DPI FILE PREFIX [PNG]
 #include <cairo.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -34,10 +35,14 @@ int main(int argc, char** argv) {
   const int dpi = std::stoi(argv[2]);
   const std::string bytes = slurp(argv[3]);
   testing_support::ReadLabels read;
-  if (language == "zpl") read = testing_support::read_zpl(bytes);
-  else if (language == "epl") read = testing_support::read_epl(bytes);
-  else if (language == "tspl") read = testing_support::read_tspl(bytes, dpi);
-  else return 2;
+  if (language == "zpl")
+    read = testing_support::read_zpl(bytes);
+  else if (language == "epl")
+    read = testing_support::read_epl(bytes);
+  else if (language == "tspl")
+    read = testing_support::read_tspl(bytes, dpi);
+  else
+    return 2;
   if (!read.problem.empty()) {
     std::cerr << "cannot read: " << read.problem << '\n';
     return 1;
@@ -55,8 +60,9 @@ int main(int argc, char** argv) {
       std::cerr << "cannot read " << argv[5] << '\n';
       return 1;
     }
-    cairo_surface_t* rgb = cairo_image_surface_create(CAIRO_FORMAT_RGB24,
-        cairo_image_surface_get_width(png), cairo_image_surface_get_height(png));
+    cairo_surface_t* rgb =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, cairo_image_surface_get_width(png),
+                                   cairo_image_surface_get_height(png));
     cairo_t* cr = cairo_create(rgb);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
@@ -74,7 +80,8 @@ int main(int argc, char** argv) {
       for (int x = 0; x < label.width; ++x) {
         bool picture = false;
         if (x < w && y < h) {
-          const unsigned char* p = data + y * stride + x * 4;
+          const unsigned char* p =
+              data + static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(x) * 4;
           picture = p[0] * 114 + p[1] * 587 + p[2] * 299 < 128 * 1000;
         }
         const bool dot = label.at(x, y);

@@ -20,15 +20,16 @@ PrintedLabel blank(int width, int height) {
 
 // Lays rows of packed bits (MSB leftmost) on the label at x, y; `ink` is
 // the bit value that prints.
-void place(PrintedLabel& label, int x, int y, int row_bytes, int rows,
-           const std::uint8_t* data, int ink) {
+void place(PrintedLabel& label, int x, int y, int row_bytes, int rows, const std::uint8_t* data,
+           int ink) {
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < row_bytes * 8; ++c) {
       const int bit = (data[r * row_bytes + c / 8] >> (7 - c % 8)) & 1;
       const int px = x + c;
       const int py = y + r;
       if (bit == ink && px < label.width && py < label.height) {
-        label.black[static_cast<std::size_t>(py * label.width + px)] = 1;
+        label.black[static_cast<std::size_t>(py) * static_cast<std::size_t>(label.width) +
+                    static_cast<std::size_t>(px)] = 1;
       }
     }
   }
@@ -165,8 +166,10 @@ ReadLabels read_zpl(std::string_view zpl) {
     std::size_t i = 0;
     while ((i = format.find('^', i)) != std::string_view::npos) {
       const std::size_t next = format.find('^', i + 1);
-      std::string_view command = format.substr(i + 1, next == std::string_view::npos ? std::string_view::npos : next - i - 1);
-      while (!command.empty() && (command.back() == '\n' || command.back() == '\r')) command.remove_suffix(1);
+      std::string_view command = format.substr(
+          i + 1, next == std::string_view::npos ? std::string_view::npos : next - i - 1);
+      while (!command.empty() && (command.back() == '\n' || command.back() == '\r'))
+        command.remove_suffix(1);
       i = next == std::string_view::npos ? format.size() : next;
       const std::string_view name = command.substr(0, 2);
       const std::string_view args = command.substr(2);
@@ -190,7 +193,8 @@ ReadLabels read_zpl(std::string_view zpl) {
           return read;
         }
         Graphic g{fx, fy, n[2], n[1] / n[2], {}};
-        if (!graphic_data(args.substr(comma), static_cast<std::size_t>(n[1]), g.data, read.problem)) {
+        if (!graphic_data(args.substr(comma), static_cast<std::size_t>(n[1]), g.data,
+                          read.problem)) {
           return read;
         }
         graphics.push_back(std::move(g));
@@ -234,7 +238,8 @@ ReadLabels read_epl(std::string_view epl) {
         return read;
       }
       if (!label) label = blank(width, height);
-      place(*label, n[0], n[1], n[2], n[3], reinterpret_cast<const std::uint8_t*>(epl.data() + cut), 0);
+      place(*label, n[0], n[1], n[2], n[3], reinterpret_cast<const std::uint8_t*>(epl.data() + cut),
+            0);
       i = cut + size;
     } else if (line[0] == 'P') {
       if (!label) label = blank(width, height);
@@ -252,7 +257,8 @@ ReadLabels read_tspl(std::string_view tspl, int dpi) {
   std::optional<PrintedLabel> label;
   std::size_t i = 0;
   const auto mm_dots = [dpi](std::string_view text) {
-    return static_cast<int>(std::lround(std::strtod(std::string(text).c_str(), nullptr) * dpi / 25.4));
+    return static_cast<int>(
+        std::lround(std::strtod(std::string(text).c_str(), nullptr) * dpi / 25.4));
   };
   while (i < tspl.size()) {
     const std::size_t start = i;
@@ -273,7 +279,8 @@ ReadLabels read_tspl(std::string_view tspl, int dpi) {
         read.problem = "BITMAP data cut short, or no CLS before it";
         return read;
       }
-      place(*label, n[0], n[1], n[2], n[3], reinterpret_cast<const std::uint8_t*>(tspl.data() + cut), 0);
+      place(*label, n[0], n[1], n[2], n[3],
+            reinterpret_cast<const std::uint8_t*>(tspl.data() + cut), 0);
       i = cut + size;
     } else if (line.rfind("PRINT ", 0) == 0) {
       if (!label) label = blank(width, height);
@@ -287,7 +294,8 @@ ReadLabels read_tspl(std::string_view tspl, int dpi) {
 }
 
 std::string pbm_of(const PrintedLabel& label) {
-  std::string out = "P4\n" + std::to_string(label.width) + " " + std::to_string(label.height) + "\n";
+  std::string out =
+      "P4\n" + std::to_string(label.width) + " " + std::to_string(label.height) + "\n";
   const int row_bytes = (label.width + 7) / 8;
   for (int y = 0; y < label.height; ++y) {
     for (int b = 0; b < row_bytes; ++b) {

@@ -16,7 +16,10 @@ struct PrintedLabel {
   int height = 0;
   std::vector<std::uint8_t> black;  // width x height, 1 where a dot prints
   int copies = 1;
-  bool at(int x, int y) const { return black[static_cast<std::size_t>(y * width + x)] != 0; }
+  bool at(int x, int y) const {
+    return black[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                 static_cast<std::size_t>(x)] != 0;
+  }
 };
 
 struct ReadLabels {

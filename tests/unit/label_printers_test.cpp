@@ -170,9 +170,8 @@ TEST(LabelPrinters, APageTheQueueTakesGoes) {
   EXPECT_FALSE(paper_refusal(with_paper({}, {kLetter}), letter));
   EXPECT_FALSE(paper_refusal(with_paper({"oe_4x6-label_4x6in"}), roll));
   EXPECT_FALSE(paper_refusal(with_paper({"om_w432h288_152.4x101.6mm"}), roll));
-  EXPECT_FALSE(paper_refusal(with_paper({"na_letter_8.5x11in", "custom_min_1x1in",
-                                         "custom_max_4.09x39in"}),
-                             roll));
+  EXPECT_FALSE(paper_refusal(
+      with_paper({"na_letter_8.5x11in", "custom_min_1x1in", "custom_max_4.09x39in"}), roll));
   EXPECT_FALSE(paper_refusal(with_paper({}, {MediaSize{2540, 10388, 2540, 99060}}), roll));
   EXPECT_FALSE(paper_refusal(with_paper({}), letter));
 }

@@ -63,20 +63,17 @@ DestinationFacts facts(std::string name, std::string model, std::vector<std::str
   return f;
 }
 
-const DestinationFacts kRawQueue = facts(
-    "labels",
-    "Local Raw Printer",
-    {"application/octet-stream", "application/pdf", "application/postscript",
-     "application/vnd.cups-raw", "image/png", "text/plain"});
-const DestinationFacts kDriverQueue = facts(
-    "office",
-    "Tagsmith PDF test printer",
-    {"application/octet-stream", "application/pdf", "application/vnd.cups-raw"});
-const DestinationFacts kDriverless = facts("laser",
-                                   "Example LaserPrinter, driverless, 2.0",
-                                   {"application/pdf", "image/pwg-raster", "image/urf"});
-const DestinationFacts kNoPdf = facts(
-    "dots", "Example Dot Matrix", {"application/vnd.cups-raw", "text/plain"});
+const DestinationFacts kRawQueue =
+    facts("labels", "Local Raw Printer",
+          {"application/octet-stream", "application/pdf", "application/postscript",
+           "application/vnd.cups-raw", "image/png", "text/plain"});
+const DestinationFacts kDriverQueue =
+    facts("office", "Tagsmith PDF test printer",
+          {"application/octet-stream", "application/pdf", "application/vnd.cups-raw"});
+const DestinationFacts kDriverless = facts("laser", "Example LaserPrinter, driverless, 2.0",
+                                           {"application/pdf", "image/pwg-raster", "image/urf"});
+const DestinationFacts kNoPdf =
+    facts("dots", "Example Dot Matrix", {"application/vnd.cups-raw", "text/plain"});
 const DestinationFacts kUnknown = facts("quiet", "", {});
 
 TEST(PrintFormatChoice, ByTheDestinationsOwnAttributes) {

@@ -116,8 +116,8 @@ TEST(PrintFormatSetting, TableOfValues) {
     EXPECT_EQ(read.settings.format, PrintFormat::automatic) << c.value;
     ASSERT_EQ(read.bad.size(), 1u) << c.value;
     EXPECT_EQ(read.bad[0].used, "auto");
-    EXPECT_EQ(bad_setting_text(read.bad[0]),
-              std::string("TAGSMITH_PRINT_FORMAT is ") + c.shown + ", not auto, raw, pdf, zpl, epl or tspl");
+    EXPECT_EQ(bad_setting_text(read.bad[0]), std::string("TAGSMITH_PRINT_FORMAT is ") + c.shown +
+                                                 ", not auto, raw, pdf, zpl, epl or tspl");
   }
 }
 

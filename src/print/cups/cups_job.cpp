@@ -1,6 +1,7 @@
 #include "print/cups/cups_job.hpp"
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -98,9 +99,9 @@ void media_sizes(const CupsLibrary& lib, ipp_t* printer, std::vector<MediaSize>&
           lib.find_attribute(printer, "media-col-database", IPP_TAG_BEGIN_COLLECTION)) {
     for (int i = 0; i < lib.get_count(a); ++i) {
       ipp_t* col = lib.get_collection(a, i);
-      ipp_attribute_t* size =
-          col != nullptr ? lib.find_attribute(col, "media-size", IPP_TAG_BEGIN_COLLECTION)
-                         : nullptr;
+      ipp_attribute_t* size = col != nullptr
+                                  ? lib.find_attribute(col, "media-size", IPP_TAG_BEGIN_COLLECTION)
+                                  : nullptr;
       if (size != nullptr) add_size(lib, lib.get_collection(size, 0), sizes);
     }
   }
@@ -144,7 +145,7 @@ DestinationFacts facts_of(const CupsLibrary& lib, http_t* http, const cups_dest_
     int y = 0;
     ipp_res_t units = IPP_RES_PER_INCH;
     const int x = lib.get_resolution(a, 0, &y, &units);
-    facts.dpi = units == IPP_RES_PER_INCH ? x : static_cast<int>(x * 2.54 + 0.5);
+    facts.dpi = units == IPP_RES_PER_INCH ? x : static_cast<int>(std::lround(x * 2.54));
   }
   for (const char* name : {"media-supported", "media-ready"}) {
     if (ipp_attribute_t* a = lib.find_attribute(printer.get(), name, IPP_TAG_ZERO)) {

@@ -139,10 +139,10 @@ Delivery CupsPrinter::deliver_label() {
     JobWatchdog watchdog(timeout);
     const QuietStderr quiet;
     const PasswordAsk password(lib, watchdog, ask_);
-    news = send_job(lib, watchdog, settings_.printer, "the label",
-                    [&](const DestinationFacts& facts) {
-                      return label_for(facts, settings_, label, draw_, sent_);
-                    });
+    news =
+        send_job(lib, watchdog, settings_.printer, "the label", [&](const DestinationFacts& facts) {
+          return label_for(facts, settings_, label, draw_, sent_);
+        });
     password.rethrow();
     end_if_signalled();
     // Once the job exists, what the service said of it is what is told.

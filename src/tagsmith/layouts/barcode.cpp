@@ -146,8 +146,7 @@ bool draw_on_dots(cairo_t* cr, const Symbol& symbol, const Fitted& fitted, doubl
     const double y0 = std::round(oy + bar.x * sy + bar.y * vy);
     const double x1 = std::round(ox + (bar.x + bar.width) * sx + (bar.y + bar.height) * vx);
     const double y1 = std::round(oy + (bar.x + bar.width) * sy + (bar.y + bar.height) * vy);
-    cairo_rectangle(cr, std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0),
-                    std::fabs(y1 - y0));
+    cairo_rectangle(cr, std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0));
   }
   cairo_fill(cr);
   cairo_restore(cr);

@@ -9,8 +9,8 @@
 #include <variant>
 
 #include "print/cups/cups_job.hpp"
-#include "print/cups/cups_printer.hpp"
 #include "print/cups/cups_library.hpp"
+#include "print/cups/cups_printer.hpp"
 #include "print/cups/job_state.hpp"
 #include "print/cups/job_watchdog.hpp"
 #include "print/print_format.hpp"

@@ -293,9 +293,9 @@ StockFile parse_stock_file(std::string_view text, const std::string& file) {
       if (printers.error) {
         result.stock.clear();
         const QueueFault& f = *printers.error;
-        result.error = StockError{
-            file, f.queue.empty() ? "" : std::string(kPrinterTable) + "." + f.queue, f.key, f.what,
-            f.line};
+        result.error =
+            StockError{file, f.queue.empty() ? "" : std::string(kPrinterTable) + "." + f.queue,
+                       f.key, f.what, f.line};
         return result;
       }
       continue;
