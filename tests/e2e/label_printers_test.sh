@@ -195,6 +195,18 @@ else
   fail "nothing reached the printer's socket"; tail -20 "$tmp/log/error_log"
 fi
 
+# The table's label is the raw queue's paper: a Letter sheet is refused.
+before=$(jobs_on_net)
+tagsmith print 1 2 --stock letter-2x5 --printer zebra >"$tmp/1b.out" 2>&1
+status=$?
+if [ "$status" = 1 ] && grep -q 'the printer zebra takes paper of 4 x 6 in, not the 8.5 x 11 in page of letter-2x5; nothing was sent' "$tmp/1b.out"; then
+  pass "a sheet to the 4 x 6 in label of the table is refused: $(cat "$tmp/1b.out")"
+else
+  fail "a sheet to the raw ZPL queue: status $status: $(cat "$tmp/1b.out")"
+fi
+sleep 0.3
+[ "$(jobs_on_net)" = "$before" ] && pass "nothing sent for the refused sheet" || fail "the refused sheet was sent"
+
 # --- 2. EPL by the setting, -d; 300 dpi by the table --------------------------------
 cat >"$tmp/config/tagsmith/stock.toml" <<'EOF2'
 [printer.zebra]
