@@ -188,5 +188,28 @@ TEST(RasterLanguages, BarcodesStandOnWholeDotsWithTheirQuietZone) {
   }
 }
 
+TEST(RasterLanguages, BarcodesOnALabelTurnedOnTheStockStandOnWholeDotsToo) {
+  using namespace tagsmith::layouts;
+  const Encoded encoded = encode(Symbology::code128, "ORD-10042");
+  ASSERT_TRUE(encoded.symbol);
+  const Symbol& symbol = *encoded.symbol;
+  const Fitted fitted{0.3 * 72 / 25.4, 36};
+  // Turned a quarter: the bars run across, the modules down the label.
+  const Bitmap b = rasterise(72, 288, 203, [&](cairo_t* cr) {
+    cairo_translate(cr, 60.3, 5.1);
+    cairo_rotate(cr, M_PI / 2);
+    draw_symbol(cr, symbol, fitted, 0, 0);
+  });
+  // The bars span x from 60.3 - 36 to 60.3 pt (69 to 170 dots): the dots
+  // down x = 120, laid along a row.
+  Bitmap column = blank_bitmap(b.height, 1);
+  for (int y = 0; y < b.height; ++y)
+    if (b.black(120, y)) column.set_black(y, 0);
+  int first = -1;
+  const std::vector<int> runs = runs_of_row(column, 0, first);
+  ASSERT_FALSE(runs.empty());
+  for (const int run : runs) EXPECT_EQ(run % 2, 0) << "a bar or space of " << run << " dots";
+}
+
 }  // namespace
 }  // namespace raster
