@@ -107,6 +107,16 @@ void media_sizes(const CupsLibrary& lib, ipp_t* printer, std::vector<MediaSize>&
   }
 }
 
+// The destination `printer` names ("zebra", or "zebra/labels" for an
+// instance, as lp takes it), or the default one when it is empty.
+cups_dest_t* named(const CupsLibrary& lib, http_t* http, const std::string& printer) {
+  if (printer.empty()) return lib.named_dest(http, nullptr, nullptr);
+  const std::size_t slash = printer.find('/');
+  const std::string queue = printer.substr(0, slash);
+  const std::string instance = slash == std::string::npos ? "" : printer.substr(slash + 1);
+  return lib.named_dest(http, queue.c_str(), instance.empty() ? nullptr : instance.c_str());
+}
+
 // The destination named, or why there is none: an unknown name is told
 // with the queues there are.
 std::string no_destination(const CupsLibrary& lib, http_t* http, const std::string& printer) {
@@ -271,9 +281,7 @@ std::optional<LabelNews> send_job(const CupsLibrary& lib, JobWatchdog& watchdog,
   }
 
   auto freer = [&lib](cups_dest_t* dest) { lib.free_dests(1, dest); };
-  const char* name = printer.empty() ? nullptr : printer.c_str();
-  std::unique_ptr<cups_dest_t, decltype(freer)> dest(lib.named_dest(http.get(), name, nullptr),
-                                                     freer);
+  std::unique_ptr<cups_dest_t, decltype(freer)> dest(named(lib, http.get(), printer), freer);
   if (!dest) {
     // A service that never answers also comes back without a destination.
     if (const int error = lib.connection_error(http.get()); error != 0) {
@@ -339,9 +347,7 @@ std::optional<DestinationFacts> destination_facts(const CupsLibrary& lib, JobWat
   const Http http = connect(lib, watchdog);
   if (!http) return std::nullopt;
   auto freer = [&lib](cups_dest_t* dest) { lib.free_dests(1, dest); };
-  const char* name = printer.empty() ? nullptr : printer.c_str();
-  std::unique_ptr<cups_dest_t, decltype(freer)> dest(lib.named_dest(http.get(), name, nullptr),
-                                                     freer);
+  std::unique_ptr<cups_dest_t, decltype(freer)> dest(named(lib, http.get(), printer), freer);
   if (!dest || watchdog.timed_out()) return std::nullopt;
   DestinationFacts facts = facts_of(lib, http.get(), *dest, printer_uri(lib, *dest));
   if (watchdog.timed_out()) return std::nullopt;
