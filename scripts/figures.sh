@@ -31,6 +31,8 @@ for name in label_bench render_bench sheet_bench; do
 done
 section "CSV batches on Letter 2 x 5 (scripts/csv_figures.sh)"
 run "$top/scripts/csv_figures.sh" "${1:-$top/build/test}"
+section "--sort over 1,000,000 rows (scripts/sort_figures.sh)"
+run "$top/scripts/sort_figures.sh" "${1:-$top/build/test}"
 section "label printers: ZPL beside CUPS's Zebra driver, 10,000 labels (scripts/label_printer_figures.sh)"
 run "$top/scripts/label_printer_figures.sh" "${1:-$top/build/test}"
 exit "$missed"
