@@ -66,10 +66,6 @@ std::string filtered(Filter filter, const std::string& text);
 // is empty) and a line whose fields are all empty is empty.
 std::string fill_template(const LineTemplate& line, const CsvRow& cells);
 
-// The column of `header` that `name` names (case and blanks around it aside).
-std::optional<std::size_t> column_named(const std::vector<std::string>& header,
-                                        const std::string& name);
-
 // Templates bound to a header row's columns, filled from each row.
 class FieldTemplates {
  public:

@@ -7,9 +7,7 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstring>
-#include <functional>
 
 #include "platform/read_all.hpp"
 #include "platform/result.hpp"
@@ -48,27 +46,6 @@ Result<> write_all(const FileOps& ops, int fd, std::string_view bytes) {
   return {};
 }
 
-// What fills a new file.
-using Fill = std::function<Result<>(int fd)>;
-
-Fill bytes_of(const FileOps& ops, std::string_view bytes) {
-  return [&ops, bytes](int fd) { return write_all(ops, fd, bytes); };
-}
-
-// The whole of a file from its start, in pieces.
-Fill copy_of(const FileOps& ops, std::FILE* source) {
-  return [&ops, source](int fd) -> Result<> {
-    std::rewind(source);
-    char piece[1 << 16];
-    std::size_t n = 0;
-    while ((n = std::fread(piece, 1, sizeof piece, source)) > 0) {
-      if (auto written = write_all(ops, fd, std::string_view(piece, n)); !written) return written;
-    }
-    if (std::ferror(source)) return failure("read: the spooled copy cannot be read again");
-    return {};
-  };
-}
-
 void sync_directory(const FileOps& ops, const std::string& directory) {
   const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
@@ -77,8 +54,8 @@ void sync_directory(const FileOps& ops, const std::string& directory) {
   }
 }
 
-// A new file filled by `fill`, flushed; removed again on failure.
-Result<> write_new(const FileOps& ops, const std::string& path, mode_t mode, const Fill& fill,
+// A new file with `bytes`, flushed; removed again on failure.
+Result<> write_new(const FileOps& ops, const std::string& path, mode_t mode, std::string_view bytes,
                    const struct stat* like, const std::string& like_path, bool& attributes_kept,
                    bool exact_mode = false) {
   const int fd = ops.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
@@ -92,7 +69,7 @@ Result<> write_new(const FileOps& ops, const std::string& path, mode_t mode, con
     ::unlink(path.c_str());
     return {};
   }
-  Result<> written = fill(fd);
+  Result<> written = write_all(ops, fd, bytes);
   if (written && ops.fsync(fd) != 0) written = step_failed("fsync");
   if (ops.close(fd) != 0 && written) written = step_failed("close");
   if (!written) ::unlink(path.c_str());
@@ -150,8 +127,8 @@ Result<> rewrite_in_place(const FileOps& ops, const std::string& target, const s
   bool unused = true;
   // Readable as the file is, whatever the umask: whoever comes next and
   // may read the file completes the rewrite from it.
-  if (auto written = write_new(ops, temp, old.st_mode & 0666, bytes_of(ops, copy_bytes), nullptr,
-                               "", unused, true);
+  if (auto written =
+          write_new(ops, temp, old.st_mode & 0666, copy_bytes, nullptr, "", unused, true);
       !written) {
     return written;
   }
@@ -315,9 +292,8 @@ Result<> replace_file(const std::string& name, std::string_view bytes, mode_t cr
 
   const std::string temp = temporary_name(target);
   bool attributes_kept = true;
-  if (auto written =
-          write_new(ops, temp, existed ? (old.st_mode & 0666) : create_mode, bytes_of(ops, bytes),
-                    existed ? &old : nullptr, target, attributes_kept);
+  if (auto written = write_new(ops, temp, existed ? (old.st_mode & 0666) : create_mode, bytes,
+                               existed ? &old : nullptr, target, attributes_kept);
       !written) {
     return written;
   }
@@ -328,40 +304,6 @@ Result<> replace_file(const std::string& name, std::string_view bytes, mode_t cr
     return renamed;
   }
   // The rename itself reaches the disk with the directory.
-  sync_directory(ops, directory_of(target));
-  return {};
-}
-
-Result<> replace_file_from(const std::string& name, std::FILE* source, mode_t create_mode) {
-  const FileOps& ops = file_ops();
-  const auto resolved = save_target(name);
-  if (!resolved) return tl::unexpected(resolved.error());
-  const std::string& target = *resolved;
-  struct stat old {};
-  const bool existed = ::stat(target.c_str(), &old) == 0;
-  if (existed && ::access(target.c_str(), W_OK) != 0) return step_failed("open");
-  const std::string temp = temporary_name(target);
-  bool attributes_kept = true;
-  if (auto written =
-          write_new(ops, temp, existed ? (old.st_mode & 0666) : create_mode, copy_of(ops, source),
-                    existed ? &old : nullptr, target, attributes_kept);
-      !written) {
-    return written;
-  }
-  if (!attributes_kept) {
-    // Another user's file is rewritten in place from a copy of it all.
-    std::string bytes;
-    std::rewind(source);
-    char piece[1 << 16];
-    for (std::size_t n; (n = std::fread(piece, 1, sizeof piece, source)) > 0;)
-      bytes.append(piece, n);
-    return rewrite_in_place(ops, target, old, bytes);
-  }
-  if (ops.rename(temp.c_str(), target.c_str()) != 0) {
-    const auto renamed = step_failed("rename");
-    ::unlink(temp.c_str());
-    return renamed;
-  }
   sync_directory(ops, directory_of(target));
   return {};
 }

@@ -1,7 +1,6 @@
 #pragma once
 #include <sys/types.h>
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,9 +27,6 @@ Result<std::string> link_end(const std::string& name);
 // A new file gets `create_mode` (less the umask). On failure the old file
 // is whole and the reason comes back ("write: No space left on device").
 Result<> replace_file(const std::string& name, std::string_view bytes, mode_t create_mode = 0666);
-// The same with the whole of `source` (from its start), copied in pieces:
-// a file of any size in little memory.
-Result<> replace_file_from(const std::string& name, std::FILE* source, mode_t create_mode = 0666);
 
 // The housekeeping of a save, done by the holder of the file's lock: a
 // rewrite in place that a crash cut short is completed from its copy, and
