@@ -324,7 +324,7 @@ TEST_P(StandardOptions, VersionAndHelp) {
 // Arguments other than --help and --version are ignored, wherever they
 // stand; the first of those two that comes is answered.
 const std::vector<std::vector<std::string>> kIgnoredArguments = {
-    {"foo"}, {"-x", "add.dta"}, {"1"}, {"--versio"}, {"-h"}};
+    {"foo"}, {"-x", "add.dta"}, {"1"}, {"--versio"}, {"-H"}};
 
 TEST_P(OtherArguments, LabelProgramStartsAtItsMenu) {
   const Program& p = GetParam();
@@ -349,7 +349,7 @@ TEST_P(OtherArguments, FirstOfHelpAndVersionIsAnswered) {
   EXPECT_EQ(version.out, std::string(p.name) + " (Tagsmith) " TAGSMITH_VERSION_TEXT "\n");
   const CommandResult help = run_program(p, {"-x", "--help", "--version"});
   EXPECT_EQ(help.status.code, 0);
-  EXPECT_EQ(help.out.rfind("Usage: " + std::string(p.name) + " [--help | --version]\n", 0), 0U)
+  EXPECT_EQ(help.out.rfind("Usage: " + std::string(p.name) + " [-h | --help | --version]\n", 0), 0U)
       << help.out;
 }
 
@@ -379,6 +379,28 @@ TEST(ConfigArguments, OtherArgumentsAreIgnored) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(file, plain_file);
   }
+}
+
+// -h is --help, and the program does nothing else: config with its answer
+// waiting on standard input writes no tagsmt.cfg.
+TEST_P(StandardOptions, ShortHelpIsTheHelp) {
+  const Program& p = GetParam();
+  const TempDir dir;
+  dir.write("answer", "C\n");
+  Command c;
+  c.program = p.path;
+  c.cwd = dir.path();
+  c.stdin_path = dir.file("answer");
+  c.args = {"--help"};
+  const CommandResult help = run_command(c);
+  c.args = {"-h"};
+  const CommandResult short_help = run_command(c);
+  EXPECT_EQ(short_help.status.code, 0) << short_help.err;
+  EXPECT_EQ(short_help.out, help.out);
+  EXPECT_NE(short_help.out.find("Usage: " + std::string(p.name)), std::string::npos)
+      << short_help.out;
+  EXPECT_EQ(short_help.err, "");
+  EXPECT_FALSE(dir.exists("tagsmt.cfg")) << "-h ran the program";
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, StandardOptions,
