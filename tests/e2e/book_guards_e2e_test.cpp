@@ -8,6 +8,7 @@
 
 #include "e2e/harness/address_file.hpp"
 #include "e2e/harness/command.hpp"
+#include "e2e/harness/companion.hpp"
 #include "e2e/harness/pty_session.hpp"
 
 namespace {
@@ -26,13 +27,7 @@ std::string people(int first, int last, int skip = 0) {
   return bytes;
 }
 
-CommandResult tagsmith(const TempDir& dir, const std::vector<std::string>& args) {
-  Command c;
-  c.program = TAGSMITH_PATH;
-  c.args = args;
-  c.cwd = dir.path();
-  return run_command(c);
-}
+using testing_support::tagsmith;
 
 // The script listed Person3 at 3; the clerk deleted Person3 before the
 // script's delete ran.

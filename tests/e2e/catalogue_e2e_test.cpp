@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "e2e/harness/command.hpp"
+#include "e2e/harness/companion.hpp"
 #include "e2e/harness/pdf_text.hpp"
 #include "support/example_label.hpp"
 #include "support/temp_dir.hpp"
@@ -21,12 +22,8 @@ constexpr const char* kInstalled = "/usr/share/libglabels-3.0/templates";
 // tagsmith in `dir` (also HOME), its database in `templates`.
 testing_support::CommandResult tagsmith(const TempDir& dir, const std::string& templates,
                                         std::vector<std::string> args) {
-  args.insert(args.begin(), {"TAGSMITH_TEMPLATES=" + templates, TAGSMITH_PATH});
-  testing_support::Command command;
-  command.program = "/usr/bin/env";
-  command.args = std::move(args);
-  command.cwd = dir.path();
-  return testing_support::run_command(command);
+  return testing_support::tagsmith(dir, std::move(args),
+                                   {.env = {"TAGSMITH_TEMPLATES=" + templates}});
 }
 
 class CatalogueE2E : public ::testing::Test {

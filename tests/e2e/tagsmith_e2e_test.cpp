@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "e2e/harness/command.hpp"
+#include "e2e/harness/companion.hpp"
 #include "e2e/harness/pty_session.hpp"
 #include "e2e/harness/screens.hpp"
 #include "support/example_label.hpp"
+#include "support/folder_files.hpp"
 
 namespace {
 
@@ -30,21 +32,9 @@ const std::string kAddresses =
     "A VERY LONG COMPANY NAME LTD\r\n1 HIGH ST\r\nLAKESIDE\r\nSUITE 9\r\nUSA\r\n"
     "MARY 100% JONES\r\nPO BOX 7\r\n\r\n\r\n\r\n";
 
-void write_files(const TempDir& dir) {
-  dir.write("tagsmt.cfg", "C\n");
-  dir.write("header.dta", kHeader);
-  dir.write("add.dta", kAddresses);
-}
+void write_files(const TempDir& dir) { testing_support::write_files(dir, kHeader, kAddresses); }
 
-CommandResult tagsmith(const TempDir& dir, std::vector<std::string> args,
-                       const std::string& stdin_path = "") {
-  Command c;
-  c.program = TAGSMITH_PATH;
-  c.args = std::move(args);
-  c.cwd = dir.path();
-  c.stdin_path = stdin_path;
-  return run_command(c);
-}
+using testing_support::tagsmith;
 
 // What the label program printed on descriptor 4 for entry N.
 std::string printed_by(const char* program, const TempDir& dir, int entry) {
@@ -239,14 +229,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Render, ReadsStandardInputAndGuessesTheFormat) {
   TempDir dir;
   dir.write("label.prn", testing_support::example_label(testing_support::kDoubleFrame));
-  const CommandResult text = tagsmith(dir, {"render"}, dir.file("label.prn"));
+  const CommandResult text = tagsmith(dir, {"render"}, {.stdin_path = dir.file("label.prn")});
   ASSERT_EQ(text.status.code, 0) << text.err;
   EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '\n'), 16);
   EXPECT_NE(text.out.find("║                J O H N   S M I T H               ║\n"),
             std::string::npos);
 
   for (const char* name : {"out.pdf", "out.png", "out.svg", "OUT.PDF"}) {
-    const CommandResult r = tagsmith(dir, {"render", "-o", name}, dir.file("label.prn"));
+    const CommandResult r =
+        tagsmith(dir, {"render", "-o", name}, {.stdin_path = dir.file("label.prn")});
     ASSERT_EQ(r.status.code, 0) << r.err;
     const std::string bytes = dir.read(name);
     const std::string ext = std::string(name).substr(4);

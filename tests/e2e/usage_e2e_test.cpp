@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "e2e/harness/command.hpp"
+#include "e2e/harness/companion.hpp"
 #include "e2e/harness/pty_session.hpp"
 #include "e2e/harness/screens.hpp"
 #include "support/example_label.hpp"
@@ -33,7 +34,7 @@ CommandResult run(const std::string& program, std::vector<std::string> args, con
 }
 
 CommandResult tagsmith(std::vector<std::string> args, const TempDir& dir) {
-  return run(TAGSMITH_PATH, std::move(args), dir);
+  return testing_support::tagsmith(dir, std::move(args));
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
