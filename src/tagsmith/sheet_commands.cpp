@@ -61,7 +61,8 @@ const stock::Stock& find_stock(const stock::Catalog& all, const std::string& nam
 // A sheet is a picture: PDF, PNG or SVG, from -f or the file's name.
 Format picture_format(const std::string& format, const std::string& output) {
   Format f = Format::pdf;
-  if (!format.empty() || (!output.empty() && output != "-")) f = choose_format(format, output);
+  if (!format.empty() || (!output.empty() && output != "-"))
+    f = choose_format(format, output, "stock");
   if (f != Format::pdf && f != Format::png && f != Format::svg) {
     refuse("sheets of labels are pictures: write them as pdf, png or svg");
   }
@@ -134,6 +135,10 @@ Run checked_run(const std::vector<int>& entries, int copies, const SheetOptions&
       std::cerr << "tagsmith: " << where << problem << '\n';
     std::cerr << "tagsmith: nothing was printed or written\n";
     throw Failure::told(1);
+  }
+  // The address layout draws no FROM block: a missing header.dta is no news.
+  if (options.layout == "address") {
+    if (const auto no_header = book::missing_header()) std::erase(warnings, *no_header);
   }
   for (const std::string& warning : warnings) std::cerr << "tagsmith: warning: " << warning << '\n';
   return run;
