@@ -172,7 +172,7 @@ std::string in_our_words(const CLI::App& command, const std::string& what) {
       list += i == 0 ? "" : (i + 1 == names.size() ? " or " : ", ");
       list += names[i];
     }
-    std::string told = m[1].str() + " takes " + list + ", not " + m[2].str();
+    std::string told = m[1].str() + ": give " + list + " (not " + m[2].str() + ")";
     const std::string near = nearest_name(m[2].str(), names);
     return near.empty() ? told : told + "; did you mean " + near + "?";
   }
@@ -183,12 +183,12 @@ std::string in_our_words(const CLI::App& command, const std::string& what) {
         option != nullptr && option->get_items_expected_min() == option->get_items_expected_max();
     const std::string limit = exact ? "" : (m[2].str() == "least" ? "at least " : "at most ");
     const std::string given = m[4].str() == "1" ? "1 was given" : m[4].str() + " were given";
-    return name + " takes " + limit + values(m[3].str()) + "; " + given;
+    return name + ": give " + limit + values(m[3].str()) + " (" + given + ")";
   }
   const std::string plain = plain_numbers(what);
   if (std::regex_match(plain, m, range)) {
-    return m[1].str() + " takes a number from " + m[3].str() + " to " + m[4].str() + ", not " +
-           m[2].str();
+    return m[1].str() + ": give a number from " + m[3].str() + " to " + m[4].str() + " (not " +
+           m[2].str() + ")";
   }
   return plain;
 }
