@@ -185,7 +185,7 @@ std::string in_our_words(const CLI::App& command, const std::string& what) {
     const std::string given = m[4].str() == "1" ? "1 was given" : m[4].str() + " were given";
     return name + ": give " + limit + values(m[3].str()) + " (" + given + ")";
   }
-  const std::string plain = plain_numbers(what);
+  std::string plain = plain_numbers(what);
   if (std::regex_match(plain, m, range)) {
     return m[1].str() + ": give a number from " + m[3].str() + " to " + m[4].str() + " (not " +
            m[2].str() + ")";
