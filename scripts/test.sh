@@ -7,9 +7,10 @@
 # told and the others still run; the status is 1 when any failed.
 set -uo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
-cd "$top"
+cd "$top" || exit 1
 # As many builds and tests at once as there are processors.
-export CMAKE_BUILD_PARALLEL_LEVEL="$(nproc)"
+CMAKE_BUILD_PARALLEL_LEVEL="$(nproc)"
+export CMAKE_BUILD_PARALLEL_LEVEL
 export CTEST_PARALLEL_LEVEL="$CMAKE_BUILD_PARALLEL_LEVEL"
 
 failed=()
@@ -41,7 +42,8 @@ step "figures (scripts/figures.sh)"
 scripts/figures.sh build/test || step "figures: a target was not met or a benchmark did not run (above)"
 
 if [ ${#failed[@]} -gt 0 ]; then
-  step "failed: $(IFS=';'; echo "${failed[*]}" | sed 's/;/; /g')"
+  list="$(IFS=';'; echo "${failed[*]}")"
+  step "failed: ${list//;/; }"
   exit 1
 fi
 step "every step passed"
