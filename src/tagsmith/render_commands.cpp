@@ -141,6 +141,7 @@ struct PreviewArgs {
   std::vector<int> entries;  // several only onto sheets
   int entry = 0;
   bool single = false;
+  int copies = 1;
 };
 
 // The bytes the label programs print for entry N (1-based, as the address
@@ -171,7 +172,10 @@ std::string label_bytes(int entry, bool single) {
 
 void run_preview(const PreviewArgs& args) {
   const Format format = choose_format(args.picture.format, args.picture.output, "preview");
-  const std::string stream = label_bytes(args.entry, args.single);
+  const std::string one = label_bytes(args.entry, args.single);
+  // Every copy is drawn, as it would be printed: a page each.
+  std::string stream;
+  for (int c = 0; c < args.copies; ++c) stream += one;
   const render::Interpretation printed = render::interpret(stream);
   for (const render::Page& page : printed.pages) {
     if (page.columns() > kCarriageColumns) {
@@ -218,6 +222,7 @@ void add_render_commands(CLI::App& app) {
       throw CLI::ValidationError("N", "give one entry number (several go on sheets, with --stock)");
     }
     preview_args->entry = preview_args->entries.front();
+    preview_args->copies = sheet->copies;
     run_preview(*preview_args);
   });
 }
