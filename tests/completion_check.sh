@@ -76,7 +76,8 @@ check "" tagsmith preview --stock The
 # Values.
 check "address framed return shipping " tagsmith preview --layout ""
 check "shipping " tagsmith print --layout s
-check "code128 datamatrix qr " tagsmith preview --symbology ""
+check "code128 code39 datamatrix ean13 gs1-128 pdf417 qr upca " tagsmith preview --symbology ""
+check "gs1-128 " tagsmith print --symbology g
 check "cp1252 latin1 " tagsmith import --encoding ""
 check "comma semicolon tab " tagsmith print --delimiter ""
 check "escp pdf png svg text " tagsmith render -f ""
