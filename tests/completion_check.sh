@@ -84,7 +84,8 @@ check "escp pdf png svg text " tagsmith render -f ""
 check "pdf png svg " tagsmith stock --format ""
 check "a4 label letter " tagsmith preview --paper ""
 # Each value offered is one the command takes, as its help says.
+help="$(tagsmith preview --help)"
 for value in framed address shipping return; do
-  tagsmith preview --help | grep -q -- "$value" || fail "preview --help does not name the layout $value"
+  grep -q -- "$value" <<<"$help" || fail "preview --help does not name the layout $value"
 done
 exit $status
