@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "e2e/harness/command.hpp"
+#include "e2e/harness/companion.hpp"
 #include "e2e/harness/pdf_text.hpp"
 #include "e2e/harness/pty_session.hpp"
 #include "e2e/harness/screens.hpp"
@@ -36,18 +37,13 @@ struct Outcome {
 // tagsmith in `dir` (also HOME), standard input from `input` (or nothing),
 // descriptor 4 on `fd4_file` when named; standard error a pipe, never a
 // terminal.
-Outcome tagsmith(const TempDir& dir, const std::vector<std::string>& args,
-                 const std::string& input = {}, const std::string& fd4_file = {},
-                 const std::string& lsan_options = {}) {
-  testing_support::Command command;
-  command.program = TAGSMITH_PATH;
-  command.args = args;
-  command.cwd = dir.path();
-  command.stdin_path = input;
-  if (!fd4_file.empty()) command.fd4_path = fd4_file;
-  if (!lsan_options.empty()) command.env.push_back("LSAN_OPTIONS=" + lsan_options);
-  const testing_support::CommandResult done =
-      testing_support::run_command(command, std::chrono::minutes(5));
+Outcome run_tagsmith(const TempDir& dir, const std::vector<std::string>& args,
+                     const std::string& input = {}, const std::string& fd4_file = {},
+                     const std::string& lsan_options = {}) {
+  testing_support::CompanionRun run{.stdin_path = input, .timeout = std::chrono::minutes(5)};
+  if (!fd4_file.empty()) run.fd4_path = fd4_file;
+  if (!lsan_options.empty()) run.env.push_back("LSAN_OPTIONS=" + lsan_options);
+  const testing_support::CommandResult done = testing_support::tagsmith(dir, args, run);
   const int status = done.status.exited ? done.status.code : 128 + done.status.signal;
   return {status, done.out, done.err, done.peak_kb};
 }
@@ -131,7 +127,7 @@ void names_read_back(const std::vector<std::string>& layout) {
   std::vector<std::string> args = {"preview",    "--csv", "names.csv", "--stock",
                                    "letter-2x5", "-o",    "names.pdf"};
   args.insert(args.end(), layout.begin(), layout.end());
-  const Outcome r = tagsmith(dir, args, {}, {}, lsan_options_with_cairo(dir));
+  const Outcome r = run_tagsmith(dir, args, {}, {}, lsan_options_with_cairo(dir));
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string text =
       testing_support::command_output("pdftotext '" + dir.file("names.pdf") + "' -");
@@ -159,8 +155,8 @@ TEST(CsvBatchE2E, TwoShopsExportsGoOnSheetsThroughAMappingKeptByName) {
             "Name,Email,Shipping Name,Shipping Company,Shipping Address1,Shipping Address2,"
             "Shipping City,Shipping Zip,Shipping Province,Shipping Country,Total\r\n"
             "#1001,a@x.org,Anna Berg,,12 Lake Rd,,Toronto,M5V 1A1,ON,Canada,10.00\r\n");
-  const Outcome r = tagsmith(dir, {"preview", "--csv", "orders.csv", "--map", "shop", "--stock",
-                                   "letter-2x5", "-o", "orders.pdf"});
+  const Outcome r = run_tagsmith(dir, {"preview", "--csv", "orders.csv", "--map", "shop", "--stock",
+                                       "letter-2x5", "-o", "orders.pdf"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string text =
       testing_support::command_output("pdftotext -layout '" + dir.file("orders.pdf") + "' -");
@@ -178,11 +174,11 @@ TEST(CsvBatchE2E, TwoShopsExportsGoOnSheetsThroughAMappingKeptByName) {
   for (char c : rows) utf16 += std::string{c, '\0'};
   dir.write("woo.csv", utf16);
   const Outcome woo =
-      tagsmith(dir,
-               {"preview", "--csv", "-", "--stock", "letter-2x5", "-o", "woo.pdf", "--line1",
-                "{Billing First Name} {Billing Last Name}", "--line2", "{Billing Address 1}",
-                "--line3", "{Billing City}", "--line4", "{Billing Country}"},
-               dir.file("woo.csv"));
+      run_tagsmith(dir,
+                   {"preview", "--csv", "-", "--stock", "letter-2x5", "-o", "woo.pdf", "--line1",
+                    "{Billing First Name} {Billing Last Name}", "--line2", "{Billing Address 1}",
+                    "--line3", "{Billing City}", "--line4", "{Billing Country}"},
+                   dir.file("woo.csv"));
   ASSERT_EQ(woo.status, 0) << woo.err;
   const std::string woo_text =
       testing_support::command_output("pdftotext -layout '" + dir.file("woo.pdf") + "' -");
@@ -195,7 +191,8 @@ TEST(CsvBatchE2E, PrinterBytesStayCodePage437RefusingOrTransliterating) {
   dir.write("n.csv",
             "line1;line2;line3;line4;line5\nS\xC3\xB8ren;Stra\xC3\x9F"
             "e 1;;;\n");
-  const Outcome refused = tagsmith(dir, {"print", "--csv", "n.csv"}, {}, dir.file("printer.prn"));
+  const Outcome refused =
+      run_tagsmith(dir, {"print", "--csv", "n.csv"}, {}, dir.file("printer.prn"));
   EXPECT_EQ(refused.status, 1);
   EXPECT_TRUE(has(refused.err,
                   "row 2, column 1 (line1): the field holds the character LATIN SMALL "
@@ -203,8 +200,8 @@ TEST(CsvBatchE2E, PrinterBytesStayCodePage437RefusingOrTransliterating) {
                   "not got"))
       << refused.err;
   EXPECT_EQ(dir.read("printer.prn"), "");
-  const Outcome plain =
-      tagsmith(dir, {"print", "--csv", "n.csv", "--transliterate"}, {}, dir.file("printer.prn"));
+  const Outcome plain = run_tagsmith(dir, {"print", "--csv", "n.csv", "--transliterate"}, {},
+                                     dir.file("printer.prn"));
   ASSERT_EQ(plain.status, 0) << plain.err;
   const std::string bytes = dir.read("printer.prn");
   EXPECT_TRUE(has(bytes, "\x1BW\x01Soren\x1BW")) << "double-width line 1";
@@ -247,7 +244,7 @@ TEST(CsvBatchE2E, AHundredThousandRowsOnLetterSheetsInBoundedMemory) {
   TempDir dir;
   dir.write("many.csv", rows_csv(kManyRows));
   const auto start = std::chrono::steady_clock::now();
-  const Outcome r = tagsmith(
+  const Outcome r = run_tagsmith(
       dir, with_lines({"preview", "--csv", "many.csv", "--stock", "letter-2x5", "-o", "many.pdf"}));
   [[maybe_unused]] const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -275,8 +272,8 @@ TEST(CsvBatchE2E, TheAddressLayoutStreamsEveryRowInBoundedMemory) {
   TempDir dir;
   dir.write("many.csv", rows_csv(kLayoutRows));
   const Outcome r =
-      tagsmith(dir, with_lines({"preview", "--csv", "many.csv", "--stock", "letter-2x5", "--layout",
-                                "address", "-o", "many.pdf"}));
+      run_tagsmith(dir, with_lines({"preview", "--csv", "many.csv", "--stock", "letter-2x5",
+                                    "--layout", "address", "-o", "many.pdf"}));
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string info =
       testing_support::command_output("pdfinfo '" + dir.file("many.pdf") + "'");
