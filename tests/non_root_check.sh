@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A part of the suite as a user without root (run as root, through setpriv
 # as nobody): the tests that need root skip and give the reason, those that
-# only behave differently for root pass, and a private print server runs.
+# only behave differently for root pass, scripts/deps.sh without root or
+# sudo names what to install, and a private print server runs.
 # Each test in a process of its own, as ctest runs them.
 # Arguments: the build tree.
 set -euo pipefail
@@ -46,6 +47,24 @@ gtest e2e_tests 'Kinds/OddDataFile.MenuAppearsNothingHangsNothingChanges/Address
 gtest e2e_tests 'RefusedSave.ReadOnlyFileOfAWritableFolder' passed
 gtest unit_tests 'RecoveryCopyOwner.*' skipped "needs root to give the copy another owner"
 gtest unit_tests 'Copies/RecoveryCopy.*' passed
+# scripts/deps.sh with a package missing and neither root nor sudo: it
+# names the packages and the command, and installs nothing. (dpkg-query
+# here says every package is missing; the PATH has no sudo.)
+stub="$home/stub"
+mkdir -p "$stub"
+printf '#!/bin/sh\nexit 1\n' >"$stub/dpkg-query"
+chmod 755 "$stub/dpkg-query"
+ln -s "$(command -v grep)" "$stub/grep"
+ln -s "$(command -v id)" "$stub/id"
+deps_status=0
+run env PATH="$stub" "$BASH" "$(dirname "$0")/../scripts/deps.sh" >"$home/deps.log" 2>&1 || deps_status=$?
+[ "$deps_status" -eq 1 ] || fail "deps.sh without root or sudo ended with $deps_status: $(cat "$home/deps.log")"
+grep -q "^deps.sh: these packages are missing: cmake g++ " "$home/deps.log" ||
+  fail "deps.sh does not name the missing packages: $(cat "$home/deps.log")"
+grep -q "^  apt-get install --no-install-recommends cmake g++ " "$home/deps.log" ||
+  fail "deps.sh does not say how to install them: $(cat "$home/deps.log")"
+if grep -q "sudo: command not found" "$home/deps.log"; then fail "deps.sh tried sudo"; fi
+
 # A private print server and its admin tools, as the user.
 if ! run bash "$(dirname "$0")/e2e/print_settings_test.sh" "$build/src" "$build/tests/example_label_bytes" \
   >"$home/cups.log" 2>&1; then
