@@ -226,8 +226,9 @@ TEST_F(LayoutsE2E, ABarcodeTooLargeForTheCellOrThatCannotBeEncodedIsRefused) {
   dir.write("orders.csv",
             "line1,line2,line3,line4,line5,order\r\n"
             "JOHN SMITH,45 OAK AVE,RIVERTON,,,\xe6\x97\xa5\xe6\x9c\xac\r\n");
-  const auto bad = run_tagsmith(dir, {"preview", "--csv", "orders.csv", "--stock", "roll-4x6in",
-                                  "--layout", "shipping", "--barcode", "order", "-o", "out.pdf"});
+  const auto bad =
+      run_tagsmith(dir, {"preview", "--csv", "orders.csv", "--stock", "roll-4x6in", "--layout",
+                         "shipping", "--barcode", "order", "-o", "out.pdf"});
   // A row's data that Code 128 cannot carry as written is the row's fault.
   EXPECT_EQ(bad.status.code, 1);
   EXPECT_NE(bad.err.find(
