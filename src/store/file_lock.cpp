@@ -140,7 +140,8 @@ bool break_lock(const std::string& name, const std::string& seen) {
   if (note_at(aside) != seen) {
     [[maybe_unused]] const int back = ::link(aside.c_str(), name.c_str());
   }
-  ::unlink(aside.c_str());
+  // A directory in the lock file's place goes too, when it holds nothing.
+  if (::unlink(aside.c_str()) != 0 && (errno == EISDIR || errno == EPERM)) ::rmdir(aside.c_str());
   return true;
 }
 
