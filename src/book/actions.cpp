@@ -200,8 +200,11 @@ int import_entries(const std::string& file, bool replace, const Streams& io,
            << " bytes at most); nothing imported; " << kAddressFile << " is unchanged\n";
     return 1;
   }
+  // A file ends; a pipe may not (yes | tagsmith import -): its reading
+  // stops once the rows are past the room.
+  const bool ends = text.size().has_value();
   const CheckedRows rows = check_rows(
-      [&text](char* out, std::size_t n) { return text.read(out, n); }, input.settings, room);
+      [&text](char* out, std::size_t n) { return text.read(out, n); }, input.settings, room, ends);
   if (text.problem()) {
     io.err << "tagsmith: " << *text.problem() << "; nothing imported; " << kAddressFile
            << " is unchanged\n";

@@ -6,11 +6,12 @@
 
 namespace tagsmith {
 
-int run_menu_program(AddressBook& book, const LabelPrinter& printer) {
+int run_menu_program(AddressBook& book, const LabelPrinter& printer,
+                     const std::string& setup_program) {
   AddressRecord header{};
   int answer = 'n';
 
-  const int color = read_colour_setting();
+  const int color = read_colour_setting(setup_program);
   conio::textbackground(color == 'C' ? 1 : 0);
   conio::textcolor(15);
   conio::clrscr();

@@ -14,6 +14,7 @@
 #include "print/print_settings.hpp"
 #include "screens/password_screen.hpp"
 #include "shell/program_exit.hpp"
+#include "shell/setup_program.hpp"
 #include "shell/shell.hpp"
 #include "store/datafiles.hpp"
 #include "text/plural.hpp"
@@ -76,7 +77,7 @@ int run_program(const char* name, const GlyphSet& glyphs) {
 
     bool hung_up = false;
     try {
-      status = run_menu_program(book, LabelPrinter{*printer, glyphs});
+      status = run_menu_program(book, LabelPrinter{*printer, glyphs}, setup_program_name());
     } catch (const ProgramExit& exit) {
       status = exit.status;
       if (exit.keep_screen_text) terminal->keep_text_on_exit(console.screen);

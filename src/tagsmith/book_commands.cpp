@@ -128,8 +128,16 @@ void add_book_commands(CLI::App& app) {
   del->add_option("--if-line1", options->if_line1,
                   "Only if the entry's first line is this text; once for each N, in order")
       ->allow_extra_args(false);
-  del->callback(
-      [options] { finish(book::delete_numbers(options->numbers, streams(), options->if_line1)); });
+  del->callback([options] {
+    // As many first lines as numbers is a matter of the command line.
+    const std::size_t numbers = options->numbers.size(), lines = options->if_line1.size();
+    if (lines != 0 && lines != numbers) {
+      throw Misuse("give --if-line1 once for each entry number, in the same order (" +
+                   std::to_string(numbers) + " numbers, " + std::to_string(lines) +
+                   " first lines); nothing was deleted (tagsmith delete --help lists its options)");
+    }
+    finish(book::delete_numbers(options->numbers, streams(), options->if_line1));
+  });
 
   auto* print = app.add_subcommand("print", "Prints the labels of addresses, one job per label");
   print->add_option("N", options->print.numbers, "Entry numbers")->check(whole_number());

@@ -13,6 +13,7 @@
 #include "store/datafiles.hpp"
 #include "store/replace_file.hpp"
 #include "tagsmith/commands.hpp"
+#include "tagsmith/usage.hpp"
 
 namespace tagsmith::cli {
 namespace {
@@ -90,11 +91,16 @@ std::optional<Format> format_of_file(std::string_view path) {
   return format_named(path.substr(dot + 1));
 }
 
-Format choose_format(const std::string& format_option, const std::string& output) {
+Format choose_format(const std::string& format_option, const std::string& output,
+                     const std::string& command) {
   if (!format_option.empty()) {
     if (const auto f = format_named(format_option)) return *f;
-    throw Misuse("unknown format " + format_option +
-                 " (pdf, png, svg, text, escp, zpl, epl or tspl)");
+    std::string why =
+        "unknown format " + format_option + " (pdf, png, svg, text, escp, zpl, epl or tspl)";
+    const std::string near =
+        nearest_name(format_option, {"pdf", "png", "svg", "text", "escp", "zpl", "epl", "tspl"});
+    if (!near.empty()) why += "; did you mean " + near + "?";
+    throw Misuse(why + " (tagsmith " + command + " --help lists its options)");
   }
   if (is_stream(output)) return Format::text;
   if (const auto f = format_of_file(output)) return *f;

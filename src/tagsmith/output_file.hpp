@@ -19,7 +19,9 @@ std::optional<Format> format_named(std::string_view name);
 std::optional<Format> format_of_file(std::string_view path);
 // The format from -f, else from -o's extension, else text. Throws Failure
 // when -o's extension says nothing.
-Format choose_format(const std::string& format_option, const std::string& output);
+// `command` names the subcommand whose --help a wrong format is sent to.
+Format choose_format(const std::string& format_option, const std::string& output,
+                     const std::string& command);
 
 // All of a file, or of standard input when path is empty or "-".
 std::string read_input(const std::string& path);

@@ -165,7 +165,7 @@ struct RenderArgs {
 // The stream is read in pieces, so that its length alone never fills
 // memory: only what it prints is kept, within the interpreter's bounds.
 void run_render(const RenderArgs& args) {
-  const Format format = choose_format(args.picture.format, args.picture.output);
+  const Format format = choose_format(args.picture.format, args.picture.output, "render");
   if ((args.input.empty() || args.input == "-") && ::isatty(STDIN_FILENO)) {
     // Otherwise a render typed on its own just waits, saying nothing.
     std::cerr << "tagsmith: reading the printer stream from the terminal; end it with Ctrl-D "
@@ -228,7 +228,7 @@ std::string label_bytes(int entry, bool single) {
 }
 
 void run_preview(const PreviewArgs& args) {
-  const Format format = choose_format(args.picture.format, args.picture.output);
+  const Format format = choose_format(args.picture.format, args.picture.output, "preview");
   const std::string one = label_bytes(args.entry, args.single);
   // Every copy is drawn, as it would be printed: a page each.
   std::string stream;

@@ -86,10 +86,13 @@ stock::Stock placed_stock(const stock::Catalog& all, const SheetOptions& options
   return *placed;
 }
 
-// A sheet is a picture: PDF, PNG or SVG, from -f or the file's name.
-Format picture_format(const std::string& format, const std::string& output) {
+// A sheet is a picture: PDF, PNG or SVG, from -f or the file's name;
+// `command` is the one whose --help a wrong format is sent to.
+Format picture_format(const std::string& format, const std::string& output,
+                      const std::string& command) {
   Format f = Format::pdf;
-  if (!format.empty() || (!output.empty() && output != "-")) f = choose_format(format, output);
+  if (!format.empty() || (!output.empty() && output != "-"))
+    f = choose_format(format, output, command);
   if (f != Format::pdf && f != Format::png && f != Format::svg && !is_printer_language(f)) {
     refuse(
         "sheets of labels are pictures: write them as pdf, png or svg, or for a label "
@@ -228,6 +231,10 @@ Run checked_run(const std::vector<int>& entries, int copies, const SheetOptions&
       std::cerr << "tagsmith: " << where << problem << '\n';
     std::cerr << "tagsmith: nothing was printed or written\n";
     throw Failure::told(1);
+  }
+  // The address layout draws no FROM block: a missing header.dta is no news.
+  if (options.layout == "address") {
+    if (const auto no_header = book::missing_header()) std::erase(warnings, *no_header);
   }
   for (const std::string& warning : warnings) std::cerr << "tagsmith: warning: " << warning << '\n';
   if (run.csv) {
@@ -704,7 +711,7 @@ void run_stock(const StockArgs& args) {
   }
   if (!args.search.empty()) refuse("--search and --test go one at a time");
   const stock::Stock& stock = find_stock(all, args.test);
-  const Format format = picture_format(args.format, args.output);
+  const Format format = picture_format(args.format, args.output, "stock");
   const std::string bytes = picture_of(format, stock.page, 1, args.dpi, [&stock](cairo_t* cr, int) {
     sheets::draw_alignment(cr, stock);
   });
@@ -742,10 +749,27 @@ std::shared_ptr<SheetOptions> add_sheet_options(CLI::App* command, bool with_cop
                      "(a roll's label on a printer that holds only that)")
         ->check(CLI::IsMember({"letter", "a4"}));
   }
-  command->add_option("--layout", options->layout,
-                      "framed (the printer's label), address (the address alone, large), shipping "
-                      "(sender small, recipient large, a barcode), return (the FROM header in "
-                      "every cell), or a design kept as [design.NAME] in the stock file");
+  // The four layouts, or a design of the stock file (--stock-file, defined
+  // above, is read before this is checked).
+  const CLI::Validator layouts(
+      [options](std::string& name) -> std::string {
+        if (layouts::kind_named(name)) return {};
+        const std::string file =
+            options->stock_file.empty() ? stock::default_stock_file() : options->stock_file;
+        std::string all = "framed,address,shipping,return";
+        for (const std::string& design : designs::design_names(file)) {
+          if (design == name) return {};
+          all += "," + design;
+        }
+        return name + " not in {" + all + "}";
+      },
+      "{framed,address,shipping,return}");
+  command
+      ->add_option("--layout", options->layout,
+                   "framed (the printer's label), address (the address alone, large), shipping "
+                   "(sender small, recipient large, a barcode), return (the FROM header in "
+                   "every cell), or a design kept as [design.NAME] in the stock file")
+      ->check(layouts);
   command->add_option("--barcode", options->barcode,
                       "Each label's barcode from this template of the --csv file's columns, as "
                       "'{Name}' (or a column's name alone)");
@@ -800,7 +824,7 @@ int preview_sheets(const std::vector<int>& entries, bool single, const SheetOpti
     }
     refuse("a preview of --csv needs --stock NAME (tagsmith stock lists the stock)");
   }
-  const Format format = picture_format(picture.format, picture.output);
+  const Format format = picture_format(picture.format, picture.output, "preview");
   const double dpi =
       is_printer_language(format) ? head_dpi(picture.dpi, picture.dpi_given) : picture.dpi;
   if (is_printer_language(format) && !options.dry_run) {

@@ -20,6 +20,7 @@
 #include "e2e/harness/pty_session.hpp"
 #include "e2e/harness/screens.hpp"
 #include "support/book_labels.hpp"
+#include "support/folder_files.hpp"
 
 namespace {
 
@@ -205,11 +206,7 @@ TEST_F(BookE2E, UsageErrorsAndRefusalsGiveTheirStatus) {
 const Lines kClerkFirst = {"MARY JONES", "9 ELM ST", "LAKEVIEW", "", "USA"};
 const Lines kClerkSecond = {"PAT KELLY", "3 BAY RD", "", "", ""};
 
-std::string on_disk(const Lines& lines) {
-  std::string bytes;
-  for (const auto& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
+using testing_support::on_disk;
 
 // A clerk adds two addresses in tagsmt32; between them tagsmith imports
 // two more. Nothing is lost, and each program's records follow those it

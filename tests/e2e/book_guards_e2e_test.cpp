@@ -8,6 +8,7 @@
 
 #include "e2e/harness/address_file.hpp"
 #include "e2e/harness/command.hpp"
+#include "e2e/harness/companion.hpp"
 #include "e2e/harness/pty_session.hpp"
 
 namespace {
@@ -26,12 +27,26 @@ std::string people(int first, int last, int skip = 0) {
   return bytes;
 }
 
-CommandResult tagsmith(const TempDir& dir, const std::vector<std::string>& args) {
+using testing_support::tagsmith;
+
+// An import from a pipe that never ends (yes) stops reading once it is past
+// the room of the address list, and says so; nothing is imported.
+TEST(BookGuards, ImportOfAnEndlessStreamStopsPastTheRoom) {
+  TempDir dir;
+  dir.write("add.dta", people(1, 5, 0));
   Command c;
-  c.program = TAGSMITH_PATH;
-  c.args = args;
+  c.program = "/bin/sh";
+  c.args = {"-c", std::string("{ echo line1,line2,line3,line4,line5; yes A,B,C,D,E; } | ") +
+                      TAGSMITH_PATH + " import -"};
   c.cwd = dir.path();
-  return run_command(c);
+  const CommandResult r = run_command(c, std::chrono::seconds(10));
+  ASSERT_TRUE(r.status.exited) << "still reading: " << r.err;
+  EXPECT_EQ(r.status.code, 1) << r.err;
+  EXPECT_NE(r.err.find("row 37: past the room for 35 more addresses (40 at most); nothing can be "
+                       "imported, so the input was read no further"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(dir.read("add.dta"), people(1, 5, 0));
 }
 
 // The script listed Person3 at 3; the clerk deleted Person3 before the

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "e2e/harness/command.hpp"
+#include "e2e/harness/companion.hpp"
 #include "e2e/harness/pdf_text.hpp"
 #include "support/example_label.hpp"
 #include "support/temp_dir.hpp"
@@ -24,16 +25,31 @@ constexpr const char* kInstalled = "/usr/share/libglabels-3.0/templates";
 testing_support::CommandResult tagsmith(const TempDir& dir, const std::string& templates,
                                         std::vector<std::string> args,
                                         std::vector<std::string> limits = {}) {
-  args.insert(args.begin(), {"TAGSMITH_TEMPLATES=" + templates, TAGSMITH_PATH});
+  testing_support::CompanionRun run{.env = {"TAGSMITH_TEMPLATES=" + templates}};
   if (!limits.empty()) {
-    limits.push_back("/usr/bin/env");
-    args.insert(args.begin(), limits.begin(), limits.end());
+    run.through = {"/usr/bin/prlimit"};
+    run.through.insert(run.through.end(), limits.begin(), limits.end());
   }
-  testing_support::Command command;
-  command.program = limits.empty() ? "/usr/bin/env" : "/usr/bin/prlimit";
-  command.args = std::move(args);
-  command.cwd = dir.path();
-  return testing_support::run_command(command);
+  return testing_support::tagsmith(dir, std::move(args), run);
+}
+
+// The text with its lines joined: the listing wraps at 80 columns.
+std::string flat(std::string text) {
+  for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at)) {
+    const bool paragraph = at + 1 < text.size() && text[at + 1] == '\n';
+    text.replace(at, 1, paragraph ? "\n" : " ");
+    at += paragraph ? 2 : 1;
+  }
+  return text;
+}
+
+// No line of the listing is wider than a terminal.
+void fits_80_columns(const std::string& text) {
+  std::size_t start = 0;
+  for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+    EXPECT_LE(end - start, 80u) << text.substr(start, end - start);
+    start = end + 1;
+  }
 }
 
 class CatalogueE2E : public ::testing::Test {
@@ -50,8 +66,8 @@ TEST_F(CatalogueE2E, TheListingTellsWhatTheDatabaseHolds) {
   const auto r = tagsmith(dir, kInstalled, {"stock"});
   ASSERT_EQ(r.status.code, 0) << r.err;
   EXPECT_NE(r.out.find("letter-2x5"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find(std::string("The label-template database in ") + kInstalled +
-                       " describes 1756 products"),
+  EXPECT_NE(flat(r.out).find(std::string("The label-template database in ") + kInstalled +
+                             " describes 1756 products"),
             std::string::npos)
       << r.out;
 }
@@ -90,10 +106,21 @@ TEST_F(CatalogueE2E, WithoutTheDatabaseTheStockIsTodaysAndTheListingSaysWhereItW
   ASSERT_EQ(listed.status.code, 0) << listed.err;
   EXPECT_EQ(listed.out.substr(0, listed.out.find("\n\n")).size(),
             tagsmith(dir, kInstalled, {"stock"}).out.find("\n\n"));
-  EXPECT_NE(listed.out.find("No label-template database in " + empty +
-                            ": with Debian's glabels-data package installed"),
+  EXPECT_NE(flat(listed.out)
+                .find("No label-template database in " + empty +
+                      ". With Debian's glabels-data package installed"),
             std::string::npos)
       << listed.out;
+  fits_80_columns(listed.out);
+  fits_80_columns(tagsmith(dir, kInstalled, {"stock"}).out);
+  // With TAGSMITH_TEMPLATES empty, no "in no folder".
+  const auto none = tagsmith(dir, "", {"stock"});
+  ASSERT_EQ(none.status.code, 0) << none.err;
+  EXPECT_NE(flat(none.out).find("No label-template database: TAGSMITH_TEMPLATES names no folder. "
+                                "With Debian's glabels-data package installed"),
+            std::string::npos)
+      << none.out;
+  fits_80_columns(none.out);
   const auto missing = tagsmith(dir, empty, {"preview", "1", "--stock", "Avery 5160"});
   EXPECT_EQ(missing.status.code, 2);
   EXPECT_NE(missing.err.find("there is no stock named Avery 5160"), std::string::npos)

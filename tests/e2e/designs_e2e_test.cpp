@@ -254,7 +254,7 @@ TEST_F(DesignsE2E, EveryRefusalNamesTheFileLineAndKeyAndNothingIsWritten) {
        "",
        {"--layout", "parcel"},
        2,
-       "stock.toml has no design [design.parcel]"},
+       "--layout: give framed, address, shipping, return or ship (not parcel)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -270,7 +270,7 @@ TEST_F(DesignsE2E, EveryRefusalNamesTheFileLineAndKeyAndNothingIsWritten) {
   }
 }
 
-TEST_F(DesignsE2E, TheStockListingNamesTheFilesDesignsAndAWrongNameListsThem) {
+TEST_F(DesignsE2E, TheStockListingNamesTheFilesDesignsAndAWrongLayoutListsThem) {
   dir.write("stock.toml", std::string(kShipping) + "\n[design.tag]\nunits = \"mm\"\n");
   const auto listed = tagsmith(dir, {"stock", "--stock-file", "stock.toml"});
   ASSERT_EQ(listed.status.code, 0) << listed.err;
@@ -281,9 +281,8 @@ TEST_F(DesignsE2E, TheStockListingNamesTheFilesDesignsAndAWrongNameListsThem) {
   args[args.size() - 3] = "shipping-label";
   const auto wrong = tagsmith(dir, args);
   EXPECT_EQ(wrong.status.code, 2);
-  EXPECT_NE(wrong.err.find("stock.toml has no design [design.shipping-label]; --layout takes "
-                           "framed, address, shipping, return or a design of the stock file "
-                           "(ship, tag)"),
+  EXPECT_NE(wrong.err.find("--layout: give framed, address, shipping, return, ship or tag (not "
+                           "shipping-label)"),
             std::string::npos)
       << wrong.err;
 }

@@ -10,7 +10,9 @@
 
 #include "e2e/harness/address_file.hpp"
 #include "e2e/harness/command.hpp"
+#include "e2e/harness/companion.hpp"
 #include "e2e/harness/pty_session.hpp"
+#include "support/folder_files.hpp"
 
 namespace {
 
@@ -28,18 +30,10 @@ std::string address_book() {
 }
 
 void write_files(const TempDir& dir) {
-  dir.write("tagsmt.cfg", "C\n");
-  dir.write("header.dta", "FROM\n\n\n\n\n");
-  dir.write("add.dta", address_book());
+  testing_support::write_files(dir, "FROM\n\n\n\n\n", address_book());
 }
 
-CommandResult tagsmith(const TempDir& dir, const std::vector<std::string>& args) {
-  Command c;
-  c.program = TAGSMITH_PATH;
-  c.args = args;
-  c.cwd = dir.path();
-  return run_command(c);
-}
+using testing_support::tagsmith;
 
 // A command line with one number in it, "@" where the number goes, and the
 // name the refusal must give.

@@ -11,6 +11,7 @@
 
 #include "e2e/harness/address_file.hpp"
 #include "e2e/harness/command.hpp"
+#include "e2e/harness/companion.hpp"
 #include "e2e/harness/pty_session.hpp"
 #include "e2e/harness/screens.hpp"
 
@@ -23,11 +24,7 @@ using testing_support::TempDir;
 const testing_support::Lines kJohn = {"JOHN SMITH", "3 OLD ST", "RIVERTON", "", ""};
 
 ::testing::AssertionResult companion(const TempDir& dir, const std::vector<std::string>& args) {
-  testing_support::Command c;
-  c.program = TAGSMITH_PATH;
-  c.args = args;
-  c.cwd = dir.path();
-  const testing_support::CommandResult r = testing_support::run_command(c);
+  const testing_support::CommandResult r = testing_support::tagsmith(dir, args);
   if (r.status.code == 0) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "tagsmith " << args.front() << ": " << r.err;
 }

@@ -7,6 +7,7 @@
 
 #include "book/cp437_text.hpp"
 #include "book/csv.hpp"
+#include "support/case_names.hpp"
 
 namespace {
 
@@ -60,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 return s;
                               }(),
                               std::string(39, '\x82')},
-                      ToBytes{"", ""}));
+                      ToBytes{"", ""}),
+    [](const auto& info) { return testing_support::case_name(info.param.utf8); });
 
 struct Refused {
   std::string utf8;
@@ -89,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"\xC0\xAF", "not valid UTF-8"},          // overlong '/'
                       Refused{"\xED\xA0\x80", "not valid UTF-8"},      // a surrogate
                       Refused{"\xF4\x90\x80\x80", "not valid UTF-8"},  // past U+10FFFF
-                      Refused{"\xFF", "not valid UTF-8"}));
+                      Refused{"\xFF", "not valid UTF-8"}),
+    [](const auto& info) { return testing_support::case_name(info.param.utf8); });
 
 TEST(LineFromCp437, EveryStorableByteComesBackThroughUtf8) {
   for (unsigned b = 0x20; b <= 0xFF; ++b) {
@@ -154,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
               {{"a", "b"}}},
         Parse{"\"a\r\nb\",c\r\n", {{"a\r\nb", "c"}}}, Parse{"a,\r\n,\r\n", {{"a", ""}, {"", ""}}},
         Parse{"\"\",\"\"\"\"\n", {{"", "\""}}}, Parse{"\r\n", {{""}}},
-        Parse{" a , b \n", {{" a ", " b "}}}, Parse{"x\ry,z\n", {{"x\ry", "z"}}}, Parse{"", {}}));
+        Parse{" a , b \n", {{" a ", " b "}}}, Parse{"x\ry,z\n", {{"x\ry", "z"}}}, Parse{"", {}}),
+    [](const auto& info) { return testing_support::case_name(info.param.text); });
 
 struct Broken {
   std::string text;
@@ -178,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Broken{"a,b\r\nc,\"open\r\n", 2, 2, "a quoted field is not closed"},
                       Broken{"a,b\r\nc,d\r\ne,\"f\"g\r\n", 3, 2,
                              "text follows the closing quote of a field"},
-                      Broken{"a,b\"c\r\n", 1, 2, "a quote inside a field that is not quoted"}));
+                      Broken{"a,b\"c\r\n", 1, 2, "a quote inside a field that is not quoted"}),
+    [](const auto& info) { return testing_support::case_name(info.param.text); });
 
 TEST(CsvWrite, QuotesWhereNeededAndReadsBackTheSame) {
   const CsvRow row = {"plain", "a,b", "say \"hi\"", " lead", "trail ", "", "two\r\nlines"};

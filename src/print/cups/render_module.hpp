@@ -2,7 +2,7 @@
 // The PDF module (its entry point in label_pdf_module.h, built from
 // render/), opened the first time a label goes to a printer that takes
 // PDF. It is installed in tagsmith/ under the library folder
-// (lib/tagsmith/ beside bin/), or found next to the programs in the build
+// (lib/tagsmith/modules/ beside bin/), or found next to the programs in the build
 // tree.
 #include <string>
 #include <string_view>
