@@ -136,7 +136,7 @@ int export_entries(const std::optional<std::string>& file, const Streams& io,
   bool too_large = false;
   // Every record of the file, also past the 40 the label programs use:
   // an export drops nothing.
-  const std::size_t count = each_address([&](const AddressRecord& record) {
+  const Result<std::size_t> read = each_address([&](const AddressRecord& record) {
     const std::size_t n = ++exported;
     CsvRow row;
     for (int k = 1; k <= 5; ++k) {
@@ -158,6 +158,12 @@ int export_entries(const std::optional<std::string>& file, const Streams& io,
     too_large = csv.size() > kLargestExport;
     return !too_large;
   });
+  if (!read) {
+    io.err << "tagsmith: " << kAddressFile << " was not read: " << read.error().message
+           << "; nothing was exported\n";
+    return 1;
+  }
+  const std::size_t count = *read;
   if (too_large) {
     io.err << "tagsmith: nothing exported: " << kAddressFile << " holds more than "
            << kLargestExport / kMegabyte << " MB of addresses (" << count

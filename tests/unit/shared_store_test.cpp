@@ -328,7 +328,7 @@ TEST(SharedSave, TemporaryFilesOfKilledSavesAreRemovedOthersKept) {
   tagsmith::Maker dead = tagsmith::this_process();
   dead.pid = gone_pid();
   tagsmith::Maker elsewhere = dead;
-  elsewhere.host = "another_machine";
+  elsewhere.machine = "0123456789abcdef";
   const std::string ours = ".add.dta.tagsmith-" + tagsmith::maker_text(dead) + "-" + digits;
   const std::vector<std::string> not_ours = {
       ".add.dta.tagsmith-" + digits,  // says not who made it
