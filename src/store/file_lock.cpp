@@ -105,8 +105,8 @@ LockNote parse_note(const std::string& text) {
   return note;
 }
 
-std::string note_text(const std::string& token) {
-  return maker_text(this_process()) + " " + host_name() + " " + token + "\n";
+std::string note_text(const std::string& path, const std::string& token) {
+  return maker_text(this_process(directory_of(path))) + " " + host_name() + " " + token + "\n";
 }
 
 std::string read_note(int fd) { return read_all(fd, 512).value_or(std::string()); }
@@ -383,7 +383,9 @@ class NoteRefresher {
     std::unique_lock<std::mutex> guard(mutex_);
     while (!wake_.wait_for(guard, std::chrono::seconds(kRefreshSeconds), [this] { return stop_; })) {
       // Read through the name: the file open here is ours whoever now has the name.
-      if (parse_note(note_at(name_)).token != token_) {
+      const std::string seen = note_at(name_);
+      if (seen.empty()) continue;  // our note never written (a full disk), or gone: the save asks
+      if (parse_note(seen).token != token_) {
         lost_ = true;
         return;
       }
@@ -454,7 +456,7 @@ Result<FileLock> FileLock::take(const std::string& path, bool create, LockWait& 
     if (!wait_more()) return failure(busy_text(path, name, look_at(name, -1)));
   }
   lock.token_ = random_name_part();
-  const std::string note = note_text(lock.token_);
+  const std::string note = note_text(path, lock.token_);
   // A lock file that cannot be judged, and since when it has not changed.
   std::optional<Sighting> unjudged;
   std::chrono::steady_clock::time_point unjudged_since;
@@ -491,11 +493,15 @@ Result<FileLock> FileLock::take(const std::string& path, bool create, LockWait& 
 bool FileLock::still_held() const {
   if (held_fd_ < 0) return true;  // none was made: a read where it may not write
   if (refresher_ && refresher_->lost()) return false;
+  // The token tells, read through the name: inode numbers are not kept
+  // across names on every network filesystem (sshfs). A note a full disk
+  // kept us from writing leaves the file itself to tell.
+  const std::string note = note_at(held_name_);
+  if (!note.empty()) return parse_note(note).token == token_;
   struct stat held {};
   struct stat named {};
   return ::fstat(held_fd_, &held) == 0 && ::lstat(held_name_.c_str(), &named) == 0 &&
-         held.st_ino == named.st_ino && held.st_dev == named.st_dev &&
-         parse_note(note_at(held_name_)).token == token_;
+         held.st_ino == named.st_ino && held.st_dev == named.st_dev && held.st_size == 0;
 }
 
 void FileLock::release() {

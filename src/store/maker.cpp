@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <string_view>
 
 namespace tagsmith {
 namespace {
@@ -83,6 +84,16 @@ bool lock_free(int fd) {
   return lock.l_type == F_UNLCK;
 }
 
+constexpr std::string_view kLocal = "+local";
+
+bool local_folder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool local = local_filesystem(fd);
+  ::close(fd);
+  return local;
+}
+
 }  // namespace
 
 const std::string& this_machine() {
@@ -90,11 +101,19 @@ const std::string& this_machine() {
   return machine;
 }
 
-Maker this_process() { return {this_machine(), pid_namespace(), static_cast<long>(::getpid())}; }
+Maker this_process() {
+  return {this_machine(), false, pid_namespace(), static_cast<long>(::getpid())};
+}
+
+Maker this_process(const std::string& folder) {
+  Maker maker = this_process();
+  maker.local_locks = local_folder(folder);
+  return maker;
+}
 
 std::string maker_text(const Maker& maker) {
-  return maker.machine + "-" + std::to_string(maker.pid_namespace) + "-" +
-         std::to_string(maker.pid);
+  return maker.machine + (maker.local_locks ? std::string(kLocal) : std::string()) + "-" +
+         std::to_string(maker.pid_namespace) + "-" + std::to_string(maker.pid);
 }
 
 std::optional<Maker> parse_maker(const std::string& text) {
@@ -104,6 +123,11 @@ std::optional<Maker> parse_maker(const std::string& text) {
   if (middle == std::string::npos || middle == 0) return std::nullopt;
   Maker maker;
   maker.machine = text.substr(0, middle);
+  if (maker.machine.size() > kLocal.size() &&
+      maker.machine.compare(maker.machine.size() - kLocal.size(), kLocal.size(), kLocal) == 0) {
+    maker.machine.resize(maker.machine.size() - kLocal.size());
+    maker.local_locks = true;
+  }
   const char* ns_begin = text.data() + middle + 1;
   const char* ns_end = text.data() + last;
   const auto ns = std::from_chars(ns_begin, ns_end, maker.pid_namespace);
@@ -118,17 +142,16 @@ std::optional<Maker> parse_maker(const std::string& text) {
 bool maker_gone(const Maker& maker, int fd) {
   const Maker us = this_process();
   if (us.machine.empty() || maker.machine != us.machine || fd < 0) return false;
+  // The maker's lock on the file lives exactly as long as the maker, and
+  // both see it here.
+  if (maker.local_locks && local_filesystem(fd)) return lock_free(fd);
   // Namespace numbers are reused, so only a process id seen from the
   // same namespace, not ours, can be looked up.
   if (maker.pid_namespace != us.pid_namespace || maker.pid_namespace == 0 || maker.pid == us.pid) {
     return false;
   }
-  const bool dead =
-      ::kill(static_cast<pid_t>(maker.pid), 0) != 0 ? errno == ESRCH : zombie(maker.pid);
-  if (!dead) return false;
-  // A process id can be taken again; where every holder's lock is seen,
-  // the maker's lock, which lives exactly as long as it, says so too.
-  return !local_filesystem(fd) || lock_free(fd);
+  if (::kill(static_cast<pid_t>(maker.pid), 0) != 0) return errno == ESRCH;
+  return zombie(maker.pid);
 }
 
 void mark_alive(int fd) {

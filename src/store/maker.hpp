@@ -12,25 +12,31 @@ namespace tagsmith {
 
 struct Maker {
   std::string machine;  // hex digits of /etc/machine-id and of the boot id; "" unknown
+  // Its file is on a local filesystem where it made it: the lock it holds
+  // on it is seen by every program of the machine that opens the file there.
+  bool local_locks = false;
   std::uint64_t pid_namespace = 0;
   long pid = 0;
 };
 
 Maker this_process();
+// This process as the maker of a file in `folder`.
+Maker this_process(const std::string& folder);
 
 // This machine and boot, as Maker::machine writes it ("" when unknown).
 const std::string& this_machine();
 
-// "machine-namespace-pid", and back.
+// "machine-namespace-pid" ("machine+local-..." for local_locks), and back.
 std::string maker_text(const Maker& maker);
 std::optional<Maker> parse_maker(const std::string& text);
 
 // True only when the maker of the file open on `fd` is gone: it ran on this
-// very machine and boot, in our PID namespace, and no process has its id
-// now; where the filesystem is a local one, the lock it held on the file
-// while it lived must be free as well. An OFD lock taken through another
-// mount (FUSE, SMB, NFS) is not seen from here, so there its state proves
-// nothing. A maker of another machine is never provably gone.
+// very machine and boot, and either both it and we see the file on a local
+// filesystem, where the lock it held on the file while it lived is free
+// now, or it ran in our PID namespace and no process has its id. An OFD
+// lock taken through another mount (FUSE, SMB, NFS) is not seen from the
+// local path, so there its state proves nothing. A maker of another
+// machine is never provably gone.
 bool maker_gone(const Maker& maker, int fd);
 
 // Holds a lock on `fd` for the maker's lifetime, for the test above.

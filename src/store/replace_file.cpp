@@ -258,7 +258,8 @@ std::string in_place_copy_name(const std::string& target) {
 }
 
 std::string temporary_name(const std::string& target) {
-  return temporary_prefix(target) + maker_text(this_process()) + "-" + random_name_part();
+  return temporary_prefix(target) + maker_text(this_process(directory_of(target))) + "-" +
+         random_name_part();
 }
 
 Result<std::string> link_end(const std::string& name) {

@@ -59,8 +59,21 @@ struct BookOptions {
   std::string text;
   std::vector<int> numbers;
   std::vector<std::string> if_line1;
+  std::vector<std::string> if_entry;
   book::PrintRequest print;
 };
+
+// The 8 hex digits tagsmith list shows after each entry.
+CLI::Validator guard_check() {
+  return CLI::Validator(
+      [](const std::string& text) {
+        return book::is_guard(text) ? std::string()
+                                    : "--if-entry takes the 8 hex digits that tagsmith list "
+                                      "shows for the entry, not " +
+                                          text;
+      },
+      "GUARD");
+}
 
 }  // namespace
 
@@ -114,9 +127,13 @@ void add_book_commands(CLI::App& app) {
   edit->add_option("--if-line1", options->if_line1,
                    "Only if the entry's first line is this text (as the address list shows it)")
       ->expected(1);
+  edit->add_option("--if-entry", options->if_entry,
+                   "Only if the entry is still the one of this guard (as tagsmith list shows it)")
+      ->expected(1)
+      ->check(guard_check());
   edit->callback([options] {
     finish(book::edit_line(options->entry, options->line, options->text, streams(),
-                           options->if_line1));
+                           options->if_line1, options->if_entry));
   });
 
   auto* del = app.add_subcommand("delete", "Deletes addresses; the later ones move up");
@@ -124,8 +141,15 @@ void add_book_commands(CLI::App& app) {
   del->add_option("--if-line1", options->if_line1,
                   "Only if the entry's first line is this text; once for each N, in order")
       ->allow_extra_args(false);
-  del->callback(
-      [options] { finish(book::delete_numbers(options->numbers, streams(), options->if_line1)); });
+  del->add_option("--if-entry", options->if_entry,
+                  "Only if the entry is still the one of this guard (as tagsmith list shows it); "
+                  "once for each N, in order")
+      ->allow_extra_args(false)
+      ->check(guard_check());
+  del->callback([options] {
+    finish(book::delete_numbers(options->numbers, streams(), options->if_line1,
+                                options->if_entry));
+  });
 
   auto* print = app.add_subcommand("print", "Prints the labels of addresses, one job per label");
   print->add_option("N", options->print.numbers, "Entry numbers")->check(whole_number());

@@ -69,7 +69,7 @@ TEST(LockFile, MadeForTheSaveNamingThisMachineAndRemovedAfter) {
     auto lock = tagsmith::FileLock::take("add.dta");
     ASSERT_TRUE(lock) << lock.error().message;
     const std::string note = read_file(kLockFile);
-    EXPECT_EQ(note.rfind(tagsmith::maker_text(tagsmith::this_process()) + " " +
+    EXPECT_EQ(note.rfind(tagsmith::maker_text(tagsmith::this_process(".")) + " " +
                              tagsmith::host_name() + " ",
                          0),
               0u)
