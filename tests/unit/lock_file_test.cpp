@@ -198,7 +198,9 @@ TEST_P(UnjudgedLock, IsBrokenWhenItDoesNotChangeThroughTheWait) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(saves());
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
-  EXPECT_GE(ScopedFakeClock::slept(), std::chrono::seconds(tagsmith::kUnchangedLockSeconds));
+  // The fake clock runs on with the real one too, which the sleeps add to.
+  EXPECT_GE(ScopedFakeClock::slept(),
+            std::chrono::seconds(tagsmith::kUnchangedLockSeconds) - std::chrono::milliseconds(500));
   EXPECT_LT(ScopedFakeClock::slept(), std::chrono::seconds(tagsmith::kLockWaitSeconds));
   struct stat st {};
   EXPECT_NE(::lstat(kLockFile, &st), 0) << "the planted one is gone";
