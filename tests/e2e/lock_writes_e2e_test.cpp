@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "e2e/harness/address_file.hpp"
@@ -190,6 +191,45 @@ TEST(LockWrites, AStartThatWaitsForALockSaysSo) {
   ASSERT_TRUE(testing_support::at_menu(s, std::chrono::seconds(10)));
   EXPECT_TRUE(testing_support::menu_whole(s));
   EXPECT_TRUE(testing_support::quits_cleanly(s));
+}
+
+// A save of another machine that does not end (its lock file fresh): a
+// command waits once, 10 seconds, whatever it does under the lock (an
+// import reads and saves), then names the lock file, its holder and how to
+// remove it; a read does not go on without the lock.
+TEST(LockWrites, AStuckLockIsOneWaitNamedAndNotReadPast) {
+  TempDir dir;
+  const std::string book = testing_support::record_bytes(testing_support::named_record("ANN"));
+  dir.write("add.dta", book);
+  dir.write("b.csv", "line1,line2,line3,line4,line5\nBOB,,,,\n");
+  dir.write(".add.dta.lock", "");
+  dir.write(".add.dta.lockfile",
+            "a1b2c3d4e5f60718293a4b5c6d7e8f90a1b2c3d4e5f60718293a4b5c6d7e8f90-4026531836-77 "
+            "elsewhere 0123456789abcdef0123456789abcdef\n");
+  const std::regex told(
+      "tagsmith: add.dta was not read: lock: another program keeps add.dta locked: "
+      "\\.add\\.dta\\.lockfile names elsewhere, process 77, written 1[0-2] s ago; if no program "
+      "there is saving add\\.dta, remove \\.add\\.dta\\.lockfile\n");
+  CommandResult list, import;
+  std::chrono::steady_clock::duration list_took{}, import_took{};
+  const auto start = std::chrono::steady_clock::now();
+  std::thread lister([&] {
+    list = run(dir, {TAGSMITH_PATH, "list"});
+    list_took = std::chrono::steady_clock::now() - start;
+  });
+  import = run(dir, {TAGSMITH_PATH, "import", dir.file("b.csv")});
+  import_took = std::chrono::steady_clock::now() - start;
+  lister.join();
+  for (const auto& [what, r, took] : {std::tuple{"list", &list, list_took},
+                                      std::tuple{"import", &import, import_took}}) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(r->status.code, 1);
+    EXPECT_EQ(r->out, "") << "nothing read without the lock";
+    EXPECT_TRUE(std::regex_match(r->err, told)) << r->err;
+    EXPECT_GE(took, std::chrono::milliseconds(9900));
+    EXPECT_LT(took, std::chrono::seconds(13)) << "one wait, not one for the read and one for the save";
+  }
+  EXPECT_EQ(dir.read("add.dta"), book);
 }
 
 // Without a wait, nothing is said: the first screen is the menu.
