@@ -114,10 +114,10 @@ int list_entries(bool csv, const Streams& io) {
       std::string text = display_text(line_text(field(record, k)), io.utf8);
       if (k == 1) {
         // The guard in a column of its own, after the longest line.
-        const auto width = static_cast<std::size_t>(std::count_if(
-            text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-        text += std::string(kMaxLineText + 2 - std::min(width, kMaxLineText), ' ') +
-                "--if-entry " + entry_guard(file.entries, i);
+        const auto width = static_cast<std::size_t>(
+            std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+        text += std::string(kMaxLineText + 2 - std::min(width, kMaxLineText), ' ') + "--if-entry " +
+                entry_guard(file.entries, i);
       }
       io.out << (k == 1 ? number : std::string(4, ' ')) << text << "\n";
     }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <string_view>
 
@@ -145,8 +145,9 @@ std::string entry_guard(const Entries& entries, std::size_t i) {
     for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
   };
   for (int k = 1; k <= 5; ++k) add(field(entries[i], k));
-  const auto same = std::count_if(entries.begin(), entries.end(),
-                                  [&](const AddressRecord& r) { return same_lines(r, entries[i]); });
+  const auto same = std::count_if(entries.begin(), entries.end(), [&](const AddressRecord& r) {
+    return same_lines(r, entries[i]);
+  });
   add(std::string_view("\0", 1));
   add(std::to_string(same));
   static constexpr char kHex[] = "0123456789abcdef";
@@ -179,7 +180,8 @@ Result<> check_guards(const Entries& entries, const std::vector<int>& numbers,
     if (entry_guard(entries, at) == wanted) continue;
     std::string where = "no entry is that one now";
     for (std::size_t j = 0; j < entries.size(); ++j) {
-      if (entry_guard(entries, j) == wanted) where = "it is entry " + std::to_string(j + 1) + " now";
+      if (entry_guard(entries, j) == wanted)
+        where = "it is entry " + std::to_string(j + 1) + " now";
     }
     return failure("entry " + std::to_string(n) + " is not the one --if-entry " + guards[i] +
                    " names (" + where + "); entry " + std::to_string(n) + " holds " +

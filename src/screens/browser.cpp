@@ -62,7 +62,7 @@ bool still_listed(const AddressRecord* addresses, int& total, int chosen, const 
   const std::string number = std::to_string(chosen);
   const bool same_first = there && std::strcmp(listed.line1, addresses[chosen - 1].line1) == 0;
   conio::message_screen(
-      !there        ? "There is no address " + number + " any more; nothing was printed."
+      !there       ? "There is no address " + number + " any more; nothing was printed."
       : same_first ? "Address " + number + " was changed since it was listed; nothing was printed."
                    : "Address " + number + " is not the one listed any more; nothing was printed.",
       "Another program changed add.dta; the list shows it as it is now.");

@@ -15,7 +15,8 @@ using Reread = std::function<bool(int& total)>;
 // when the file still holds that entry with all five of its lines as they
 // were when the list was drawn. Otherwise (another address has the number,
 // a line of it was changed, or there is none) nothing is printed: the
-// clerk is told and the list is drawn again from the file. The label goes to `printer`, in its glyphs.
+// clerk is told and the list is drawn again from the file. The label goes to `printer`, in its
+// glyphs.
 void browse_and_print(const LabelPrinter& printer, const AddressRecord* addresses, int total,
                       const AddressRecord* header);
 void browse_and_print(const LabelPrinter& printer, const AddressRecord* addresses, int total,

@@ -2,8 +2,8 @@
 #include <utility>
 
 #include "console/conio.hpp"
-#include "screens/message.hpp"
 #include "screens/menu.hpp"
+#include "screens/message.hpp"
 #include "screens/save_messages.hpp"
 #include "shell/shell.hpp"
 #include "store/datafiles.hpp"

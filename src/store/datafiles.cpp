@@ -274,8 +274,9 @@ Result<> write_table(const LockedFile& file, const AddressRecord* addresses, int
     const Result<std::string> old_bytes = whole_file(file.target);
     struct stat st {};
     const mode_t mode = ::stat(file.target.c_str(), &st) == 0 ? (st.st_mode & 0666) : 0600;
-    const Result<> kept = old_bytes ? replace_file(kAddressBackup, *old_bytes, mode, still_ours(file))
-                                    : tl::unexpected(old_bytes.error());
+    const Result<> kept = old_bytes
+                              ? replace_file(kAddressBackup, *old_bytes, mode, still_ours(file))
+                              : tl::unexpected(old_bytes.error());
     if (!kept) return failure(std::string(kAddressBackup) + " " + kept.error().message);
     backed_up = true;
   }
@@ -347,9 +348,8 @@ AddressLoad load_addresses(AddressRecord* addresses) {
 
 AddressLoad load_addresses(AddressRecord* addresses, LockWait& wait) {
   AddressLoad load;
-  const LockedFile file = read_for_load(kAddressFile, wait, [&load, addresses] {
-    load = read_addresses(kAddressFile, addresses);
-  });
+  const LockedFile file = read_for_load(
+      kAddressFile, wait, [&load, addresses] { load = read_addresses(kAddressFile, addresses); });
   if (file.refused) load.refused = file.reason;
   if (!file.target.empty() && !file.lock && !file.reason.empty()) load.unlocked = file.reason;
   load.notes = file.notes;

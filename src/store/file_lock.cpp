@@ -137,10 +137,10 @@ struct Sighting {
   long long age_seconds = 0;  // by the filesystem's clock
 
   bool same_as(const Sighting& other) const {
-    return there == other.there && st.st_dev == other.st.st_dev &&
-           st.st_ino == other.st.st_ino && st.st_mode == other.st.st_mode &&
-           st.st_size == other.st.st_size && nanoseconds(st.st_mtim) == nanoseconds(other.st.st_mtim) &&
-           text == other.text && link == other.link;
+    return there == other.there && st.st_dev == other.st.st_dev && st.st_ino == other.st.st_ino &&
+           st.st_mode == other.st.st_mode && st.st_size == other.st.st_size &&
+           nanoseconds(st.st_mtim) == nanoseconds(other.st.st_mtim) && text == other.text &&
+           link == other.link;
   }
 };
 
@@ -204,8 +204,8 @@ bool break_lock(const std::string& name, const Sighting& seen) {
 bool write_note(int fd, const std::string& note) {
   std::size_t done = 0;
   while (done < note.size()) {
-    const ssize_t n = ::pwrite(fd, note.data() + done, note.size() - done,
-                               static_cast<off_t>(done));
+    const ssize_t n =
+        ::pwrite(fd, note.data() + done, note.size() - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
@@ -381,7 +381,8 @@ class NoteRefresher {
  private:
   void run() {
     std::unique_lock<std::mutex> guard(mutex_);
-    while (!wake_.wait_for(guard, std::chrono::seconds(kRefreshSeconds), [this] { return stop_; })) {
+    while (
+        !wake_.wait_for(guard, std::chrono::seconds(kRefreshSeconds), [this] { return stop_; })) {
       // Read through the name: the file open here is ours whoever now has the name.
       const std::string seen = note_at(name_);
       if (seen.empty()) continue;  // our note never written (a full disk), or gone: the save asks

@@ -56,8 +56,8 @@ bool local_filesystem(int fd) {
   struct statfs fs {};
   if (::fstatfs(fd, &fs) != 0) return false;
   const auto type = static_cast<unsigned long>(fs.f_type);
-  return type != 0x65735546UL && type != 0xFE534D42UL && type != 0xFF534D42UL &&
-         type != 0x517BUL && type != 0x6969UL;
+  return type != 0x65735546UL && type != 0xFE534D42UL && type != 0xFF534D42UL && type != 0x517BUL &&
+         type != 0x6969UL;
 }
 
 // A process that ended but was not yet waited for holds nothing.

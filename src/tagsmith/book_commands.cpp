@@ -147,8 +147,7 @@ void add_book_commands(CLI::App& app) {
       ->allow_extra_args(false)
       ->check(guard_check());
   del->callback([options] {
-    finish(book::delete_numbers(options->numbers, streams(), options->if_line1,
-                                options->if_entry));
+    finish(book::delete_numbers(options->numbers, streams(), options->if_line1, options->if_entry));
   });
 
   auto* print = app.add_subcommand("print", "Prints the labels of addresses, one job per label");

@@ -89,9 +89,10 @@ TEST(BookGuards, ARetriedGuardedDeleteDeletesNothingTheSecondTime) {
   };
   const testing_support::Lines acme_main = {"ACME Corp", "1 Main St", "Springfield", "", ""};
   const testing_support::Lines acme_elm = {"ACME Corp", "99 Elm Rd", "Springfield", "", ""};
-  for (const Case& c : {Case{"same first line", acme_main, acme_elm, "ACME Corp, 99 Elm Rd, Springfield"},
-                        Case{"the same address twice", acme_main, acme_main,
-                             "ACME Corp, 1 Main St, Springfield"}}) {
+  for (const Case& c :
+       {Case{"same first line", acme_main, acme_elm, "ACME Corp, 99 Elm Rd, Springfield"},
+        Case{"the same address twice", acme_main, acme_main,
+             "ACME Corp, 1 Main St, Springfield"}}) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const std::string first = record_of(testing_support::named_record("Person1"));
@@ -124,7 +125,8 @@ TEST(BookGuards, AGuardedEditActsOnceAndNamesWhereTheEntryWent) {
   const CommandResult wrong =
       tagsmith(dir, {"edit", "3", "--line", "2", "1 HIGH ST", "--if-entry", guard});
   EXPECT_EQ(wrong.status.code, 1);
-  EXPECT_EQ(wrong.err, "tagsmith: there is no entry 3; the entries are 1 to 2; nothing was changed\n");
+  EXPECT_EQ(wrong.err,
+            "tagsmith: there is no entry 3; the entries are 1 to 2; nothing was changed\n");
   const CommandResult other =
       tagsmith(dir, {"edit", "1", "--line", "2", "1 HIGH ST", "--if-entry", guard});
   EXPECT_EQ(other.status.code, 1);
@@ -141,8 +143,7 @@ TEST(BookGuards, AGuardedEditActsOnceAndNamesWhereTheEntryWent) {
   EXPECT_EQ(retried.err, "tagsmith: entry 2 is not the one --if-entry " + guard +
                              " names (no entry is that one now); entry 2 holds Person3, 1 HIGH "
                              "ST; nothing was changed\n");
-  EXPECT_EQ(dir.read("add.dta"),
-            people(2, 2) + record_of({"Person3", "1 HIGH ST", "", "", ""}));
+  EXPECT_EQ(dir.read("add.dta"), people(2, 2) + record_of({"Person3", "1 HIGH ST", "", "", ""}));
 }
 
 TEST(BookGuards, AGuardIsEightHexDigits) {

@@ -47,8 +47,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 // The system calls of `tagsmith args` named in `calls`, one a line.
 std::vector<std::string> traced(const TempDir& dir, const std::string& calls,
                                 const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {kStrace, "-f", "-qq", "-o", dir.file("trace"), "-e",
-                                   "trace=" + calls, TAGSMITH_PATH};
+  std::vector<std::string> argv = {
+      kStrace, "-f", "-qq", "-o", dir.file("trace"), "-e", "trace=" + calls, TAGSMITH_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
   const CommandResult r = run(dir, argv);
   EXPECT_EQ(r.status.code, 0) << r.err;
@@ -122,7 +122,13 @@ TEST(LockWrites, AStartWritesNothingBeforeTheFirstFrame) {
 
   testing_support::SessionOptions options = testing_support::in_folder(dir);
   options.program = kStrace;
-  options.args = {"-f", "-qq", "-s", "100000", "-o", dir.file("trace"), "-e",
+  options.args = {"-f",
+                  "-qq",
+                  "-s",
+                  "100000",
+                  "-o",
+                  dir.file("trace"),
+                  "-e",
                   "trace=openat,write,writev,pwrite64,fsync,fdatasync,link,linkat,rename,"
                   "renameat,renameat2,unlink,unlinkat,ftruncate,fchmod,fchown,fsetxattr,mkdir",
                   TAGSMT32_PATH};
@@ -158,15 +164,12 @@ TEST(LockWrites, AStartWritesNothingBeforeTheFirstFrame) {
         (call.find("O_CREAT") != std::string::npos || call.find("O_WRONLY") != std::string::npos ||
          call.find("O_RDWR") != std::string::npos) &&
         call.find("= -1") == std::string::npos;
-    const bool other = call.find("fsync") != std::string::npos ||
-                       call.find("fdatasync") != std::string::npos ||
-                       call.find("link") != std::string::npos ||
-                       call.find("rename") != std::string::npos ||
-                       call.find("ftruncate") != std::string::npos ||
-                       call.find("fchmod") != std::string::npos ||
-                       call.find("fchown") != std::string::npos ||
-                       call.find("fsetxattr") != std::string::npos ||
-                       call.find("mkdir") != std::string::npos;
+    const bool other =
+        call.find("fsync") != std::string::npos || call.find("fdatasync") != std::string::npos ||
+        call.find("link") != std::string::npos || call.find("rename") != std::string::npos ||
+        call.find("ftruncate") != std::string::npos || call.find("fchmod") != std::string::npos ||
+        call.find("fchown") != std::string::npos || call.find("fsetxattr") != std::string::npos ||
+        call.find("mkdir") != std::string::npos;
     if (writes || opens_for_change || other) changes.push_back(call);
   }
   EXPECT_EQ(changes, std::vector<std::string>{}) << "before the first frame";
@@ -220,14 +223,15 @@ TEST(LockWrites, AStuckLockIsOneWaitNamedAndNotReadPast) {
   import = run(dir, {TAGSMITH_PATH, "import", dir.file("b.csv")});
   import_took = std::chrono::steady_clock::now() - start;
   lister.join();
-  for (const auto& [what, r, took] : {std::tuple{"list", &list, list_took},
-                                      std::tuple{"import", &import, import_took}}) {
+  for (const auto& [what, r, took] :
+       {std::tuple{"list", &list, list_took}, std::tuple{"import", &import, import_took}}) {
     SCOPED_TRACE(what);
     EXPECT_EQ(r->status.code, 1);
     EXPECT_EQ(r->out, "") << "nothing read without the lock";
     EXPECT_TRUE(std::regex_match(r->err, told)) << r->err;
     EXPECT_GE(took, std::chrono::milliseconds(9900));
-    EXPECT_LT(took, std::chrono::seconds(13)) << "one wait, not one for the read and one for the save";
+    EXPECT_LT(took, std::chrono::seconds(13))
+        << "one wait, not one for the read and one for the save";
   }
   EXPECT_EQ(dir.read("add.dta"), book);
 }

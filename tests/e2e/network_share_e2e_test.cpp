@@ -18,10 +18,10 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
-#include <iterator>
 #include <cstring>
+#include <ctime>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -230,7 +230,8 @@ class StalledImport {
     }
     c.cwd = cwd;
     c.env = shim_env({"TAGSMITH_STALL_MARK=" + mark_});
-    thread_ = std::thread([this, c] { result_ = testing_support::run_command(c, std::chrono::seconds(60)); });
+    thread_ = std::thread(
+        [this, c] { result_ = testing_support::run_command(c, std::chrono::seconds(60)); });
   }
   ~StalledImport() {
     if (pid_ > 0) ::kill(pid_, SIGCONT);
@@ -435,7 +436,8 @@ TEST(NetworkShareE2E, LoopsFromTwoMountsAndTheLocalPathLoseNothing) {
   for (std::thread& t : threads) t.join();
   std::vector<std::pair<std::string, CommandResult>> runs;
   for (const Loop& loop : results) {
-    for (std::size_t i = 0; i < loop.results.size(); ++i) runs.emplace_back(loop.names[i], loop.results[i]);
+    for (std::size_t i = 0; i < loop.results.size(); ++i)
+      runs.emplace_back(loop.names[i], loop.results[i]);
   }
   expect_reported_on_disk(f.dir, runs);
 }

@@ -114,14 +114,14 @@ TEST_P(LeftLock, BrokenOnlyWhenItsMakerIsProvablyGoneOrItIsOld) {
   } else {
     const auto lock = tagsmith::FileLock::take("add.dta");
     ASSERT_FALSE(lock);
-    EXPECT_EQ(lock.error().message,
-              "lock: another program keeps add.dta locked: .add.dta.lockfile names elsewhere, "
-              "process " +
-                  std::to_string(tagsmith::parse_maker(GetParam().note.substr(
-                                                           0, GetParam().note.find(' ')))
-                                     ->pid) +
-                  ", written 1 s ago; if no program there is saving add.dta, remove "
-                  ".add.dta.lockfile");
+    EXPECT_EQ(
+        lock.error().message,
+        "lock: another program keeps add.dta locked: .add.dta.lockfile names elsewhere, "
+        "process " +
+            std::to_string(
+                tagsmith::parse_maker(GetParam().note.substr(0, GetParam().note.find(' ')))->pid) +
+            ", written 1 s ago; if no program there is saving add.dta, remove "
+            ".add.dta.lockfile");
     EXPECT_EQ(read_file(kLockFile), GetParam().note);
     EXPECT_FALSE(file_exists("add.dta"));
     EXPECT_GT(ScopedFakeClock::slept(), std::chrono::milliseconds(9900)) << "one wait of 10 s";
@@ -160,13 +160,13 @@ tagsmith::Maker before_the_boot() {
 
 INSTANTIATE_TEST_SUITE_P(
     Left, LeftLock,
-    ::testing::Values(
-        LeftCase{"OfAProcessGoneHere", note_of(dead_here()), 0, true},
-        LeftCase{"OfAnotherMachineAndOld", note_of(elsewhere()), 40, true},
-        LeftCase{"WithoutANoteAndOld", "", 5, true},
-        LeftCase{"FreedByOneThatCouldNotRemoveIt", "free\n", 0, true},
-        LeftCase{"OfAnotherMachineAndRecent", note_of(elsewhere()), 1.2, false},
-        LeftCase{"OfThisMachineBeforeItsBoot", note_of(before_the_boot()), 1.2, false}),
+    ::testing::Values(LeftCase{"OfAProcessGoneHere", note_of(dead_here()), 0, true},
+                      LeftCase{"OfAnotherMachineAndOld", note_of(elsewhere()), 40, true},
+                      LeftCase{"WithoutANoteAndOld", "", 5, true},
+                      LeftCase{"FreedByOneThatCouldNotRemoveIt", "free\n", 0, true},
+                      LeftCase{"OfAnotherMachineAndRecent", note_of(elsewhere()), 1.2, false},
+                      LeftCase{"OfThisMachineBeforeItsBoot", note_of(before_the_boot()), 1.2,
+                               false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The host name in a note is for people: a note of another machine that
