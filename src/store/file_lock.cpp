@@ -172,12 +172,12 @@ Sighting look_at(const std::string& name, long long now) {
   seen.age_seconds = now < 0 ? -1 : (now - made) / kSecond;
   if (now < 0) {
     // only looked at
-  } else if (!same) {
-    seen.judgeable = false;  // replaced as we looked: look again
-  } else if (seen.text == kFreeNote || (note.maker && maker_gone(*note.maker, fd))) {
+  } else if (same && (seen.text == kFreeNote || (note.maker && maker_gone(*note.maker, fd)))) {
     seen.stale = true;
-  } else if (made > now + kFutureSlackSeconds * kSecond) {
-    seen.judgeable = false;  // ahead of the filesystem's clock: no holder wrote that
+  } else if (!same || made > now + kFutureSlackSeconds * kSecond) {
+    // Replaced as we looked (look again), or ahead of the filesystem's
+    // clock: no holder wrote that.
+    seen.judgeable = false;
   } else {
     // Without a note (made by exclusive create, and its maker died before
     // writing it) only the age tells; writing it takes microseconds.
@@ -332,7 +332,7 @@ std::string holder_of(const Sighting& seen, const std::string& shown) {
 }
 
 std::string busy_text(const std::string& path, const std::string& name, const Sighting& seen) {
-  const std::string locked = "lock: another program keeps " + base_name(path) + " locked";
+  std::string locked = "lock: another program keeps " + base_name(path) + " locked";
   if (!seen.there) return locked;
   const std::string shown = base_name(name);
   return locked + ": " + holder_of(seen, shown) + "; if no program there is saving " +

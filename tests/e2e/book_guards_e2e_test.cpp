@@ -97,13 +97,19 @@ TEST(BookGuards, ARetriedGuardedDeleteDeletesNothingTheSecondTime) {
     TempDir dir;
     const std::string first = record_of(testing_support::named_record("Person1"));
     const std::string last = record_of(testing_support::named_record("Person4"));
-    dir.write("add.dta", first + record_of(c.second) + record_of(c.third) + last);
+    std::string book = first;
+    book += record_of(c.second);
+    book += record_of(c.third);
+    book += last;
+    dir.write("add.dta", book);
     const std::string guard = guard_of(dir, 2);
     ASSERT_EQ(guard.size(), 8u) << guard;
     const CommandResult once = tagsmith(dir, {"delete", "2", "--if-entry", guard});
     EXPECT_EQ(once.status.code, 0) << once.err;
     EXPECT_EQ(once.out, "Deleted entry 2: ACME Corp\nEntries 3 to 4 are now 2 to 3.\n");
-    const std::string after = first + record_of(c.third) + last;
+    std::string after = first;
+    after += record_of(c.third);
+    after += last;
     EXPECT_EQ(dir.read("add.dta"), after);
 
     const CommandResult again = tagsmith(dir, {"delete", "2", "--if-entry", guard});

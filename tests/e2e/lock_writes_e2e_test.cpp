@@ -129,8 +129,9 @@ TEST(LockWrites, AStartWritesNothingBeforeTheFirstFrame) {
                   "-o",
                   dir.file("trace"),
                   "-e",
-                  "trace=openat,write,writev,pwrite64,fsync,fdatasync,link,linkat,rename,"
-                  "renameat,renameat2,unlink,unlinkat,ftruncate,fchmod,fchown,fsetxattr,mkdir",
+                  std::string("trace=openat,write,writev,pwrite64,fsync,fdatasync,link,linkat,") +
+                      "rename,renameat,renameat2,unlink,unlinkat,ftruncate,fchmod,fchown," +
+                      "fsetxattr,mkdir",
                   TAGSMT32_PATH};
   PtySession s(options);
   ASSERT_TRUE(testing_support::at_menu(s, std::chrono::seconds(10)));

@@ -392,8 +392,8 @@ TEST(NetworkShareE2E, AnotherMachineOfTheSameHostNameKeepsItsLock) {
   ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
   StalledImport a(f.dir, f.share.mounts[0], f.dir.file("A.csv"),
                   {"/usr/bin/unshare", "--uts", "--mount", "/bin/sh", "-c",
-                   "mount --bind \"$0\" /etc/machine-id && hostname \"$1\" && shift && "
-                   "exec \"$@\"",
+                   std::string("mount --bind \"$0\" /etc/machine-id && hostname \"$1\" && ") +
+                       "shift && exec \"$@\"",
                    f.dir.file("machine-id"), host});
   ASSERT_TRUE(a.stalled());
   const std::string note = f.dir.read("shared/.add.dta.lockfile");
