@@ -233,6 +233,19 @@ int take_over(const std::string& name, const Sighting& seen, const std::string& 
   return fd;
 }
 
+// The filesystem's clock: the time of a file just written beside `data`,
+// or -1 where none can be written.
+long long shared_now(const std::string& data) {
+  const std::string probe = temporary_name(data);
+  const int fd = ::open(probe.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return -1;
+  struct stat st {};
+  const bool written = ::write(fd, "\n", 1) == 1 && ::fstat(fd, &st) == 0;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return written ? nanoseconds(st.st_mtim) : -1;
+}
+
 enum class Exclusive { held, busy, failed };
 
 // Filesystems without hard links: the lock file is made by exclusive
@@ -454,7 +467,7 @@ Result<FileLock> FileLock::take(const std::string& path, bool create, LockWait& 
     if (locks_unsupported(errno)) break;  // the lock file below keeps us apart
     const bool contended = errno == EAGAIN || errno == EACCES || errno == EINTR;
     if (!contended) return failure(std::string("lock: ") + std::strerror(errno));
-    if (!wait_more()) return failure(busy_text(path, name, look_at(name, -1)));
+    if (!wait_more()) return failure(busy_text(path, name, look_at(name, shared_now(path))));
   }
   lock.token_ = random_name_part();
   const std::string note = note_text(path, lock.token_);

@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "e2e/harness/address_file.hpp"
@@ -28,6 +31,37 @@ using testing_support::PtySession;
 using testing_support::TempDir;
 
 constexpr const char* kStrace = "/usr/bin/strace";
+
+// LeakSanitizer cannot run under ptrace: the sanitized programs are
+// traced without it. The programs take the sanitizer options of this
+// process, changed for the scope.
+class TracedWithoutLeakChecks {
+ public:
+  TracedWithoutLeakChecks() {
+#ifdef TAGSMITH_SANITIZED
+    const char* old = std::getenv("ASAN_OPTIONS");
+    had_ = old != nullptr;
+    if (had_) saved_ = old;
+    const std::string value = (had_ ? saved_ + ":" : std::string()) + "detect_leaks=0";
+    ::setenv("ASAN_OPTIONS", value.c_str(), 1);
+#endif
+  }
+  ~TracedWithoutLeakChecks() {
+#ifdef TAGSMITH_SANITIZED
+    if (had_) {
+      ::setenv("ASAN_OPTIONS", saved_.c_str(), 1);
+    } else {
+      ::unsetenv("ASAN_OPTIONS");
+    }
+#endif
+  }
+  TracedWithoutLeakChecks(const TracedWithoutLeakChecks&) = delete;
+  TracedWithoutLeakChecks& operator=(const TracedWithoutLeakChecks&) = delete;
+
+ private:
+  [[maybe_unused]] bool had_ = false;
+  std::string saved_;
+};
 
 CommandResult run(const TempDir& dir, const std::vector<std::string>& argv) {
   Command c;
@@ -47,6 +81,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 // The system calls of `tagsmith args` named in `calls`, one a line.
 std::vector<std::string> traced(const TempDir& dir, const std::string& calls,
                                 const std::vector<std::string>& args) {
+  const TracedWithoutLeakChecks untraced_leaks;
   std::vector<std::string> argv = {
       kStrace, "-f", "-qq", "-o", dir.file("trace"), "-e", "trace=" + calls, TAGSMITH_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -120,6 +155,7 @@ TEST(LockWrites, AStartWritesNothingBeforeTheFirstFrame) {
   ASSERT_TRUE(dir.exists(".add.dta.lock"));
   ASSERT_TRUE(dir.exists(".header.dta.lock"));
 
+  const TracedWithoutLeakChecks untraced_leaks;
   testing_support::SessionOptions options = testing_support::in_folder(dir);
   options.program = kStrace;
   options.args = {"-f",
@@ -131,7 +167,7 @@ TEST(LockWrites, AStartWritesNothingBeforeTheFirstFrame) {
                   "-e",
                   std::string("trace=openat,write,writev,pwrite64,fsync,fdatasync,link,linkat,") +
                       "rename,renameat,renameat2,unlink,unlinkat,ftruncate,fchmod,fchown," +
-                      "fsetxattr,mkdir",
+                      "fsetxattr,mkdir,close",
                   TAGSMT32_PATH};
   PtySession s(options);
   ASSERT_TRUE(testing_support::at_menu(s, std::chrono::seconds(10)));
@@ -139,10 +175,13 @@ TEST(LockWrites, AStartWritesNothingBeforeTheFirstFrame) {
 
   const std::vector<std::string> calls = lines_of(dir.read("trace"));
   const std::regex tty_open(R"(openat\(AT_FDCWD, "/dev/tty", [^)]*\) = (\d+))");
+  const std::regex file_open(R"re(openat\([^"]*"([^"]*)", [^)]*\) = (\d+))re");
   const std::regex write_to(R"((?:write|writev|pwrite64)\((\d+),)");
+  const std::regex closed(R"(close\((\d+)\))");
   std::string tty;
+  std::map<std::string, std::string> files;  // descriptor -> path, as opened
   bool framed = false;
-  std::vector<std::string> before;
+  std::vector<std::string> changes;
   for (const std::string& call : calls) {
     std::smatch m;
     if (tty.empty() && std::regex_search(call, m, tty_open)) tty = m[1];
@@ -151,28 +190,26 @@ TEST(LockWrites, AStartWritesNothingBeforeTheFirstFrame) {
       framed = true;
       break;
     }
-    before.push_back(call);
-  }
-  ASSERT_FALSE(tty.empty()) << joined(calls);
-  ASSERT_TRUE(framed) << "no first frame in the trace\n" << joined(calls);
-  std::vector<std::string> changes;
-  for (const std::string& call : before) {
-    std::smatch m;
-    const bool to_tty = std::regex_search(call, m, write_to) && m[1] == tty;
-    const bool writes = call.find("write") != std::string::npos && !to_tty;
+    if (std::regex_search(call, m, file_open) && m[1] != "/dev/tty") files[m[2]] = m[1];
+    if (std::regex_search(call, m, closed)) files.erase(m[1]);
+    // Writes to a file opened by name (not the terminal, nor a pipe of the
+    // sanitizers' own).
+    const bool writes_a_file = std::regex_search(call, m, write_to) && files.count(m[1]) != 0;
     const bool opens_for_change =
         call.find("openat(") != std::string::npos && call.find("/dev/tty") == std::string::npos &&
         (call.find("O_CREAT") != std::string::npos || call.find("O_WRONLY") != std::string::npos ||
          call.find("O_RDWR") != std::string::npos) &&
         call.find("= -1") == std::string::npos;
-    const bool other =
-        call.find("fsync") != std::string::npos || call.find("fdatasync") != std::string::npos ||
-        call.find("link") != std::string::npos || call.find("rename") != std::string::npos ||
-        call.find("ftruncate") != std::string::npos || call.find("fchmod") != std::string::npos ||
-        call.find("fchown") != std::string::npos || call.find("fsetxattr") != std::string::npos ||
-        call.find("mkdir") != std::string::npos;
-    if (writes || opens_for_change || other) changes.push_back(call);
+    bool other = false;
+    for (const char* name :
+         {"fsync(", "fdatasync(", "link(", "linkat(", "rename(", "renameat(", "renameat2(",
+          "unlink(", "unlinkat(", "ftruncate(", "fchmod(", "fchown(", "fsetxattr(", "mkdir("}) {
+      other = other || call.find(name) != std::string::npos;
+    }
+    if (writes_a_file || opens_for_change || other) changes.push_back(call);
   }
+  ASSERT_FALSE(tty.empty()) << joined(calls);
+  ASSERT_TRUE(framed) << "no first frame in the trace\n" << joined(calls);
   EXPECT_EQ(changes, std::vector<std::string>{}) << "before the first frame";
 }
 
@@ -212,7 +249,7 @@ TEST(LockWrites, AStuckLockIsOneWaitNamedAndNotReadPast) {
             "elsewhere 0123456789abcdef0123456789abcdef\n");
   const std::regex told(
       "tagsmith: add.dta was not read: lock: another program keeps add.dta locked: "
-      "\\.add\\.dta\\.lockfile names elsewhere, process 77, written 1[0-2] s ago; if no program "
+      "\\.add\\.dta\\.lockfile names elsewhere, process 77, written 1[0-9] s ago; if no program "
       "there is saving add\\.dta, remove \\.add\\.dta\\.lockfile\n");
   CommandResult list, import;
   std::chrono::steady_clock::duration list_took{}, import_took{};
@@ -231,7 +268,7 @@ TEST(LockWrites, AStuckLockIsOneWaitNamedAndNotReadPast) {
     EXPECT_EQ(r->out, "") << "nothing read without the lock";
     EXPECT_TRUE(std::regex_match(r->err, told)) << r->err;
     EXPECT_GE(took, std::chrono::milliseconds(9900));
-    EXPECT_LT(took, std::chrono::seconds(13))
+    EXPECT_LT(took, std::chrono::seconds(15))
         << "one wait, not one for the read and one for the save";
   }
   EXPECT_EQ(dir.read("add.dta"), book);

@@ -11,11 +11,13 @@
 #include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -118,13 +120,26 @@ class LoopbackShare {
                                   "KbdInteractiveAuthentication no\n"
                                   "PermitRootLogin prohibit-password\n"
                                   "Subsystem sftp internal-sftp\nLogLevel ERROR\n");
-    // sshd started by root wants its privilege separation folder.
-    struct stat st {};
-    if (::geteuid() == 0 && ::stat("/run/sshd", &st) != 0) {
-      if (::mkdir("/run/sshd", 0755) != 0) {
-        return ::testing::AssertionFailure() << "mkdir /run/sshd: " << std::strerror(errno);
+    // sshd started by root wants its privilege separation folder. Tests
+    // running at once share it: each holds a shared lock on it while its
+    // sshd runs, and the last one out removes it.
+    if (::geteuid() == 0) {
+      for (;;) {
+        if (::mkdir("/run/sshd", 0755) != 0 && errno != EEXIST) {
+          return ::testing::AssertionFailure() << "mkdir /run/sshd: " << std::strerror(errno);
+        }
+        run_sshd_ = ::open("/run/sshd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (run_sshd_ < 0) continue;
+        ::flock(run_sshd_, LOCK_SH);
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(run_sshd_, &held) == 0 && ::stat("/run/sshd", &named) == 0 &&
+            held.st_ino == named.st_ino) {
+          break;
+        }
+        ::close(run_sshd_);  // removed by the last one out meanwhile
+        run_sshd_ = -1;
       }
-      made_run_sshd_ = true;
     }
     testing_support::Command sshd;
     sshd.program = "/usr/sbin/sshd";
@@ -165,7 +180,10 @@ class LoopbackShare {
       run(dir_.path(), {"/usr/bin/fusermount3", "-u", "-z", mount}, std::chrono::seconds(10));
     }
     sshd_.reset();  // ended before its folder goes
-    if (made_run_sshd_) ::rmdir("/run/sshd");
+    if (run_sshd_ >= 0) {
+      if (::flock(run_sshd_, LOCK_EX | LOCK_NB) == 0) ::rmdir("/run/sshd");
+      ::close(run_sshd_);
+    }
   }
 
   LoopbackShare(const LoopbackShare&) = delete;
@@ -175,7 +193,7 @@ class LoopbackShare {
   const TempDir& dir_;
   int port_ = -1;
   std::optional<testing_support::RunningCommand> sshd_;
-  bool made_run_sshd_ = false;
+  int run_sshd_ = -1;
   std::vector<std::string> mounted_;
 
  public:
@@ -226,12 +244,19 @@ class StalledImport {
     } else {
       c.program = wrapper.front();
       c.args.assign(wrapper.begin() + 1, wrapper.end());
+      c.args.push_back("/usr/bin/env");
+      for (const std::string& setting : shim_env({"TAGSMITH_STALL_MARK=" + mark_})) {
+        c.args.push_back(setting);
+      }
       c.args.insert(c.args.end(), {TAGSMITH_PATH, "import", csv});
     }
     c.cwd = cwd;
-    c.env = shim_env({"TAGSMITH_STALL_MARK=" + mark_});
-    thread_ = std::thread(
-        [this, c] { result_ = testing_support::run_command(c, std::chrono::seconds(60)); });
+    // Through a wrapper, the shim is loaded into the program alone.
+    if (wrapper.empty()) c.env = shim_env({"TAGSMITH_STALL_MARK=" + mark_});
+    thread_ = std::thread([this, c] {
+      result_ = testing_support::run_command(c, std::chrono::seconds(60));
+      ended_ = true;
+    });
   }
   ~StalledImport() {
     if (pid_ > 0) ::kill(pid_, SIGCONT);
@@ -244,6 +269,12 @@ class StalledImport {
   ::testing::AssertionResult stalled() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
+      if (ended_) {
+        thread_.join();
+        return ::testing::AssertionFailure()
+               << "the import ended before its rename: " << result_.status.code << " "
+               << result_.out << result_.err;
+      }
       std::ifstream in(mark_);
       if (in >> pid_) {
         for (int i = 0; i < 500; ++i) {
@@ -271,6 +302,7 @@ class StalledImport {
 
  private:
   std::string mark_;
+  std::atomic<bool> ended_{false};
   pid_t pid_ = -1;
   CommandResult result_;
   std::thread thread_;

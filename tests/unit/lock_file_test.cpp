@@ -124,8 +124,10 @@ TEST_P(LeftLock, BrokenOnlyWhenItsMakerIsProvablyGoneOrItIsOld) {
             ".add.dta.lockfile");
     EXPECT_EQ(read_file(kLockFile), GetParam().note);
     EXPECT_FALSE(file_exists("add.dta"));
-    EXPECT_GT(ScopedFakeClock::slept(), std::chrono::milliseconds(9900)) << "one wait of 10 s";
-    EXPECT_LE(ScopedFakeClock::slept(), std::chrono::seconds(10));
+    // The fake clock runs on with the real one, which the sleeps add to.
+    const auto waited = ScopedFakeClock::slept() + (std::chrono::steady_clock::now() - start);
+    EXPECT_GE(waited, std::chrono::seconds(10)) << "one wait of 10 s";
+    EXPECT_LT(waited, std::chrono::seconds(11));
   }
 }
 
@@ -198,10 +200,10 @@ TEST_P(UnjudgedLock, IsBrokenWhenItDoesNotChangeThroughTheWait) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(saves());
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
-  // The fake clock runs on with the real one too, which the sleeps add to.
-  EXPECT_GE(ScopedFakeClock::slept(),
-            std::chrono::seconds(tagsmith::kUnchangedLockSeconds) - std::chrono::milliseconds(500));
-  EXPECT_LT(ScopedFakeClock::slept(), std::chrono::seconds(tagsmith::kLockWaitSeconds));
+  // The fake clock runs on with the real one, which the sleeps add to.
+  const auto waited = ScopedFakeClock::slept() + (std::chrono::steady_clock::now() - start);
+  EXPECT_GE(waited, std::chrono::seconds(tagsmith::kUnchangedLockSeconds));
+  EXPECT_LT(waited, std::chrono::seconds(tagsmith::kLockWaitSeconds));
   struct stat st {};
   EXPECT_NE(::lstat(kLockFile, &st), 0) << "the planted one is gone";
   EXPECT_EQ(read_file("add.dta"), "A\r\n\r\n\r\n\r\n\r\n");
@@ -230,16 +232,21 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LockWait, ACommandWaitsOnceWhateverItLocks) {
   ScopedTempDir dir;
   const ScopedFakeClock clock;
+  const auto start = std::chrono::steady_clock::now();
+  // The fake clock runs on with the real one, which the sleeps add to.
+  auto waited = [&start] {
+    return ScopedFakeClock::slept() + (std::chrono::steady_clock::now() - start);
+  };
   write_file(kLockFile, note_of(elsewhere()));
   tagsmith::LockWait command(tagsmith::LockWait::Scope::whole_command);
   EXPECT_FALSE(tagsmith::FileLock::take("add.dta", true, command));
   EXPECT_FALSE(tagsmith::FileLock::take("add.dta", true, command));
-  EXPECT_GT(ScopedFakeClock::slept(), std::chrono::milliseconds(9900));
-  EXPECT_LE(ScopedFakeClock::slept(), std::chrono::seconds(10));
+  EXPECT_GE(waited(), std::chrono::seconds(10));
+  EXPECT_LT(waited(), std::chrono::seconds(11)) << "the second lock waited no more";
   tagsmith::LockWait each;
   EXPECT_FALSE(tagsmith::FileLock::take("add.dta", true, each));
   EXPECT_FALSE(tagsmith::FileLock::take("add.dta", true, each));
-  EXPECT_GT(ScopedFakeClock::slept(), std::chrono::milliseconds(29700)) << "10 s for each";
+  EXPECT_GE(waited(), std::chrono::seconds(30)) << "10 s for each";
 }
 
 TEST(LockWait, TellsOnceThatItWaitsAndOnlyWhenItDoes) {
