@@ -1,9 +1,14 @@
 #include "book/address_rows.hpp"
 
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
 #include <algorithm>
+#include <cstring>
 
 #include "book/unicode_text.hpp"
 #include "text/plural.hpp"
+#include "text/utf8.hpp"
 
 namespace tagsmith::book {
 namespace {
@@ -39,10 +44,113 @@ std::string header_row() {
   return names;
 }
 
+// The header's names for a message: a few, and how many in all, when a file
+// has more than a line can show.
 std::string columns_of(const std::vector<std::string>& header) {
+  constexpr std::size_t kShown = 12;
   std::string list;
-  for (const std::string& name : header) list += (list.empty() ? "" : ", ") + name;
+  constexpr std::size_t kLongestName = 40;  // characters
+  for (std::size_t i = 0; i < header.size() && i < kShown; ++i) {
+    std::string_view name = header[i];
+    std::size_t cut = 0;
+    for (std::size_t n = 0; cut < name.size() && n < kLongestName; ++n) {
+      const std::size_t length = text::utf8_length(name.substr(cut));
+      cut += length == 0 ? 1 : length;
+    }
+    list += (list.empty() ? "" : ", ") + std::string(name.substr(0, cut)) +
+            (cut < name.size() ? "..." : "");
+  }
+  if (header.size() > kShown) {
+    list += " and " + std::to_string(header.size() - kShown) + " more (" +
+            std::to_string(header.size()) + " columns in all)";
+  }
   return list.empty() ? "none" : list;
+}
+
+// "Name#2": the second column of that name, counting from the left.
+struct ColumnName {
+  std::string base;
+  std::size_t occurrence = 0;  // 0: no #N
+};
+ColumnName split_occurrence(std::string name) {
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  const auto hash = name.rfind('#');
+  if (hash == std::string::npos || hash + 1 >= name.size() || name[hash + 1] == '0' ||
+      name.size() - hash - 1 > 6) {
+    return {name, 0};
+  }
+  std::size_t n = 0;
+  for (std::size_t i = hash + 1; i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return {name, 0};
+    n = n * 10 + static_cast<std::size_t>(name[i] - '0');
+  }
+  return {name.substr(0, hash), n};
+}
+
+// The column a name picks, or why none: no such name, or a name that
+// several columns share and no #N to say which.
+struct ColumnLookup {
+  std::optional<std::size_t> index;
+  ColumnName name;
+  std::vector<std::size_t> same_name;  // every column of the name, from 0
+};
+
+ColumnLookup find_column(const std::vector<std::string>& header, const std::string& given,
+                         std::string (*key_of)(std::string_view)) {
+  ColumnLookup found;
+  found.name = {given, 0};
+  const auto all = [&](const std::string& name) {
+    std::vector<std::size_t> columns;
+    const std::string key = key_of(nfc(name));
+    for (std::size_t c = 0; c < header.size(); ++c) {
+      if (key_of(header[c]) == key) columns.push_back(c);
+    }
+    return columns;
+  };
+  found.same_name = all(given);
+  // A column really named "Item#2" is that column; otherwise #2 counts.
+  if (found.same_name.empty()) {
+    const ColumnName split = split_occurrence(given);
+    if (split.occurrence > 0 && !key_of(split.base).empty()) {
+      found.name = split;
+      found.same_name = all(split.base);
+    }
+  }
+  if (found.name.occurrence > 0) {
+    if (found.name.occurrence <= found.same_name.size()) {
+      found.index = found.same_name[found.name.occurrence - 1];
+    }
+  } else if (found.same_name.size() == 1) {
+    found.index = found.same_name.front();
+  }
+  return found;
+}
+
+std::string column_numbers(const std::vector<std::size_t>& columns) {
+  std::string list;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (i > 0) list += i + 1 == columns.size() ? " and " : ", ";
+    list += std::to_string(columns[i] + 1);
+  }
+  return (columns.size() == 1 ? "column " : "columns ") + list;
+}
+
+// Why a name that some column has picks none; `braces` for a template's {Name}.
+std::string not_one_column(const ColumnLookup& found, bool braces) {
+  const std::string& base = found.name.base;
+  const std::size_t n = found.same_name.size();
+  const std::string shared = text::count_of(n, "column", "columns") + " named \"" + base + "\" (" +
+                             column_numbers(found.same_name) + ")";
+  if (found.name.occurrence > 0) {
+    return "the file has only " + shared + ", no " + base + "#" +
+           std::to_string(found.name.occurrence);
+  }
+  std::string choices;
+  for (std::size_t i = 1; i <= n; ++i) {
+    if (i > 1) choices += i == n ? " or " : ", ";
+    choices += (braces ? "{" : "") + base + "#" + std::to_string(i) + (braces ? "}" : "");
+  }
+  return "the file has " + shared + ", which is ambiguous: write " + choices + " for one of them";
 }
 
 }  // namespace
@@ -76,11 +184,58 @@ Result<LineTemplate> parse_template(const std::string& text) {
     TemplatePiece piece;
     piece.column = true;
     piece.text = text.substr(i + 1, close - i - 1);
+    if (const std::size_t bar = piece.text.rfind('|'); bar != std::string::npos) {
+      const std::string filter = name_key(std::string_view(piece.text).substr(bar + 1));
+      if (filter == "country" || filter == "upper") {
+        piece.filter = filter == "country" ? Filter::country : Filter::upper;
+        piece.text.erase(bar);
+      }
+    }
     if (name_key(piece.text).empty()) return failure("{} names no column");
     out.pieces.push_back(std::move(piece));
     i = close;
   }
   return out;
+}
+
+namespace {
+
+// The two-letter codes ISO 3166 gives a country, as ICU knows them.
+bool iso_country(const std::string& code) {
+  for (const char* const* known = icu::Locale::getISOCountries(); *known != nullptr; ++known) {
+    if (code == *known) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string filtered(Filter filter, const std::string& text) {
+  switch (filter) {
+    case Filter::none: break;
+    case Filter::upper: {
+      std::string out;
+      icu::UnicodeString::fromUTF8(text).toUpper(icu::Locale::getRoot()).toUTF8String(out);
+      return out;
+    }
+    case Filter::country: {
+      std::string_view code(text);
+      while (!code.empty() && code.front() == ' ') code.remove_prefix(1);
+      while (!code.empty() && code.back() == ' ') code.remove_suffix(1);
+      std::string upper;
+      for (const char c : code) {
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return text;
+        upper.push_back(c >= 'a' ? static_cast<char>(c - 'a' + 'A') : c);
+      }
+      if (upper.size() != 2 || !iso_country(upper)) return text;
+      icu::UnicodeString name;
+      icu::Locale("", upper.c_str()).getDisplayCountry(icu::Locale::getEnglish(), name);
+      std::string out;
+      name.toUTF8String(out);
+      return out.empty() ? text : out;
+    }
+  }
+  return text;
 }
 
 std::string fill_template(const LineTemplate& line, const CsvRow& cells) {
@@ -99,7 +254,7 @@ std::string fill_template(const LineTemplate& line, const CsvRow& cells) {
     const std::string& value = cells.at(it->index);
     if (blank(value)) continue;
     if (any && between != nullptr) out += *between;
-    out += value;
+    out += filtered(it->filter, value);
     any = true;
     between = nullptr;
   }
@@ -139,15 +294,24 @@ Result<> AddressRows::start() {
     }
     header_.push_back(nfc(row[c]));
   }
-  if (!settings_.data_column.empty()) {
-    const std::string key = name_key(nfc(settings_.data_column));
-    const auto found = std::find_if(header_.begin(), header_.end(),
-                                    [&key](const std::string& h) { return name_key(h) == key; });
-    if (found == header_.end()) {
-      return failure("the first row names no column \"" + settings_.data_column +
-                     "\" for the barcodes; its columns are: " + columns_of(header_));
+  if (!settings_.data_template.empty()) {
+    const std::string& text = settings_.data_template;
+    // A column's name alone names that column.
+    auto parsed =
+        parse_template(text.find('{') == std::string::npos && text.find('}') == std::string::npos
+                           ? "{" + text + "}"
+                           : text);
+    if (!parsed) return failure("--barcode '" + text + "': " + parsed.error().message);
+    data_template_ = std::move(*parsed);
+    if (auto found = find_template(*data_template_, ""); !found) return found;
+  }
+  if (!settings_.sort_template.empty()) {
+    auto parsed = parse_template(settings_.sort_template);
+    if (!parsed) {
+      return failure("--sort '" + settings_.sort_template + "': " + parsed.error().message);
     }
-    data_index_ = static_cast<std::size_t>(found - header_.begin());
+    sort_ = std::move(*parsed);
+    if (auto found = find_template(*sort_, "--sort"); !found) return found;
   }
   if (!mapped()) return find_columns();
   for (std::size_t k = 0; k < lines_.size(); ++k) {
@@ -158,35 +322,58 @@ Result<> AddressRows::start() {
                      "': " + parsed.error().message);
     }
     lines_[k] = std::move(*parsed);
-    for (TemplatePiece& piece : lines_[k].pieces) {
-      if (!piece.column) continue;
-      const std::string key = name_key(nfc(piece.text));
-      const auto found = std::find_if(header_.begin(), header_.end(),
-                                      [&key](const std::string& h) { return name_key(h) == key; });
-      if (found == header_.end()) {
-        return failure("the file has no column named \"" + piece.text + "\" (--line" +
-                       std::to_string(k + 1) + "); its columns are: " + columns_of(header_));
-      }
-      piece.index = static_cast<std::size_t>(found - header_.begin());
+    if (auto found = find_template(lines_[k], "--line" + std::to_string(k + 1)); !found) {
+      return found;
     }
+  }
+  return {};
+}
+
+// Each column the template names, found in the header row; `option` names
+// the template in the message ("" for the barcode's).
+Result<> AddressRows::find_template(LineTemplate& line, const std::string& option) const {
+  for (TemplatePiece& piece : line.pieces) {
+    if (!piece.column) continue;
+    const ColumnLookup found = find_column(header_, piece.text, name_key);
+    if (found.same_name.empty()) {
+      if (option.empty()) {
+        return failure("the first row names no column \"" + piece.text +
+                       "\" for the barcodes; its columns are: " + columns_of(header_));
+      }
+      return failure("the file has no column named \"" + piece.text + "\" (" + option +
+                     "); its columns are: " + columns_of(header_));
+    }
+    if (!found.index) {
+      // A barcode's column given by its name alone is named so again.
+      const std::string& given = option.empty() ? settings_.data_template : line.source;
+      const bool braces = given.find('{') != std::string::npos;
+      return failure((option.empty() ? std::string("--barcode") : option) + " '" + given +
+                     "': " + not_one_column(found, braces));
+    }
+    piece.index = *found.index;
   }
   return {};
 }
 
 Result<> AddressRows::find_columns() {
   bool lines = true;
-  if (!data_index_) {
+  if (!every_column()) {
     lines = header_.size() == kLineColumns.size();
     for (std::size_t i = 0; lines && i < header_.size(); ++i)
       lines = line_key(header_[i]) == kLineColumns[i];
   } else {
     // Beside a data column the lines are found by name, in any order.
     for (std::size_t k = 0; lines && k < kLineColumns.size(); ++k) {
-      const auto found = std::find_if(header_.begin(), header_.end(), [&k](const std::string& h) {
-        return line_key(h) == kLineColumns[k];
-      });
-      lines = found != header_.end();
-      if (lines) columns_[k] = static_cast<std::size_t>(found - header_.begin());
+      const ColumnLookup found = find_column(header_, std::string(kLineColumns[k]), line_key);
+      if (found.same_name.size() > 1) {
+        return failure("row 1: the file has " + std::to_string(found.same_name.size()) +
+                       " columns named \"" + std::string(kLineColumns[k]) + "\" (" +
+                       column_numbers(found.same_name) +
+                       "); say which columns make each line with --line1 to --line5 ({" +
+                       std::string(kLineColumns[k]) + "#1} for the first of them)");
+      }
+      lines = found.index.has_value();
+      if (lines) columns_[k] = *found.index;
     }
   }
   if (lines) return {};
@@ -232,8 +419,9 @@ bool AddressRows::next(Lines& lines, std::vector<std::string>& problems) {
     return true;
   }
   lines = {};
-  data_.clear();
-  const bool every_column = mapped() || data_index_;
+  data_text_.clear();
+  sort_key_.clear();
+  const bool every_column = this->every_column();
   const std::size_t want = every_column ? header_.size() : kLineColumns.size();
   if (row_.size() != want) {
     problems.push_back(
@@ -255,15 +443,40 @@ bool AddressRows::next(Lines& lines, std::vector<std::string>& problems) {
     }
     if (settings_.escaped_formulas) row_[c] = unescape_cell(row_[c]);
   }
-  if (data_index_) data_ = nfc(row_[*data_index_]);
+  // A barcode's data goes as the file has it: composing it would change
+  // its bytes.
+  const auto data_line = static_cast<std::size_t>(settings_.data_line);
+  if (data_template_) {
+    data_text_ = fill_template(*data_template_, row_);
+  } else if (data_line >= 1 && data_line <= lines.size()) {
+    data_text_ =
+        mapped() ? fill_template(lines_[data_line - 1], row_) : row_[columns_[data_line - 1]];
+  }
   if (!mapped()) {
     for (std::size_t k = 0; k < lines.size(); ++k) lines[k] = nfc(row_[columns_[k]]);
-    return true;
+    if (sort_) sort_key_ = fill_template(*sort_, nfc_cells());
+  } else {
+    for (std::string& cell : row_) cell = nfc(cell);
+    for (std::size_t k = 0; k < lines.size(); ++k) lines[k] = fill_template(lines_[k], row_);
+    if (sort_) sort_key_ = fill_template(*sort_, row_);
   }
-  for (std::string& cell : row_) cell = nfc(cell);
-  for (std::size_t k = 0; k < lines.size(); ++k) lines[k] = fill_template(lines_[k], row_);
-  close_up(lines);
+  // The barcode's line is printed under the barcode, not in the address.
+  if (data_line >= 1 && data_line <= lines.size()) {
+    std::rotate(lines.begin() + static_cast<std::ptrdiff_t>(data_line - 1),
+                lines.begin() + static_cast<std::ptrdiff_t>(data_line), lines.end());
+    lines.back().clear();
+  }
+  if (mapped()) close_up(lines);
   return true;
+}
+
+bool AddressRows::every_column() const { return mapped() || data_template_ || sort_; }
+
+CsvRow AddressRows::nfc_cells() const {
+  CsvRow cells;
+  cells.reserve(row_.size());
+  for (const std::string& cell : row_) cells.push_back(nfc(cell));
+  return cells;
 }
 
 }  // namespace tagsmith::book

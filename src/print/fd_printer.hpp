@@ -16,6 +16,8 @@ class FdPrinter final : public PrinterStream {
   void put(std::uint8_t byte) override { label_.push_back(static_cast<char>(byte)); }
   Result<> end_label() override;
   Delivery deliver_label() override;
+  // A write into a pipe or a file says only that it took the bytes.
+  std::optional<DeliveredTo> delivered_to() const override;
 
  private:
   int fd_;

@@ -35,6 +35,14 @@ inline LabelNews not_printed(std::string why) { return LabelNews{kNotPrinted, st
 // A label delivered, or the news of one that did not simply print.
 using Delivery = tl::expected<void, LabelNews>;
 
+// Where delivered labels went, when that is not known to be paper: "Sent"
+// into a pipe, whose reader may never print them.
+struct DeliveredTo {
+  std::string verb;   // "Sent"
+  std::string where;  // "into descriptor 4, a pipe"
+  std::string fate;   // what is not known: "whether they were printed is up to its reader"
+};
+
 class PrinterStream {
  public:
   virtual ~PrinterStream() = default;
@@ -51,6 +59,9 @@ class PrinterStream {
     }
     return {};
   }
+  // Where delivered labels went; nothing when a printer or the print
+  // service took them.
+  virtual std::optional<DeliveredTo> delivered_to() const { return std::nullopt; }
 };
 
 // Hands a whole label's bytes to `printer`, in order; delivering it is

@@ -197,7 +197,8 @@ bool break_lock(const std::string& name, const Sighting& seen) {
   if (moved.st.st_ino != seen.st.st_ino || moved.text != seen.text) {
     [[maybe_unused]] const int back = ::link(aside.c_str(), name.c_str());
   }
-  if (::unlink(aside.c_str()) != 0 && errno == EISDIR) ::rmdir(aside.c_str());
+  // A directory in the lock file's place goes too, when it holds nothing.
+  if (::unlink(aside.c_str()) != 0 && (errno == EISDIR || errno == EPERM)) ::rmdir(aside.c_str());
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "tagsmith/book_commands.hpp"
 #include "tagsmith/commands.hpp"
+#include "tagsmith/escaped_errors.hpp"
 #include "tagsmith/sheet_commands.hpp"
 #include "tagsmith/usage.hpp"
 
@@ -42,6 +43,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const tagsmith::cli::EscapedErrors escaped(std::cerr);
   try {
     return run(argc, argv);
   } catch (const tagsmith::cli::Failure& e) {

@@ -30,7 +30,7 @@ void read_input(const std::string& path, const std::function<void(std::string_vi
 void write_output(const std::string& path, const std::string& bytes, Format format);
 
 // Throws Failure when `path` is add.dta or header.dta of the current
-// directory, under any name.
+// directory under any name, or of any folder.
 void refuse_data_file(const std::string& path);
 
 }  // namespace tagsmith::cli

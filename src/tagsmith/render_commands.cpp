@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -68,6 +71,43 @@ render::Paper paper_named(const std::string& name) {
   return render::Paper::label;
 }
 
+// To a tenth of a millimetre; `round` rounding down for a bound not to pass.
+std::string millimetres(double points, double (*round)(double) = std::round) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.5g", round(points / render::kPointsPerMm * 10) / 10);
+  return text;
+}
+
+// A label placed on A4 or Letter stays on it whole: a picture that cuts
+// it off, or shows an empty page, is not what was asked for.
+void check_on_paper(const std::vector<render::Page>& pages, const PictureOptions& o,
+                    const render::PdfOptions& pdf) {
+  if (pdf.paper == render::Paper::label) return;
+  const double slack = 0.01 * render::kPointsPerMm;
+  for (const render::Page& page : pages) {
+    const render::Size own = render::page_size(page);
+    const render::Size paper = render::paper_size(pdf.paper, own);
+    const double left = pdf.left_mm * render::kPointsPerMm;
+    const double top = pdf.top_mm * render::kPointsPerMm;
+    if (left + own.width <= paper.width + slack && top + own.height <= paper.height + slack) {
+      continue;
+    }
+    const std::string name = pdf.paper == render::Paper::a4 ? "an A4" : "a Letter";
+    std::string why = "the label, " + millimetres(own.width) + " by " + millimetres(own.height) +
+                      " mm, placed at " + millimetres(left) + "," + millimetres(top) +
+                      " mm runs off " + name + " page (" + millimetres(paper.width) + " by " +
+                      millimetres(paper.height) + " mm)";
+    if (own.width <= paper.width + slack && own.height <= paper.height + slack) {
+      why += "; --at takes up to " +
+             millimetres(std::max(0.0, paper.width - own.width), std::floor) + "," +
+             millimetres(std::max(0.0, paper.height - own.height), std::floor) + " for it";
+    } else {
+      why += "; it is larger than the page: leave out --paper " + o.paper;
+    }
+    throw Misuse(why);
+  }
+}
+
 // The picture of what a stream printed.
 std::string picture(const render::Interpretation& printed, Format format, const PictureOptions& o) {
   if (printed.cut_short) {
@@ -94,6 +134,7 @@ std::string picture(const render::Interpretation& printed, Format format, const 
         pdf.left_mm = o.at[0];
         pdf.top_mm = o.at[1];
       }
+      check_on_paper(printed.pages, o, pdf);
       return render::render_pdf(printed.pages, pdf);
     }
     case Format::escp: break;
@@ -142,6 +183,7 @@ struct PreviewArgs {
   std::vector<int> entries;  // several only onto sheets
   int entry = 0;
   bool single = false;
+  int copies = 1;
 };
 
 // The bytes the label programs print for entry N (1-based, as the address
@@ -177,7 +219,10 @@ std::string label_bytes(int entry, bool single) {
 
 void run_preview(const PreviewArgs& args) {
   const Format format = choose_format(args.picture.format, args.picture.output);
-  const std::string stream = label_bytes(args.entry, args.single);
+  const std::string one = label_bytes(args.entry, args.single);
+  // Every copy is drawn, as it would be printed: a page each.
+  std::string stream;
+  for (int c = 0; c < args.copies; ++c) stream += one;
   const render::Interpretation printed = render::interpret(stream);
   for (const render::Page& page : printed.pages) {
     if (page.columns() > kCarriageColumns) {
@@ -224,6 +269,7 @@ void add_render_commands(CLI::App& app) {
       throw CLI::ValidationError("N", "give one entry number (several go on sheets, with --stock)");
     }
     preview_args->entry = preview_args->entries.front();
+    preview_args->copies = sheet->copies;
     run_preview(*preview_args);
   });
 }

@@ -1,7 +1,9 @@
 // The label-template database through the real companion: listed, searched,
 // refused with its reason, and, pointed at an empty folder, not there at all.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -20,10 +22,15 @@ constexpr const char* kInstalled = "/usr/share/libglabels-3.0/templates";
 
 // tagsmith in `dir` (also HOME), its database in `templates`.
 testing_support::CommandResult tagsmith(const TempDir& dir, const std::string& templates,
-                                        std::vector<std::string> args) {
+                                        std::vector<std::string> args,
+                                        std::vector<std::string> limits = {}) {
   args.insert(args.begin(), {"TAGSMITH_TEMPLATES=" + templates, TAGSMITH_PATH});
+  if (!limits.empty()) {
+    limits.push_back("/usr/bin/env");
+    args.insert(args.begin(), limits.begin(), limits.end());
+  }
   testing_support::Command command;
-  command.program = "/usr/bin/env";
+  command.program = limits.empty() ? "/usr/bin/env" : "/usr/bin/prlimit";
   command.args = std::move(args);
   command.cwd = dir.path();
   return testing_support::run_command(command);
@@ -99,6 +106,87 @@ TEST_F(CatalogueE2E, WithoutTheDatabaseTheStockIsTodaysAndTheListingSaysWhereItW
   EXPECT_NE(testing_support::find_pdf_word(testing_support::pdf_words(dir.file("out.pdf")).at(0),
                                            "SMITH"),
             nullptr);
+}
+
+// 59 KB whose one 50 KB entity, named 3000 times, would be 150 MB expanded.
+std::string entity_file() {
+  std::string refs;
+  for (int i = 0; i < 3000; ++i) refs += "&big;";
+  return "<?xml version=\"1.0\"?>\n<!DOCTYPE Glabels-templates [ <!ENTITY big \"" +
+         std::string(50000, 'A') +
+         "\"> ]>\n<Glabels-templates>\n"
+         "<Template brand=\"Evil\" part=\"1\" size=\"US-Letter\" _description=\"" +
+         refs +
+         "\">\n<Label-rectangle id=\"0\" width=\"4in\" height=\"2in\">"
+         "<Layout nx=\"2\" ny=\"5\" x0=\"0.25in\" y0=\"0.5in\" dx=\"4in\" dy=\"2in\"/>"
+         "</Label-rectangle></Template>\n</Glabels-templates>\n";
+}
+
+constexpr const char* kShopTemplate = R"(<Glabels-templates>
+<Template brand="Shop" part="A1" size="US-Letter" _description="Shipping labels">
+<Label-rectangle id="0" width="4in" height="2in">
+<Layout nx="2" ny="5" x0="0.25in" y0="0.5in" dx="4in" dy="2in"/></Label-rectangle>
+</Template></Glabels-templates>
+)";
+
+std::size_t count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// Read in bounded time and memory, and each file that cannot be read is
+// named once, for built-in stock and for a template's.
+TEST_F(CatalogueE2E, ATemplateFileIsReadInBoundedTimeAndMemoryOrNamedOnce) {
+  const std::string templates = dir.file("templates");
+  std::filesystem::create_directory(templates);
+  dir.write("templates/evil.xml", entity_file());
+  ASSERT_GT(entity_file().size(), 58000u);
+  dir.write("templates/shop.xml", kShopTemplate);
+  dir.write("templates/broken.xml", "<Glabels-templates><Template");
+  ASSERT_EQ(::symlink("nowhere.xml", dir.file("templates/gone.xml").c_str()), 0);
+  const std::vector<std::string> told = {
+      templates + "/evil.xml: it declares an entity (big), which template files do not use\n",
+      templates + "/broken.xml: not an XML file\n",
+      templates + "/gone.xml: a link to nothing\n",
+  };
+  // 150 MB of text, once expanded, is past either bound.
+#ifdef TAGSMITH_SANITIZED
+  const std::vector<std::string> limits = {};  // its shadow memory is far past any such limit
+  constexpr long kPeakKb = 256 * 1024;         // and its own takes more than the program's
+#else
+  const std::vector<std::string> limits = {"--as=" + std::to_string(200 << 20), "--"};
+  constexpr long kPeakKb = 100 * 1024;
+#endif
+  for (const char* stock : {"letter-2x5", "Shop A1"}) {
+    SCOPED_TRACE(stock);
+    const auto start = std::chrono::steady_clock::now();
+    // The folder named twice: still one word a file.
+    const auto r = tagsmith(dir, std::string(templates).append(":").append(templates),
+                            {"preview", "1", "--stock", stock, "-o", "out.pdf"}, limits);
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(r.status.code, 0) << r.err;
+    EXPECT_LT(took, std::chrono::seconds(3));
+    EXPECT_LT(r.peak_kb, kPeakKb) << "peak resident memory in KB";
+    EXPECT_NE(testing_support::find_pdf_word(testing_support::pdf_words(dir.file("out.pdf")).at(0),
+                                             "SMITH"),
+              nullptr);
+    const bool from_database = std::string(stock) == "Shop A1";
+    for (const std::string& file : told) {
+      // Built-in stock may need no database at all; a template's does.
+      const std::size_t times = count(r.err, "tagsmith: warning: template file not read: " + file);
+      if (from_database) {
+        EXPECT_EQ(times, 1u) << r.err;
+      } else {
+        EXPECT_LE(times, 1u) << r.err;
+      }
+    }
+  }
+  // The entity's stock is not there: its file was not read.
+  const auto evil =
+      tagsmith(dir, templates, {"preview", "1", "--stock", "evil-1", "-o", "out.pdf"}, limits);
+  EXPECT_EQ(evil.status.code, 2) << evil.err;
+  EXPECT_NE(evil.err.find("there is no stock named evil-1"), std::string::npos) << evil.err;
 }
 
 }  // namespace

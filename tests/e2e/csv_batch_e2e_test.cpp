@@ -190,6 +190,142 @@ TEST(CsvBatchE2E, TwoShopsExportsGoOnSheetsThroughAMappingKeptByName) {
   EXPECT_EQ(lines_after(woo_text, "TO:"), woo_address) << woo_text;
 }
 
+// Billing and shipping blocks under the same names: {Name} is refused as
+// ambiguous, naming both columns; {Name#2} is the second, the parcel's.
+TEST(CsvBatchE2E, TwoColumnsOfOneNameAreRefusedUntilOneIsNamedByItsNumber) {
+  TempDir dir;
+  dir.write("orders.csv",
+            "Order,Name,Address,City,name,Address,City\r\n"
+            "1001,Bill Payer,1 Billing St,Billtown,Parcel Taker,99 Elm Rd,Shiptown\r\n");
+  const std::vector<std::string> plain = {"--line1",   "{Name}",  "--line2",
+                                          "{Address}", "--line3", "{City}"};
+  const std::vector<std::string> second = {"--line1",     "{Name#2}", "--line2",
+                                           "{Address#2}", "--line3",  "{City#2}"};
+  const auto with = [](std::vector<std::string> args, const std::vector<std::string>& lines) {
+    args.insert(args.end(), lines.begin(), lines.end());
+    return args;
+  };
+  const std::string ambiguous =
+      "--line1 '{Name}': the file has 2 columns named \"Name\" (columns 2 and 5), "
+      "which is ambiguous: write {Name#1} or {Name#2} for one of them\n";
+  const Outcome refused_import = tagsmith(dir, with({"import", "orders.csv"}, plain));
+  EXPECT_EQ(refused_import.status, 1);
+  const std::string not_imported =
+      "tagsmith: orders.csv: nothing imported; add.dta is unchanged.\n  ";
+  EXPECT_TRUE(has(refused_import.err, not_imported + ambiguous)) << refused_import.err;
+  EXPECT_FALSE(dir.exists("add.dta"));
+  const Outcome refused_sheet = tagsmith(
+      dir, with({"preview", "--csv", "orders.csv", "--stock", "letter-2x5", "-o", "a.pdf"}, plain));
+  EXPECT_NE(refused_sheet.status, 0);
+  EXPECT_TRUE(has(refused_sheet.err, "tagsmith: orders.csv: " + ambiguous)) << refused_sheet.err;
+  EXPECT_FALSE(dir.exists("a.pdf"));
+
+  const Outcome too_far =
+      tagsmith(dir, with({"import", "orders.csv"}, {"--line1", "{Name} {City#3}"}));
+  EXPECT_EQ(too_far.status, 1);
+  EXPECT_TRUE(
+      has(too_far.err,
+          not_imported + "--line1 '{Name} {City#3}': the file has 2 columns named \"Name\" "))
+      << too_far.err;
+  const Outcome third = tagsmith(dir, with({"import", "orders.csv"}, {"--line1", "{City#3}"}));
+  EXPECT_EQ(third.status, 1);
+  EXPECT_TRUE(has(third.err, not_imported +
+                                 "--line1 '{City#3}': the file has only 2 columns named \"City\" "
+                                 "(columns 4 and 7), no City#3\n"))
+      << third.err;
+
+  const Outcome imported = tagsmith(dir, with({"import", "orders.csv"}, second));
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(dir.read("add.dta"), "Parcel Taker\r\n99 Elm Rd\r\nShiptown\r\n\r\n\r\n");
+  const Outcome sheet =
+      tagsmith(dir, with({"preview", "--csv", "orders.csv", "--stock", "letter-2x5", "-o", "b.pdf"},
+                         {"--line1", "{Name#1}", "--line2", "{Address#1}", "--line3", "{City#1}"}));
+  ASSERT_EQ(sheet.status, 0) << sheet.err;
+  const std::string text =
+      testing_support::command_output("pdftotext -layout '" + dir.file("b.pdf") + "' -");
+  const std::vector<std::string> billing = {"Bill Payer", "1 Billing St", "Billtown"};
+  EXPECT_EQ(lines_after(text, "TO:"), billing) << text;
+}
+
+// A header of 100,000 columns: the refusal names a few and the count, in
+// one short line, not every name.
+TEST(CsvBatchE2E, AHundredThousandColumnsAreToldByAFewNamesAndTheCount) {
+  TempDir dir;
+  std::string header = std::string(60, 'L') + "\xC3\xA9";  // a long first name, cut
+  for (int i = 2; i <= 100000; ++i) header += ",c" + std::to_string(i);
+  dir.write("wide.csv", header + "\n");
+  const std::string listed = std::string(40, 'L') +
+                             "..., c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, c12 and 99988 more "
+                             "(100000 columns in all)";
+  for (const auto& args : {std::vector<std::string>{"import", "wide.csv", "--line1", "{Name}"},
+                           std::vector<std::string>{"import", "wide.csv"}}) {
+    const Outcome r = tagsmith(dir, args);
+    EXPECT_EQ(r.status, 1) << r.err.substr(0, 400);
+    EXPECT_TRUE(has(r.err, listed)) << r.err.substr(0, 400);
+    EXPECT_LT(r.err.size(), 1000u) << r.err.substr(0, 400);
+  }
+  EXPECT_FALSE(dir.exists("add.dta"));
+}
+
+// A character no installed font has is drawn as an empty box: the run says
+// which, and where each first stands. Whether a font has 📦 is fontconfig's
+// to say (fc-list); the private-use characters no font has.
+TEST(CsvBatchE2E, CharactersNoFontHasAreNamed) {
+  TempDir dir;
+  dir.write("header.dta", "ACME\n\n\n\n\n");
+  dir.write("e.csv",
+            "line1,line2,line3,line4,line5\n"
+            "Box \xF0\x9F\x93\xA6 and \xF3\xBF\xBF\xBD,Caf\xC3\xA9,,,\n"
+            "X \xF4\x8F\xBF\xBD,\xF0\x9F\x93\xA6 \xF3\xBF\xBF\xBD,,,\n");
+  const bool package_drawn =
+      !testing_support::command_output("fc-list ':charset=1f4e6' family").empty();
+  std::string told =
+      "tagsmith: warning: no installed font has these characters, drawn as empty "
+      "boxes: ";
+  if (!package_drawn) told += "U+1F4E6 PACKAGE, first in row 2, column 1 (line1); ";
+  told +=
+      "U+FFFFD, first in row 2, column 1 (line1); U+10FFFD, first in row 3, column 1 "
+      "(line1) (a font that has them draws them: fonts-noto-color-emoji for emoji)\n";
+  for (const char* layout : {"framed", "address"}) {
+    SCOPED_TRACE(layout);
+    const Outcome r = tagsmith(dir, {"preview", "--csv", "e.csv", "--stock", "letter-2x5",
+                                     "--layout", layout, "-o", "e.pdf"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, told);
+    EXPECT_FALSE(has(r.err, "U+00E9")) << r.err;  // é is DejaVu's own
+  }
+  // All drawn: nothing said.
+  dir.write("fine.csv", "line1,line2,line3,line4,line5\nCaf\xC3\xA9 \xCE\xA9,,,,\n");
+  const Outcome fine =
+      tagsmith(dir, {"preview", "--csv", "fine.csv", "--stock", "letter-2x5", "-o", "f.pdf"});
+  ASSERT_EQ(fine.status, 0) << fine.err;
+  EXPECT_EQ(fine.err, "");
+}
+
+// Code page 437 has the no-break space, as its last byte.
+TEST(CsvBatchE2E, TheNoBreakSpaceIsByte0xFFAndComesBackFromAnExport) {
+  TempDir dir;
+  dir.write("in.csv",
+            "line1,line2,line3,line4,line5\nACME\xC2\xA0"
+            "CORP,,,,\n");
+  const Outcome imported = tagsmith(dir, {"import", "in.csv"});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(dir.read("add.dta"),
+            "ACME\xFF"
+            "CORP\r\n\r\n\r\n\r\n\r\n");
+  const Outcome exported = tagsmith(dir, {"export"});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(exported.out,
+            "line1,line2,line3,line4,line5\r\nACME\xC2\xA0"
+            "CORP,,,,\r\n");
+  const Outcome printed = tagsmith(dir, {"print", "1"}, {}, dir.file("printer.prn"));
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  EXPECT_NE(dir.read("printer.prn")
+                .find("ACME\xFF"
+                      "CORP"),
+            std::string::npos);
+}
+
 TEST(CsvBatchE2E, PrinterBytesStayCodePage437RefusingOrTransliterating) {
   TempDir dir;
   dir.write("n.csv",

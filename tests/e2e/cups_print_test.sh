@@ -76,6 +76,17 @@ echo 'ERROR: the label printer is jammed' >&2
 exit 1
 EOF
 chmod 0700 "$tmp/bin/backend/tsfail"
+# The same printer failing without a word: only the job's reasons tell.
+cat >"$tmp/bin/backend/tsquiet" <<'EOF'
+#!/bin/sh
+if [ $# -eq 0 ]; then
+  echo 'direct tsquiet "Unknown" "Tagsmith failing printer without a word"'
+  exit 0
+fi
+cat >/dev/null
+exit 1
+EOF
+chmod 0700 "$tmp/bin/backend/tsquiet"
 
 # The print service checks passwords through PAM service "cups"; the private
 # scheduler gets its own, in a mount namespace of its own, that takes one
@@ -340,6 +351,23 @@ for policy in stop-printer retry-job abort-job; do
   fi
   cancel -a "fail-$policy" 2>/dev/null
 done
+# A job left for a retry without the printer's words: its reasons in words,
+# never an IPP keyword.
+lpadmin -p quiet-retry -E -v "tsquiet:/dev/null" -o "printer-error-policy=retry-job" \
+  || die "lpadmin cannot make the quiet queue"
+lpadmin -d quiet-retry || die "lpadmin cannot make the quiet queue the default"
+setup_workdir "$tmp/work/quiet-retry"
+if python3 "$tmp/drive.py" "$prog" "$tmp/work/quiet-retry" \
+    wait "$menu" 10 send 2 wait "$list" 10 send '1\r' \
+    wait "$waiting" 8 wait 'the printer is not ready for it yet' 1 \
+    wait 'Press any key to continue.' 1 show never 'resources-are' \
+    send x wait "$menu" 5 send 5 wait 'Are you sure Y/N:' 5 send y exit 0 10; then
+  pass "a job left for a retry is told in words"
+else
+  fail "a job left for a retry"
+  echo "--- jobs"; lpstat -W all -l -o quiet-retry 2>&1 | head -20
+fi
+cancel -a quiet-retry 2>/dev/null
 
 # --- 1c. A queue that asks for a password ----------------------------------------
 secure_out=$tmp/out/secure.prn

@@ -172,6 +172,62 @@ TEST_P(Writers, NeverOverTheAddressBookOrTheHeader) {
   EXPECT_EQ(dir.read("header.dta"), header);
 }
 
+// Another folder's book is as much a book as this one's: by its name, through
+// a link or a linked folder, by a second (hard) name, or not there yet.
+TEST_P(Writers, NeverOverAnotherFoldersAddressBook) {
+  TempDir root;
+  for (const char* folder : {"shopA", "shopB", "shopB/sub", "shopC", "new"}) {
+    ASSERT_EQ(::mkdir(root.file(folder).c_str(), 0755), 0);
+  }
+  for (const char* folder : {"shopA/", "shopB/"}) {
+    root.write(std::string(folder) + "tagsmt.cfg", "C\n");
+    root.write(std::string(folder) + "header.dta", std::string(folder) + "\n\n\n\n\n");
+    root.write(std::string(folder) + "add.dta",
+               testing_support::record_bytes(testing_support::named_record(folder)));
+  }
+  root.write("shopA/label.prn", "HELLO\r\n");
+  root.write("shopC/real.txt", kOld);
+  ASSERT_EQ(::symlink("../shopB/add.dta", root.file("shopA/link").c_str()), 0);
+  ASSERT_EQ(::symlink("../shopB", root.file("shopA/via").c_str()), 0);
+  ASSERT_EQ(::link(root.file("shopB/add.dta").c_str(), root.file("shopB/second").c_str()), 0);
+  ASSERT_EQ(::symlink("real.txt", root.file("shopC/add.dta").c_str()), 0);
+  ASSERT_EQ(::symlink("../shopC/add.dta", root.file("shopA/chain").c_str()), 0);
+  const std::string add = root.read("shopB/add.dta");
+  const std::string header = root.read("shopB/header.dta");
+  struct Case {
+    std::string name;
+    std::string told;
+  };
+  const std::vector<Case> cases = {
+      {"../shopB/add.dta", "../shopB/add.dta is the address book of the folder ../shopB"},
+      {"../shopB/header.dta", "../shopB/header.dta is the FROM header of the folder ../shopB"},
+      {"../shopB/sub/../add.dta",
+       "../shopB/sub/../add.dta is the address book of the folder ../shopB/sub/.."},
+      {"link", "link is ../shopB/add.dta, the address book of the folder ../shopB"},
+      {"via/add.dta", "via/add.dta is the address book of the folder via"},
+      {"../shopB/second",
+       "../shopB/second is ../shopB/add.dta, the address book of the folder ../shopB"},
+      {"chain", "chain is ../shopC/add.dta, the address book of the folder ../shopC"},
+      {"../new/add.dta", "../new/add.dta would be the address book of the folder ../new"},
+      {"../new/header.dta", "../new/header.dta would be the FROM header of the folder ../new"},
+  };
+  for (const Case& c : cases) {
+    Command command;
+    command.program = TAGSMITH_PATH;
+    command.args = writing_to(GetParam(), c.name);
+    command.cwd = root.file("shopA");
+    const CommandResult r = run_command(command);
+    EXPECT_EQ(r.status.code, 1) << c.name << ": " << r.err;
+    EXPECT_NE(r.err.find("refused: " + c.told + "; nothing was "), std::string::npos)
+        << c.name << ": " << r.err;
+  }
+  EXPECT_EQ(root.read("shopB/add.dta"), add);
+  EXPECT_EQ(root.read("shopB/header.dta"), header);
+  EXPECT_EQ(root.read("shopC/real.txt"), kOld);
+  EXPECT_FALSE(root.exists("new/add.dta"));
+  EXPECT_FALSE(root.exists("new/header.dta"));
+}
+
 // A link in a folder all may write to (/tmp, say), made by another user,
 // pointing at a file of ours: writing "through" it is refused.
 TEST_P(Writers, NotThroughTheSymbolicLinkOfAnotherUser) {

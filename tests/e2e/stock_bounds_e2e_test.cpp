@@ -58,8 +58,10 @@ const char* const kRest =
 
 TEST(StockBoundsE2E, AbsurdStockIsNotDrawn) {
   TempDir dir;
+  // 10^300 inches, written out: lengths are plain decimal, no exponent.
+  const std::string huge = "1" + std::string(300, '0');
   dir.write("huge.toml",
-            std::string("[huge]\npage = \"1e300x1e300in\"\nlabel = \"1x1in\"\n") + kRest);
+            "[huge]\npage = \"" + huge + "x" + huge + "in\"\nlabel = \"1x1in\"\n" + kRest);
   const auto start = std::chrono::steady_clock::now();
   expect_refused(
       tagsmith(dir, {"stock", "--stock-file", "huge.toml", "--test", "huge", "-o", "align.svg"}),
@@ -117,6 +119,55 @@ TEST(StockBoundsE2E, NamesFromFilesAndTheCommandLineAreShownEscaped) {
   EXPECT_NE(none.err.find("there is no stock named a\\x1b[2Jb\\x9b"), std::string::npos)
       << none.err;
   EXPECT_FALSE(holds_control(none.err)) << none.err;
+}
+
+// U+202E turns the rest of a line around; U+200B and U+2028 hide or break
+// it. A template's description, a file's name and a column's name that hold
+// them reach the terminal escaped, on standard output and on standard error.
+TEST(StockBoundsE2E, BidirectionalAndFormatCharactersAreShownEscaped) {
+  const std::string rlo = "\xE2\x80\xAE", zwsp = "\xE2\x80\x8B", line_sep = "\xE2\x80\xA8";
+  TempDir dir;
+  ASSERT_EQ(::mkdir(dir.file("templates").c_str(), 0700), 0);
+  dir.write("templates/own.template",
+            "<?xml version=\"1.0\"?>\n<Glabels-templates>\n"
+            "  <Template brand=\"Evil\" part=\"RLO\" size=\"Other\" width=\"4in\" "
+            "height=\"6in\" _description=\"fdp.exe&#x202E;gnp&#x200B;&#x2028;x\">\n"
+            "    <Label-rectangle id=\"0\" width=\"4in\" height=\"6in\">\n"
+            "      <Layout nx=\"1\" ny=\"1\" x0=\"0\" y0=\"0\" dx=\"0\" dy=\"0\"/>\n"
+            "    </Label-rectangle>\n  </Template>\n</Glabels-templates>\n");
+  Command listing;
+  listing.program = "/usr/bin/env";
+  listing.args = {"TAGSMITH_TEMPLATES=" + dir.file("templates"), TAGSMITH_PATH, "stock", "--search",
+                  "Evil"};
+  listing.cwd = dir.path();
+  const CommandResult found = run_command(listing);
+  EXPECT_EQ(found.status.code, 0) << found.err;
+  EXPECT_NE(found.out.find("Evil RLO: fdp.exe<U+202E>gnp<U+200B><U+2028>x"), std::string::npos)
+      << found.out;
+  for (const std::string& raw : {rlo, zwsp, line_sep}) {
+    EXPECT_EQ(found.out.find(raw), std::string::npos) << found.out;
+  }
+
+  const CommandResult missing = tagsmith(dir, {"import", "order" + rlo + "vsc.csv"});
+  EXPECT_EQ(missing.status.code, 1) << missing.err;
+  EXPECT_NE(missing.err.find("order<U+202E>vsc.csv"), std::string::npos) << missing.err;
+
+  dir.write("in.csv", "Na" + rlo + "me,Ci\x1b[2Jty\nx,y\n");
+  const CommandResult column = tagsmith(dir, {"import", "in.csv", "--line1", "{Name}"});
+  EXPECT_EQ(column.status.code, 1) << column.err;
+  EXPECT_NE(column.err.find("its columns are: Na<U+202E>me, Ci\\x1b[2Jty"), std::string::npos)
+      << column.err;
+  dir.write("in.csv", "line1,line2,line3,line4,line5\nACME" + rlo + "CORP,,,,\n");
+  const CommandResult cell = tagsmith(dir, {"import", "in.csv"});
+  EXPECT_EQ(cell.status.code, 1) << cell.err;
+  EXPECT_NE(cell.err.find("RIGHT-TO-LEFT OVERRIDE (<U+202E>), U+202E"), std::string::npos)
+      << cell.err;
+  for (const CommandResult* r : {&missing, &column, &cell}) {
+    EXPECT_FALSE(holds_control(r->err)) << r->err;
+    for (const std::string& raw : {rlo, zwsp, line_sep}) {
+      EXPECT_EQ(r->err.find(raw), std::string::npos) << r->err;
+    }
+  }
 }
 
 }  // namespace

@@ -48,6 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
                               "cole"},                  // É
                       ToBytes{"\xE2\x95\x94", "\xC9"},  // ╔
                       ToBytes{"~ 100%", "~ 100%"},
+                      ToBytes{"a\xC2\xA0"
+                              "b",
+                              "a\xFF"
+                              "b"},  // the no-break space is 0xFF
                       ToBytes{std::string(39, 'x'), std::string(39, 'x')},
                       // 39 characters, 78 bytes of UTF-8: characters count, not bytes.
                       ToBytes{[] {
@@ -75,9 +79,6 @@ INSTANTIATE_TEST_SUITE_P(
     Problems, LineRefused,
     ::testing::Values(Refused{std::string(40, 'x'), "40 characters long; a line holds at most 39"},
                       Refused{"5 \xE2\x82\xAC", "U+20AC, which code page 437 has not got"},  // €
-                      Refused{"a\xC2\xA0"
-                              "b",
-                              "U+00A0"},  // no-break space: 0xFF is never typed
                       Refused{"one\ntwo", "line break"}, Refused{"one\r\ntwo", "line break"},
                       Refused{"end\r", "line break"},
                       Refused{"tab\there", "control character U+0009"},
@@ -91,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"\xFF", "not valid UTF-8"}));
 
 TEST(LineFromCp437, EveryStorableByteComesBackThroughUtf8) {
-  for (unsigned b = 0x20; b < 0xFF; ++b) {
+  for (unsigned b = 0x20; b <= 0xFF; ++b) {
     if (b == 0x7F) continue;
     const std::string byte(1, static_cast<char>(b));
     const auto utf8 = utf8_from_line(byte);
@@ -109,8 +110,13 @@ TEST(LineFromCp437, KnownGlyphsAndRefusedBytes) {
             "Montr\xC3\xA9"
             "al");
   EXPECT_EQ(utf8_from_line("\xE1\x9C").bytes, "\xC3\x9F\xC2\xA3");
-  for (const std::string& bad : {std::string("a\tb"), std::string("\x01"), std::string("\x7F"),
-                                 std::string("\xFF"), std::string("x\r")}) {
+  EXPECT_EQ(utf8_from_line("1\xFF"
+                           "A")
+                .bytes,
+            "1\xC2\xA0"
+            "A");  // the no-break space, not a plain blank
+  for (const std::string& bad :
+       {std::string("a\tb"), std::string("\x01"), std::string("\x7F"), std::string("x\r")}) {
     const auto result = utf8_from_line(bad);
     ASSERT_TRUE(result.problem) << bad;
     EXPECT_NE(result.problem->find("which a typed line cannot hold"), std::string::npos);

@@ -259,7 +259,7 @@ TEST(DataColumn, IsReadBesideTheLinesWhichAreFoundByNameInAnyOrder) {
       "ORD-1,,,RIVERTON,45 OAK AVE,JOHN SMITH\n"
       "ORD-2,,,,,MARY\n";
   book::CsvSettings settings;
-  settings.data_column = "order";
+  settings.data_template = "order";  // a column's name alone
   std::size_t at = 0;
   book::AddressRows rows = rows_of(text, settings, at);
   const auto started = rows.start();
@@ -279,7 +279,7 @@ TEST(DataColumn, IsReadBesideTheLinesWhichAreFoundByNameInAnyOrder) {
 
 TEST(DataColumn, AMissingColumnOrAShortRowIsToldByName) {
   book::CsvSettings settings;
-  settings.data_column = "sku";
+  settings.data_template = "sku";
   const std::string no_sku = "line1,line2,line3,line4,line5,order\n";
   std::size_t at = 0;
   book::AddressRows rows = rows_of(no_sku, settings, at);
@@ -305,6 +305,70 @@ struct Filled {
   book::CsvRow cells;
   std::string expected;
 };
+
+// A name several columns share picks none of them; "#N" picks the N-th from
+// the left, unless a column is really named so.
+TEST(SharedColumnNames, AreAmbiguousUntilNumbered) {
+  const std::string header = "Name,Item#2,SKU,name,Sku,line1,line2,line3,line4,line5,LINE2\n";
+  const struct {
+    const char* line1;
+    const char* barcode;
+    const char* told;  // empty: read, as `read`
+    const char* read;
+  } cases[] = {
+      {"{Name}", "",
+       "--line1 '{Name}': the file has 2 columns named \"Name\" (columns 1 and 4), which is "
+       "ambiguous: write {Name#1} or {Name#2} for one of them",
+       ""},
+      {"{name#2}", "", "", "N2"},
+      {"{ Name #1 }", "", "", "N1"},
+      {"{Item#2}", "", "", "I2"},
+      {"{Item}", "",
+       "the file has no column named \"Item\" (--line1); its columns are: Name, "
+       "Item#2, SKU, name, Sku, line1, line2, line3, line4, line5, LINE2",
+       ""},
+      {"{line1#1}", "", "", "L1"},
+      {"{line1#2}", "",
+       "--line1 '{line1#2}': the file has only 1 column named \"line1\" "
+       "(column 6), no line1#2",
+       ""},
+      {"{Name#01}", "",
+       "the file has no column named \"Name#01\" (--line1); its columns are: "
+       "Name, Item#2, SKU, name, Sku, line1, line2, line3, line4, line5, LINE2",
+       ""},
+      {"{Name#1}", "sku",
+       "--barcode 'sku': the file has 2 columns named \"sku\" (columns 3 and 5), which is "
+       "ambiguous: write sku#1 or sku#2 for one of them",
+       ""},
+      {"{Name#1}", "SKU#2", "", "N1"},
+      {"", "SKU#1",
+       "row 1: the file has 2 columns named \"line2\" (columns 7 and 11); say which columns make "
+       "each line with --line1 to --line5 ({line2#1} for the first of them)",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.line1) + " / " + c.barcode);
+    const std::string text = header + "N1,I2,S1,N2,S2,L1,L2,L3,L4,L5,L2B\n";
+    book::CsvSettings settings;
+    settings.templates[0] = c.line1;
+    settings.data_template = c.barcode;
+    std::size_t at = 0;
+    book::AddressRows rows = rows_of(text, settings, at);
+    const auto started = rows.start();
+    if (*c.told != '\0') {
+      ASSERT_FALSE(started);
+      EXPECT_EQ(started.error().message, c.told);
+      continue;
+    }
+    ASSERT_TRUE(started) << started.error().message;
+    book::Lines lines;
+    std::vector<std::string> problems;
+    ASSERT_TRUE(rows.next(lines, problems));
+    EXPECT_TRUE(problems.empty());
+    EXPECT_EQ(lines[0], c.read);
+    EXPECT_EQ(rows.data(), std::string(c.barcode) == "SKU#2" ? "S2" : "");
+  }
+}
 
 TEST(LineTemplates, LiteralTextStandsOnlyBetweenFieldsWithText) {
   const Filled cases[] = {
@@ -349,14 +413,16 @@ TEST(CsvMappings, AMappingIsKeptByNameInTheStockFileBesideTheStock) {
              "[map.bad]\n"
              "line6 = \"{x}\"\n");
   const auto shop = tagsmith::stock::load_mapping("stock.toml", "shop");
-  ASSERT_TRUE(std::holds_alternative<tagsmith::stock::LineTemplates>(shop));
+  ASSERT_TRUE(std::holds_alternative<tagsmith::stock::Mapping>(shop));
   EXPECT_EQ(
-      std::get<tagsmith::stock::LineTemplates>(shop),
+      std::get<tagsmith::stock::Mapping>(shop).lines,
       (tagsmith::stock::LineTemplates{"{First name} {Last name}", "", "", "{City}, {Zip}", ""}));
   const auto bad = tagsmith::stock::load_mapping("stock.toml", "bad");
   ASSERT_TRUE(std::holds_alternative<std::string>(bad));
-  EXPECT_EQ(std::get<std::string>(bad),
-            "stock.toml:16: [map.bad], key line6: unknown key (line1 to line5 are the lines)");
+  EXPECT_EQ(
+      std::get<std::string>(bad),
+      "stock.toml:16: [map.bad], key line6: unknown key (line1 to line5 are the lines, barcode the "
+      "barcode)");
   const auto none = tagsmith::stock::load_mapping("stock.toml", "nope");
   ASSERT_TRUE(std::holds_alternative<std::string>(none));
   EXPECT_NE(std::get<std::string>(none).find("stock.toml has no mapping [map.nope]"),

@@ -114,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(Table, KeyDecoderUnicode,
                                            UnicodeCase{"sharp_s", U'\u00DF', 0xE1},
                                            UnicodeCase{"pound", U'\u00A3', 0x9C},
                                            UnicodeCase{"degree", U'\u00B0', 0xF8},
-                                           UnicodeCase{"square", U'\u25A0', 0xFE}),
+                                           UnicodeCase{"square", U'\u25A0', 0xFE},
+                                           UnicodeCase{"no_break_space", U'\u00A0', 0xFF}),
                          [](const ::testing::TestParamInfo<UnicodeCase>& info) {
                            return std::string(info.param.name);
                          });
@@ -125,7 +126,6 @@ TEST(KeyDecoder, RefusesCharactersTheCodePageLacks) {
       U'\u0100',      // A with macron
       U'\u4E2D',      // a CJK ideograph
       U'\U0001F600',  // an emoji
-      U'\u00A0',      // no-break space: 0xFF shows blank but is not typed
       U'\u0085',      // a C1 control
   };
   for (char32_t ch : missing) {

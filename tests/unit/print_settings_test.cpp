@@ -60,12 +60,15 @@ const TimeoutCase kTimeouts[] = {
     {"0x10", std::nullopt},
     {"1.2.3", std::nullopt},
     {".5", std::nullopt},
+    {"010", std::nullopt},
+    {"030", std::nullopt},
+    {"00.5", std::nullopt},
+    {"5.", std::nullopt},
     {"5", 5000},
     {"0.1", 100},
     {"0.5", 500},
     {"1.25", 1250},
     {"90", 90000},
-    {"030", 30000},
     {"86400", 86400000},
 };
 

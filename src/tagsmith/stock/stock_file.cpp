@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "platform/read_all.hpp"
-#include "text/utf8.hpp"
+#include "text/escaped.hpp"
 
 namespace tagsmith::stock {
 namespace {
@@ -193,29 +193,7 @@ std::string StockError::message() const {
   return text + printable(what);
 }
 
-std::string printable(std::string_view text) {
-  std::string out;
-  char code[8];
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    const std::size_t length = text::utf8_length(text.substr(i));
-    if (byte == 0xC2 && length == 2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
-      // U+0080 to U+009F
-      std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned char>(text[i + 1]));
-      out += code;
-    } else if (byte < 0x20 || byte == 0x7F || length == 0) {
-      // A control character, or a byte that is no UTF-8 (a C1 control to
-      // an 8-bit terminal).
-      std::snprintf(code, sizeof code, "\\x%02x", byte);
-      out += code;
-    } else {
-      out.append(text.substr(i, length));
-    }
-    i += length == 0 ? 1 : length;
-  }
-  return out;
-}
+std::string printable(std::string_view text) { return text::escaped(text); }
 
 std::optional<GeometryFault> check_geometry(const Stock& stock) {
   if (stock.page.width <= 0 || stock.page.height <= 0) {
