@@ -10,7 +10,10 @@ if [ "${1:-}" = "--test" ]; then
              cups-daemon cups-client poppler-utils man-db clang libclang-rt-14-dev
              clang-format clang-tidy cppcheck
              glabels-data zbar-tools dmtx-utils sshfs fuse3 openssh-server openssh-client
-             strace util-linux dpkg-dev time python3-zxing-cpp)
+             strace util-linux dpkg-dev time python3-zxing-cpp
+             cups cups-ppdc nodejs)
+  # Debian's nodejs has npm apart; a nodejs that brings its own has it.
+  command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi
 
 missing=()
@@ -19,11 +22,23 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}" >&2
-sudo=()
-[ "$(id -u)" -ne 0 ] && sudo=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}" >&2
+  sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -q
+  "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# A second reader of ZPL for the tests (npm's zpl-renderer-js, run with
+# node), in the build folder where the label printer tests look for it.
+if [ "${1:-}" = "--test" ]; then
+  node_dir="$(cd "$(dirname "$0")/.." && pwd)/build/node"
+  if [ ! -f "$node_dir/node_modules/zpl-renderer-js/package.json" ]; then
+    echo "Installing: zpl-renderer-js (npm) in $node_dir" >&2
+    mkdir -p "$node_dir"
+    npm install --prefix "$node_dir" --no-audit --no-fund --loglevel=error zpl-renderer-js@3.4.0
+  fi
+fi

@@ -114,7 +114,7 @@ int print_labels(const PrintRequest& request, PrinterStream& printer, const Stre
     return 0;
   }
   if (on_its_way.empty()) {
-    io.out << "Printed " << printed_so_far(printed) << ".\n";
+    io.out << "Printed " << printed_so_far(printed) << printer.sent_as() << ".\n";
     return 0;
   }
   // Not "printed": the service had not said so.

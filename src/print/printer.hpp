@@ -62,6 +62,9 @@ class PrinterStream {
   // Where delivered labels went; nothing when a printer or the print
   // service took them.
   virtual std::optional<DeliveredTo> delivered_to() const { return std::nullopt; }
+  // How the last label went where that is worth telling: " in ZPL at 203
+  // dpi" when it went to a label printer in its language; empty otherwise.
+  virtual std::string sent_as() const { return {}; }
 };
 
 // Hands a whole label's bytes to `printer`, in order; delivering it is

@@ -50,6 +50,10 @@ int run_program(const char* name, const GlyphSet& glyphs) {
     std::fprintf(stderr, "%s: %s; %s is used\n", name, bad_setting_text(bad).c_str(),
                  bad.used.c_str());
   }
+  if (settings.bad_queues) {
+    std::fprintf(stderr, "%s: %s; no printer's table of it is used\n", name,
+                 settings.bad_queues->message().c_str());
+  }
   // Descriptor 4 is looked at before anything else can be opened onto it.
   const std::unique_ptr<PrinterStream> printer =
       open_printer_stream(settings.settings, &ask_password_while_sending);

@@ -43,7 +43,10 @@ PrintSettings print_settings() {
   for (const BadSetting& bad : read.bad) {
     std::cerr << "tagsmith: " << bad_setting_text(bad) << "; nothing was printed\n";
   }
-  if (!read.bad.empty()) throw Failure::told(2);
+  if (read.bad_queues) {
+    std::cerr << "tagsmith: " << read.bad_queues->message() << "; nothing was printed\n";
+  }
+  if (!read.bad.empty() || read.bad_queues) throw Failure::told(2);
   return read.settings;
 }
 
@@ -61,6 +64,7 @@ struct BookOptions {
   std::vector<std::string> if_line1;
   std::vector<std::string> if_entry;
   book::PrintRequest print;
+  std::string printer;  // --printer, -d
 };
 
 // The 8 hex digits tagsmith list shows after each entry.
@@ -156,9 +160,14 @@ void add_book_commands(CLI::App& app) {
       ->check(whole_number())
       ->check(CLI::Range(1, 999));
   print->add_flag("--single", options->print.single, "Single-line frame, as tagsmt3 prints");
+  print->add_option("-d,--printer", options->printer,
+                    "The print service's queue to print on (else LPDEST, PRINTER, the default)");
   const auto sheet = add_sheet_options(print, false);
   print->callback([options, sheet] {
-    const PrintSettings settings = print_settings();
+    PrintSettings settings = print_settings();
+    if (!options->printer.empty()) settings.printer = options->printer;
+    // The printers' tables of the stock file the run names.
+    if (!sheet->stock_file.empty()) settings.queues = load_queue_settings(sheet->stock_file);
     if (sheet->wants_sheets()) {
       finish(print_sheets(options->print.numbers, options->print.copies, options->print.single,
                           *sheet, settings));

@@ -31,7 +31,7 @@ std::string reason(const std::string& what, const std::string& path) {
   return "cannot " + what + " " + path + ": " + std::strerror(errno);
 }
 
-void write_all(int fd, const std::string& bytes, const std::string& name) {
+void write_all(int fd, std::string_view bytes, const std::string& name) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -64,6 +64,10 @@ void write_to_device(const std::string& path, const std::string& bytes, bool bin
 
 }  // namespace
 
+bool is_printer_language(Format format) {
+  return format == Format::zpl || format == Format::epl || format == Format::tspl;
+}
+
 std::optional<Format> format_named(std::string_view name) {
   const std::string n = lower(name);
   if (n == "text" || n == "txt") return Format::text;
@@ -71,6 +75,9 @@ std::optional<Format> format_named(std::string_view name) {
   if (n == "png") return Format::png;
   if (n == "svg") return Format::svg;
   if (n == "escp" || n == "prn") return Format::escp;
+  if (n == "zpl") return Format::zpl;
+  if (n == "epl") return Format::epl;
+  if (n == "tspl") return Format::tspl;
   return std::nullopt;
 }
 
@@ -86,12 +93,13 @@ std::optional<Format> format_of_file(std::string_view path) {
 Format choose_format(const std::string& format_option, const std::string& output) {
   if (!format_option.empty()) {
     if (const auto f = format_named(format_option)) return *f;
-    throw Misuse("unknown format " + format_option + " (pdf, png, svg, text or escp)");
+    throw Misuse("unknown format " + format_option +
+                 " (pdf, png, svg, text, escp, zpl, epl or tspl)");
   }
   if (is_stream(output)) return Format::text;
   if (const auto f = format_of_file(output)) return *f;
   throw Misuse("cannot tell the format from the name " + output +
-               " (.pdf, .png, .svg, .txt or .prn); give the format with -f");
+               " (.pdf, .png, .svg, .txt, .prn, .zpl, .epl or .tspl); give the format with -f");
 }
 
 void read_input(const std::string& path, const std::function<void(std::string_view)>& take) {
@@ -119,7 +127,9 @@ std::string read_input(const std::string& path) {
 }
 
 void write_output(const std::string& path, const std::string& bytes, Format format) {
-  const bool binary = format == Format::pdf || format == Format::png;
+  // EPL and TSPL carry their graphics as raw bytes; ZPL's are text.
+  const bool binary = format == Format::pdf || format == Format::png || format == Format::epl ||
+                      format == Format::tspl;
   if (is_stream(path)) {
     if (binary && ::isatty(STDOUT_FILENO)) {
       throw Misuse("will not write a binary picture to the terminal; give a file with -o");
@@ -140,6 +150,75 @@ void write_output(const std::string& path, const std::string& bytes, Format form
   if (const auto written = replace_file(path, bytes); !written) {
     throw Failure(path + " was not written: " + written.error().message);
   }
+}
+
+OutputStream::OutputStream(const std::string& path, Format format) : path_(path), format_(format) {
+  const bool binary = format == Format::pdf || format == Format::png || format == Format::epl ||
+                      format == Format::tspl;
+  if (is_stream(path)) {
+    if (binary && ::isatty(STDOUT_FILENO)) {
+      throw Misuse("will not write a binary picture to the terminal; give a file with -o");
+    }
+    fd_ = STDOUT_FILENO;
+    return;
+  }
+  refuse_data_file(path);
+  const auto end = link_end(path);
+  if (!end) throw Failure(path + " was not written: " + end.error().message);
+  struct stat st {};
+  const bool exists = ::lstat(end->c_str(), &st) == 0;
+  if (exists && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
+    fd_ = ::open(end->c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    if (fd_ < 0) throw Failure(reason("write", *end));
+    owned_ = true;
+    if (binary && ::isatty(fd_)) throw Misuse("will not write a binary picture to a terminal");
+    return;
+  }
+  if ((exists && (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()))) {
+    holding_ = true;  // write_output tells what is wrong, or keeps its owner
+    return;
+  }
+  target_ = *end;
+  temp_ = temporary_name(target_);
+  const mode_t mode = exists ? (st.st_mode & 07777) : 0666;
+  fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+  if (fd_ < 0) throw Failure(path + " was not written: " + reason("create", temp_));
+  owned_ = true;
+  if (exists) (void)::fchmod(fd_, mode);
+}
+
+OutputStream::~OutputStream() {
+  if (owned_ && fd_ >= 0) ::close(fd_);
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+}
+
+void OutputStream::write(std::string_view bytes) {
+  if (holding_) {
+    held_.append(bytes);
+    return;
+  }
+  write_all(fd_, bytes, temp_.empty() ? path_ : temp_);
+}
+
+void OutputStream::finish() {
+  if (holding_) {
+    write_output(path_, held_, format_);
+    return;
+  }
+  if (temp_.empty()) {
+    if (owned_ && ::close(fd_) != 0) throw Failure(reason("write", path_));
+    owned_ = false;
+    return;
+  }
+  if (::fsync(fd_) != 0 || ::close(fd_) != 0) {
+    owned_ = false;
+    throw Failure(path_ + " was not written: " + reason("write", temp_));
+  }
+  owned_ = false;
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    throw Failure(path_ + " was not written: " + reason("rename", temp_));
+  }
+  temp_.clear();
 }
 
 void refuse_data_file(const std::string& path) {

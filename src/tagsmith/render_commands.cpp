@@ -19,10 +19,12 @@
 #include "book/book_files.hpp"
 #include "label/glyphs.hpp"
 #include "label/label.hpp"
+#include "raster/printed_pages.hpp"
 #include "render/output.hpp"
 #include "render/stream.hpp"
 #include "store/datafiles.hpp"
 #include "tagsmith/commands.hpp"
+#include "tagsmith/language_output.hpp"
 #include "tagsmith/numbers.hpp"
 #include "tagsmith/output_file.hpp"
 #include "tagsmith/sheet_commands.hpp"
@@ -39,17 +41,27 @@ struct PictureOptions {
   double dpi = render::kDefaultDpi;
   std::string paper = "label";
   std::vector<double> at;  // millimetres from the sheet's top left
+  CLI::Option* dpi_option = nullptr;
+  int head_dpi() const {
+    return cli::head_dpi(dpi, dpi_option != nullptr && dpi_option->count() > 0);
+  }
 };
 
 void add_picture_options(CLI::App* command, PictureOptions& o) {
-  command->add_option("-f,--format", o.format, "pdf, png, svg, text or escp (the printer bytes)");
+  command->add_option("-f,--format", o.format,
+                      "pdf, png, svg, text, escp (the printer bytes), or zpl, epl or tspl (a "
+                      "label printer's language)");
   command->add_option("-o,--output", o.output,
                       "File to write (standard output by default); its extension gives the "
-                      "format: .pdf, .png, .svg, .txt or .prn (the printer bytes)");
-  command->add_option("--dpi", o.dpi, "Resolution of a PNG")
-      ->default_val(render::kDefaultDpi)
-      ->check(decimal_number())
-      ->check(CLI::Range(10.0, 1200.0));
+                      "format: .pdf, .png, .svg, .txt, .prn (the printer bytes), .zpl, .epl "
+                      "or .tspl");
+  o.dpi_option = command
+                     ->add_option("--dpi", o.dpi,
+                                  "Resolution of a PNG (150 by default), or of a label "
+                                  "printer: 203 (the default), 300 or 600")
+                     ->default_val(render::kDefaultDpi)
+                     ->check(decimal_number())
+                     ->check(CLI::Range(10.0, 1200.0));
   command->add_option("--paper", o.paper, "PDF page: label (its own size), a4 or letter")
       ->default_val("label")
       ->check(CLI::IsMember({"label", "a4", "letter"}, CLI::ignore_case));
@@ -137,6 +149,10 @@ std::string picture(const render::Interpretation& printed, Format format, const 
       check_on_paper(printed.pages, o, pdf);
       return render::render_pdf(printed.pages, pdf);
     }
+    case Format::zpl:
+    case Format::epl:
+    case Format::tspl:
+      return raster::pages_in_language(printed.pages, *language_of(format), o.head_dpi());
     case Format::escp: break;
   }
   throw Failure("the printer bytes are no picture");
@@ -261,7 +277,7 @@ void add_render_commands(CLI::App& app) {
     if (sheet->wants_sheets()) {
       const PictureOptions& p = preview_args->picture;
       const int status = preview_sheets(preview_args->entries, preview_args->single, *sheet,
-                                        {p.format, p.output, p.dpi});
+                                        {p.format, p.output, p.dpi, p.dpi_option->count() > 0});
       if (status != 0) throw Failure::told(status);
       return;
     }

@@ -16,12 +16,14 @@
 #include "print/cups/open_printer.hpp"
 #include "print/fd_printer.hpp"
 #include "print/printer.hpp"
+#include "raster/languages.hpp"
 #include "render/output.hpp"
 #include "render/stream.hpp"
 #include "render/surfaces.hpp"
 #include "render/units.hpp"
 #include "tagsmith/commands.hpp"
 #include "tagsmith/csv_options.hpp"
+#include "tagsmith/language_output.hpp"
 #include "tagsmith/layouts/label_text.hpp"
 #include "tagsmith/numbers.hpp"
 #include "tagsmith/output_file.hpp"
@@ -64,12 +66,31 @@ const stock::Stock& find_stock(const stock::Catalog& all, const std::string& nam
   return *found;
 }
 
+// The stock as it goes to the printer: on the paper --paper names, 10 mm
+// from its top left, where one is named.
+stock::Stock placed_stock(const stock::Catalog& all, const SheetOptions& options) {
+  const stock::Stock& stock = find_stock(all, options.stock);
+  if (options.paper.empty()) return stock;
+  const bool a4 = options.paper == "a4";
+  const stock::Size paper =
+      a4 ? stock::Size{210 * stock::kPointsPerMm, 297 * stock::kPointsPerMm}
+         : stock::Size{8.5 * stock::kPointsPerInch, 11 * stock::kPointsPerInch};
+  const double margin = 10 * stock::kPointsPerMm;
+  auto placed = stock::on_paper(stock, paper, options.paper, margin, margin);
+  if (!placed) {
+    refuse("a page of " + stock.name + " does not fit on " + (a4 ? "A4" : "Letter") + " (--paper)");
+  }
+  return *placed;
+}
+
 // A sheet is a picture: PDF, PNG or SVG, from -f or the file's name.
 Format picture_format(const std::string& format, const std::string& output) {
   Format f = Format::pdf;
   if (!format.empty() || (!output.empty() && output != "-")) f = choose_format(format, output);
-  if (f != Format::pdf && f != Format::png && f != Format::svg) {
-    refuse("sheets of labels are pictures: write them as pdf, png or svg");
+  if (f != Format::pdf && f != Format::png && f != Format::svg && !is_printer_language(f)) {
+    refuse(
+        "sheets of labels are pictures: write them as pdf, png or svg, or for a label "
+        "printer as zpl, epl or tspl");
   }
   return f;
 }
@@ -93,6 +114,22 @@ std::string picture_of(Format format, const stock::Size& page, int sheets, doubl
       return render::pdf_document(
           sheets, [&](int) { return size; }, draw);
   }
+}
+
+// Each sheet (each label of a roll) as a label of a printer's language,
+// where the format is one.
+// The labels go to `out` as they are made, where it is given (a run of
+// any length in little memory), else into `into`.
+using LanguageOut = std::function<void(std::string_view)>;
+std::optional<raster::LabelWriter> label_writer(Format format, double dpi, std::string& into,
+                                                const LanguageOut& out) {
+  std::optional<raster::LabelWriter> writer;
+  if (const auto language = language_of(format)) {
+    writer.emplace(
+        *language, static_cast<int>(dpi),
+        out ? out : LanguageOut([&into](std::string_view bytes) { into.append(bytes); }));
+  }
+  return writer;
 }
 
 // The run's addresses: entries of add.dta, or a CSV batch checked whole in
@@ -339,9 +376,10 @@ std::optional<std::string> csv_data(const sheets::TextOptions& text, const sheet
 // batch of any length is read twice, once to check and measure every row,
 // once to draw; entries and return labels are few and held.
 Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOptions& options,
-                      const sheets::TextOptions& text, Format format, double dpi) {
+                      const sheets::TextOptions& text, Format format, double dpi,
+                      const LanguageOut& language_out) {
   const stock::Catalog all = catalog(options.stock_file);
-  const stock::Stock& stock = find_stock(all, options.stock);
+  const stock::Stock stock = placed_stock(all, options);
   check_start(options, stock);
   Progress progress(options.quiet);
   layouts::RunFitter fitter(text.kind, stock, layouts::cairo_measure());
@@ -391,11 +429,15 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
   sheets::OutputSink sink(&out.pdf_or_picture);
   std::optional<sheets::PdfStream> pdf;
   if (format == Format::pdf) pdf.emplace(stock.page, sink);
+  std::optional<raster::LabelWriter> labels =
+      label_writer(format, dpi, out.pdf_or_picture, language_out);
   bool pictured = false;
   const auto draw = [&](const sheets::TextSheetStream::Paint& paint, int sheet) {
     if (!pages.drawn(static_cast<std::size_t>(sheet) + 1)) return;
     if (pdf) {
       pdf->page(paint);
+    } else if (labels) {
+      labels->label(stock.page.width, stock.page.height, paint);
     } else if (!pictured) {
       out.pdf_or_picture =
           picture_of(format, stock.page, 1, dpi, [&paint](cairo_t* cr, int) { paint(cr); });
@@ -406,7 +448,8 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
   // A picture shows the first sheet only, and --pages its sheets: the rest
   // need not be drawn.
   const auto more = [&] {
-    return (pdf || !pictured) && !pages.past_last(static_cast<std::size_t>(stream.sheets()));
+    return (pdf || labels || !pictured) &&
+           !pages.past_last(static_cast<std::size_t>(stream.sheets()));
   };
   progress.drawing(total);
   if (run.csv) {
@@ -440,19 +483,21 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
   // A run of no labels is one empty sheet.
   if (stream.sheets() == 0) draw([](cairo_t*) {}, 0);
   if (pdf) pdf->finish();
+  if (labels) labels->finish();
   out.sheets = static_cast<int>(pages.chosen_sheets());
   out.labels = static_cast<int>(pages.chosen_labels());
   return out;
 }
 
 Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,
-                 const SheetOptions& options, Format format, double dpi) {
+                 const SheetOptions& options, Format format, double dpi,
+                 const LanguageOut& language_out = {}) {
   const sheets::TextOptions text = text_options(options);
   if (text.kind != layouts::Kind::framed) {
-    return text_sheets_of(entries, copies, options, text, format, dpi);
+    return text_sheets_of(entries, copies, options, text, format, dpi, language_out);
   }
   const stock::Catalog all = catalog(options.stock_file);
-  const stock::Stock& stock = find_stock(all, options.stock);
+  const stock::Stock stock = placed_stock(all, options);
   check_start(options, stock);
   const GlyphSet& glyphs = single ? single_line_glyphs : double_line_glyphs;
   Progress progress(options.quiet);
@@ -466,11 +511,16 @@ Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,
   sheets::OutputSink sink(&out.pdf_or_picture);
   std::optional<sheets::PdfStream> pdf;
   if (format == Format::pdf) pdf.emplace(stock.page, sink);
+  std::optional<raster::LabelWriter> labels =
+      label_writer(format, dpi, out.pdf_or_picture, language_out);
   bool pictured = false;
   sheets::SheetStream stream(stock, options.start, [&](sheets::SheetPainter& painter, int sheet) {
     if (!pages.drawn(static_cast<std::size_t>(sheet) + 1)) return;
     if (pdf) {
       pdf->page([&painter](cairo_t* cr) { painter.draw(cr, 0); });
+    } else if (labels) {
+      labels->label(stock.page.width, stock.page.height,
+                    [&painter](cairo_t* cr) { painter.draw(cr, 0); });
     } else if (!pictured) {
       out.pdf_or_picture = picture_of(format, stock.page, 1, dpi,
                                       [&painter](cairo_t* cr, int) { painter.draw(cr, 0); });
@@ -480,7 +530,8 @@ Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,
   // A picture shows the first sheet only, and --pages its sheets: the rest
   // need not be drawn.
   const auto more = [&] {
-    return (pdf || !pictured) && !pages.past_last(static_cast<std::size_t>(stream.sheets()));
+    return (pdf || labels || !pictured) &&
+           !pages.past_last(static_cast<std::size_t>(stream.sheets()));
   };
   progress.drawing(run.labels);
   feed(run, glyphs, [&](const sheets::FedLabel& label) {
@@ -491,6 +542,7 @@ Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,
   if (more()) stream.finish();
   progress.done();
   if (pdf) pdf->finish();
+  if (labels) labels->finish();
   out.sheets = static_cast<int>(pages.chosen_sheets());
   out.labels = static_cast<int>(pages.chosen_labels());
   return out;
@@ -545,6 +597,12 @@ std::shared_ptr<SheetOptions> add_sheet_options(CLI::App* command, bool with_cop
     command->add_option("--copies", options->copies, "Labels of each entry, one after another")
         ->check(whole_number())
         ->check(CLI::Range(1, 999));
+  } else {
+    command
+        ->add_option("--paper", options->paper,
+                     "Each page of the stock on a sheet of letter or a4, 10 mm from its top left "
+                     "(a roll's label on a printer that holds only that)")
+        ->check(CLI::IsMember({"letter", "a4"}));
   }
   command
       ->add_option("--layout", options->layout,
@@ -607,10 +665,20 @@ int preview_sheets(const std::vector<int>& entries, bool single, const SheetOpti
     refuse("a preview of --csv needs --stock NAME (tagsmith stock lists the stock)");
   }
   const Format format = picture_format(picture.format, picture.output);
-  const Sheets made = sheets_of(entries, options.copies, single, options, format, picture.dpi);
+  const double dpi =
+      is_printer_language(format) ? head_dpi(picture.dpi, picture.dpi_given) : picture.dpi;
+  if (is_printer_language(format) && !options.dry_run) {
+    // A label printer's file of a day's labels is written as it is made.
+    OutputStream file(picture.output, format);
+    sheets_of(entries, options.copies, single, options, format, dpi,
+              [&file](std::string_view bytes) { file.write(bytes); });
+    file.finish();
+    return 0;
+  }
+  const Sheets made = sheets_of(entries, options.copies, single, options, format, dpi);
   if (made.dry_run) return 0;
   write_output(picture.output, made.pdf_or_picture, format);
-  if (format != Format::pdf && made.sheets > 1) {
+  if (format != Format::pdf && !is_printer_language(format) && made.sheets > 1) {
     std::cerr << "tagsmith: note: the picture shows the first of " << made.sheets
               << " sheets; a PDF holds them all\n";
   }
@@ -620,18 +688,21 @@ int preview_sheets(const std::vector<int>& entries, bool single, const SheetOpti
 int print_sheets(const std::vector<int>& entries, int copies, bool single,
                  const SheetOptions& options, const PrintSettings& settings) {
   check_stock_options(options);
+  if (!options.paper.empty() && options.stock.empty()) {
+    refuse("--paper lays the pages of a stock on paper: give --stock NAME");
+  }
   if (options.stock.empty()) {
     if (options.layout != "framed" || !options.barcode.empty() || options.barcode_line > 0) {
       refuse("the printer's own bytes carry the framed label only: the " + options.layout +
              " layout and barcodes go on stock (--stock NAME), as one PDF job");
     }
     // Each row as the label programs print a label: same routes, same bytes.
-    // A printer that prints PDF gets the label's picture, the text as typed;
-    // printer bytes stay code page 437.
+    // A printer that prints PDF, or a label printer, gets the label's
+    // picture, the text as typed; printer bytes stay code page 437.
     std::unique_ptr<PrinterStream> printer;
     const book::Lines* text = nullptr;  // of the label being printed
     const bool pictures =
-        !open_for_writing(kPrinterFd) && label_format(settings) == PrintFormat::pdf;
+        !open_for_writing(kPrinterFd) && label_format(settings).format != PrintFormat::raw;
     if (options.dry_run) {
       Progress progress(options.quiet);
       const Run run =
@@ -643,15 +714,11 @@ int print_sheets(const std::vector<int>& entries, int copies, bool single,
     }
     if (pictures) {
       auto cups = std::make_unique<CupsPrinter>(settings, PasswordPrompt{});
-      cups->draw_pdf_with([&text](const std::string& bytes) {
+      cups->draw_pdf_with([&text](const std::string& bytes, const FormatChoice& as) {
         sheets::FedLabel label;
         label.bytes = bytes;
         label.text = text;
-        try {
-          return LabelPdf{sheets::label_pdf(label), {}};
-        } catch (const render::RenderError& e) {
-          return LabelPdf{{}, e.what()};
-        }
+        return sheets::label_document(label, as);
       });
       printer = std::move(cups);
     } else {
@@ -683,10 +750,19 @@ int print_sheets(const std::vector<int>& entries, int copies, bool single,
                  "--stock NAME -o FILE.pdf; nothing was printed\n";
     return 1;
   }
-  Sheets made = sheets_of(entries, copies, single, options, Format::pdf, render::kDefaultDpi);
+  // A label printer gets the labels in its language, drawn at its dots.
+  const FormatChoice as =
+      options.dry_run ? FormatChoice{PrintFormat::pdf} : sheets::sheet_format(settings);
+  const bool language = is_label_language(as.format);
+  Sheets made =
+      sheets_of(entries, copies, single, options, language ? format_of(as.format) : Format::pdf,
+                language ? as.dpi : render::kDefaultDpi);
+  const std::string in_language = language ? std::string(" in ") + format_title(as.format) +
+                                                 " at " + std::to_string(as.dpi) + " dpi"
+                                           : "";
   if (made.dry_run) return 0;
   if (const auto news =
-          sheets::send_sheet_job(std::move(made.pdf_or_picture), made.stock, settings.timeout)) {
+          sheets::send_sheet_job(std::move(made.pdf_or_picture), as.format, made.stock, settings)) {
     if (news->on_its_way) {
       std::cout << "Sent " << text::count_of(made.labels, "label", "labels") << " on "
                 << text::count_of(made.sheets, "sheet", "sheets") << " of " << made.stock.name
@@ -708,7 +784,7 @@ int print_sheets(const std::vector<int>& entries, int copies, bool single,
   }
   std::cout << "Sent " << text::count_of(made.labels, "label", "labels") << " on "
             << text::count_of(made.sheets, "sheet", "sheets") << " of " << made.stock.name
-            << " to the print service as one job.\n";
+            << " to the print service as one job" << in_language << ".\n";
   return 0;
 }
 

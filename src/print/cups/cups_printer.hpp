@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -24,22 +25,29 @@ class CupsPrinter final : public PrinterStream {
   Result<> end_label() override;
   Delivery deliver_label() override;
 
-  // Draws a label's PDF from its bytes, for a destination that prints PDF.
-  using PdfDrawer = std::function<LabelPdf(const std::string& bytes)>;
+  // Draws a label's PDF from its bytes, for a destination that prints PDF;
+  // or, where the choice is a label printer's language, the label in it.
+  using PdfDrawer = std::function<LabelPdf(const std::string& bytes, const FormatChoice& as)>;
   // The labels are drawn by `draw` rather than from their bytes alone (text
-  // that the code page lacks goes on the page): they go to no raw queue.
+  // that the code page lacks goes on the page): they go to no ESC/P queue.
   void draw_pdf_with(PdfDrawer draw) { draw_ = std::move(draw); }
+  std::string sent_as() const override;
 
  private:
   PrintSettings settings_;
   PasswordPrompt ask_;
   std::string job_;
   PdfDrawer draw_;
+  std::optional<FormatChoice> sent_;  // of the last label, in a printer's language
 };
 
-// How a label sent now to the default destination would go: the printer's
-// own bytes, or a PDF. Raw when the service cannot say; nothing is asked
-// for a password.
-PrintFormat label_format(const PrintSettings& settings);
+// How a label sent now to the destination would go: the printer's own
+// bytes, a PDF, or a label printer's language. Raw when the service cannot
+// say; nothing is asked for a password.
+FormatChoice label_format(const PrintSettings& settings);
+
+// The choice for a destination: the settings' format, the printer's own
+// table, what the destination tells.
+FormatChoice format_choice(const PrintSettings& settings, const DestinationFacts& facts);
 
 }  // namespace tagsmith

@@ -36,7 +36,10 @@ RenderModule::RenderModule(const std::vector<std::string>& places) {
       return;
     }
     entry_ = reinterpret_cast<Entry>(::dlsym(handle, "tagsmith_render_label_pdf"));
-    if (entry_ == nullptr) {
+    raster_ = reinterpret_cast<RasterEntry>(::dlsym(handle, "tagsmith_render_label_raster"));
+    if (entry_ == nullptr || raster_ == nullptr) {
+      entry_ = nullptr;
+      raster_ = nullptr;
       ::dlclose(handle);
       problem_ = place + " is not Tagsmith's PDF module";
     }
@@ -55,6 +58,24 @@ LabelPdf RenderModule::label_pdf(std::string_view stream) const {
   }
   std::array<char, 256> error{};
   if (entry_(stream.data(), stream.size(), append, &out.pdf, error.data(), error.size()) != 0) {
+    out.pdf.clear();
+    out.error = error.data();
+  }
+  return out;
+}
+
+LabelPdf RenderModule::label_raster(std::string_view stream, PrintFormat language, int dpi) const {
+  LabelPdf out;
+  if (raster_ == nullptr) {
+    out.error = problem_;
+    return out;
+  }
+  const int code = language == PrintFormat::epl    ? TAGSMITH_LANGUAGE_EPL
+                   : language == PrintFormat::tspl ? TAGSMITH_LANGUAGE_TSPL
+                                                   : TAGSMITH_LANGUAGE_ZPL;
+  std::array<char, 256> error{};
+  if (raster_(stream.data(), stream.size(), code, dpi, append, &out.pdf, error.data(),
+              error.size()) != 0) {
     out.pdf.clear();
     out.error = error.data();
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "print/cups/label_pdf_module.h"
+#include "print/print_format.hpp"
 
 namespace tagsmith {
 
@@ -18,7 +19,7 @@ inline constexpr const char* kRenderModuleName = "tagsmith-pdf.so";
 std::vector<std::string> render_module_places(const std::string& program);
 
 struct LabelPdf {
-  std::string pdf;    // the document, when it could be drawn
+  std::string pdf;    // the document (or the printer's bytes), when it could be drawn
   std::string error;  // otherwise why not
 };
 
@@ -35,10 +36,14 @@ class RenderModule {
   // Why it could not be opened.
   const std::string& problem() const { return problem_; }
   LabelPdf label_pdf(std::string_view stream) const;
+  // The stream in a label printer's language (zpl, epl or tspl) at dpi.
+  LabelPdf label_raster(std::string_view stream, PrintFormat language, int dpi) const;
 
  private:
   using Entry = decltype(&tagsmith_render_label_pdf);
+  using RasterEntry = decltype(&tagsmith_render_label_raster);
   Entry entry_ = nullptr;
+  RasterEntry raster_ = nullptr;
   std::string problem_;
 };
 

@@ -29,7 +29,7 @@ int print_batch(const std::function<void(const LabelSink&)>& feed, std::size_t t
         << (to->fate.empty() ? "" : "; " + to->fate) << ".\n";
     return 0;
   }
-  out << "Printed " << text::count_of(printed, "label", "labels") << ".\n";
+  out << "Printed " << text::count_of(printed, "label", "labels") << printer.sent_as() << ".\n";
   return 0;
 }
 

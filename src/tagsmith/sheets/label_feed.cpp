@@ -6,6 +6,7 @@
 #include "book/entries.hpp"
 #include "book/unicode_text.hpp"
 #include "label/label.hpp"
+#include "raster/printed_pages.hpp"
 #include "render/output.hpp"
 #include "render/stream.hpp"
 
@@ -79,6 +80,18 @@ render::Page label_page(const FedLabel& label) {
 }
 
 std::string label_pdf(const FedLabel& label) { return render::render_pdf({label_page(label)}); }
+
+LabelPdf label_document(const FedLabel& label, const FormatChoice& as) {
+  try {
+    if (!is_label_language(as.format)) return LabelPdf{label_pdf(label), {}};
+    const raster::Language language = as.format == PrintFormat::epl    ? raster::Language::epl
+                                      : as.format == PrintFormat::tspl ? raster::Language::tspl
+                                                                       : raster::Language::zpl;
+    return LabelPdf{raster::pages_in_language({label_page(label)}, language, as.dpi), {}};
+  } catch (const std::exception& e) {
+    return LabelPdf{{}, e.what()};
+  }
+}
 
 std::string widest_label(const AddressRecord& header, std::size_t line1_characters,
                          const GlyphSet& glyphs) {

@@ -9,6 +9,8 @@
 
 #include "book/address_rows.hpp"
 #include "label/glyphs.hpp"
+#include "print/cups/render_module.hpp"
+#include "print/print_format.hpp"
 #include "render/page.hpp"
 #include "tagsmith/sheets/csv_batch.hpp"
 #include "tagsmith/sheets/label_sources.hpp"
@@ -39,6 +41,11 @@ render::Page label_page(const FedLabel& label);
 // The label as a PDF of its own page, the address drawn as typed: what a
 // printer that prints PDF gets. Throws render::RenderError.
 std::string label_pdf(const FedLabel& label);
+
+// What a printer that prints PDF, or a label printer, gets: the label's
+// PDF, or its picture in the printer's language at its dots; or why it
+// could not be drawn.
+LabelPdf label_document(const FedLabel& label, const FormatChoice& as);
 
 // A label as wide as the widest of a batch, to check the stock against.
 std::string widest_label(const AddressRecord& header, std::size_t line1_characters,

@@ -16,7 +16,9 @@
 #include <utility>
 
 #include "platform/read_all.hpp"
+#include "print/queue_settings.hpp"
 #include "text/escaped.hpp"
+#include "text/utf8.hpp"
 
 namespace tagsmith::stock {
 namespace {
@@ -264,6 +266,19 @@ StockFile parse_stock_file(std::string_view text, const std::string& file) {
   std::sort(order.begin(), order.end());
   for (const auto& [line, name] : order) {
     if (name == kMappingsTable) continue;  // column mappings, not stock
+    if (name == kPrinterTable) {
+      // The printers' own settings: a fault there is the file's, as any.
+      const QueueSettings printers = parse_queue_settings(text, file);
+      if (printers.error) {
+        result.stock.clear();
+        const QueueFault& f = *printers.error;
+        result.error =
+            StockError{file, f.queue.empty() ? "" : std::string(kPrinterTable) + "." + f.queue,
+                       f.key, f.what, f.line};
+        return result;
+      }
+      continue;
+    }
     const toml::table* table = root.get(name)->as_table();
     if (table == nullptr) {
       result.stock.clear();
@@ -319,12 +334,6 @@ StockFile load_stock_file(const std::string& path, bool must_exist) {
   return parse_stock_file(*text, path);
 }
 
-std::string default_stock_file() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config != nullptr && config[0] == '/') return std::string(config) + "/tagsmith/stock.toml";
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] != '\0') return std::string(home) + "/.config/tagsmith/stock.toml";
-  return {};
-}
+std::string default_stock_file() { return user_stock_file(); }
 
 }  // namespace tagsmith::stock
