@@ -72,9 +72,15 @@ std::vector<AddressRecord> table_of(const Entries& entries) {
 
 AddressFile load_addresses() {
   AddressFile file;
+  // One command, one wait: its load and its save share the 10 seconds.
+  file.book.set_lock_wait(LockWait(LockWait::Scope::whole_command));
   const AddressLoad load = file.book.load();
   if (!load.refused.empty()) {
     throw Unreadable(std::string(kAddressFile) + " was not read: " + load.refused);
+  }
+  // Read without the lock, it might be half a save: not used.
+  if (!load.unlocked.empty()) {
+    throw Unreadable(std::string(kAddressFile) + " was not read: " + load.unlocked);
   }
   file.notes = load.notes;
   file.total = load.total;
@@ -91,6 +97,9 @@ AddressRecord load_header(std::vector<std::string>& notes) {
   const HeaderLoad load = tagsmith::load_header(&header);
   if (!load.refused.empty()) {
     throw Unreadable(std::string(kHeaderFile) + " was not read: " + load.refused);
+  }
+  if (!load.unlocked.empty()) {
+    throw Unreadable(std::string(kHeaderFile) + " was not read: " + load.unlocked);
   }
   notes = load.notes;
   return header;

@@ -1,6 +1,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,7 +27,12 @@ Result<std::string> link_end(const std::string& name);
 // in place; finish_interrupted_rewrite() completes that after a crash.
 // A new file gets `create_mode` (less the umask). On failure the old file
 // is whole and the reason comes back ("write: No space left on device").
-Result<> replace_file(const std::string& name, std::string_view bytes, mode_t create_mode = 0666);
+// `before_commit`, when given, is asked just before the file is changed
+// (the rename, or the rewrite in place): its failure leaves the file as it
+// was and comes back.
+using CommitCheck = std::function<Result<>()>;
+Result<> replace_file(const std::string& name, std::string_view bytes, mode_t create_mode = 0666,
+                      const CommitCheck& before_commit = {});
 
 // The housekeeping of a save, done by the holder of the file's lock: a
 // rewrite in place that a crash cut short is completed from its copy, and

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "book/actions.hpp"
@@ -62,9 +63,22 @@ struct BookOptions {
   std::string text;
   std::vector<int> numbers;
   std::vector<std::string> if_line1;
+  std::vector<std::string> if_entry;
   book::PrintRequest print;
   std::string printer;  // --printer, -d
 };
+
+// The 8 hex digits tagsmith list shows after each entry.
+CLI::Validator guard_check() {
+  return CLI::Validator(
+      [](const std::string& text) {
+        return book::is_guard(text) ? std::string()
+                                    : "--if-entry takes the 8 hex digits that tagsmith list "
+                                      "shows for the entry, not " +
+                                          text;
+      },
+      "GUARD");
+}
 
 }  // namespace
 
@@ -118,9 +132,13 @@ void add_book_commands(CLI::App& app) {
   edit->add_option("--if-line1", options->if_line1,
                    "Only if the entry's first line is this text (as the address list shows it)")
       ->expected(1);
+  edit->add_option("--if-entry", options->if_entry,
+                   "Only if the entry is still the one of this guard (as tagsmith list shows it)")
+      ->expected(1)
+      ->check(guard_check());
   edit->callback([options] {
     finish(book::edit_line(options->entry, options->line, options->text, streams(),
-                           options->if_line1));
+                           options->if_line1, options->if_entry));
   });
 
   auto* del = app.add_subcommand("delete", "Deletes addresses; the later ones move up");
@@ -128,15 +146,24 @@ void add_book_commands(CLI::App& app) {
   del->add_option("--if-line1", options->if_line1,
                   "Only if the entry's first line is this text; once for each N, in order")
       ->allow_extra_args(false);
+  del->add_option("--if-entry", options->if_entry,
+                  "Only if the entry is still the one of this guard (as tagsmith list shows it); "
+                  "once for each N, in order")
+      ->allow_extra_args(false)
+      ->check(guard_check());
   del->callback([options] {
-    // As many first lines as numbers is a matter of the command line.
-    const std::size_t numbers = options->numbers.size(), lines = options->if_line1.size();
-    if (lines != 0 && lines != numbers) {
-      throw Misuse("give --if-line1 once for each entry number, in the same order (" +
-                   std::to_string(numbers) + " numbers, " + std::to_string(lines) +
-                   " first lines); nothing was deleted (tagsmith delete --help lists its options)");
+    // As many guards as numbers is a matter of the command line.
+    const std::size_t numbers = options->numbers.size();
+    for (const auto& [flag, given, what] :
+         {std::tuple{"--if-line1", options->if_line1.size(), "first lines"},
+          std::tuple{"--if-entry", options->if_entry.size(), "guards"}}) {
+      if (given != 0 && given != numbers) {
+        throw Misuse(std::string("give ") + flag + " once for each entry number, in the same order (" +
+                     std::to_string(numbers) + " numbers, " + std::to_string(given) + " " + what +
+                     "); nothing was deleted (tagsmith delete --help lists its options)");
+      }
     }
-    finish(book::delete_numbers(options->numbers, streams(), options->if_line1));
+    finish(book::delete_numbers(options->numbers, streams(), options->if_line1, options->if_entry));
   });
 
   auto* print = app.add_subcommand("print", "Prints the labels of addresses, one job per label");

@@ -14,6 +14,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "book/book_files.hpp"
 #include "label/glyphs.hpp"
@@ -212,8 +213,13 @@ std::string label_bytes(int entry, bool single) {
   require_readable(kAddressFile);
   auto addresses = std::make_unique<AddressRecord[]>(kSlots);
   AddressRecord header{};
-  loadhead(&header);
+  const HeaderLoad header_load = load_header(&header);
   const AddressLoad load = load_addresses(addresses.get());
+  // Read without its lock, a file might be half a save: not drawn.
+  for (const auto& [file, unlocked] :
+       {std::pair{kHeaderFile, header_load.unlocked}, std::pair{kAddressFile, load.unlocked}}) {
+    if (!unlocked.empty()) throw Failure(std::string(file) + " was not read: " + unlocked);
+  }
   const int total = load.total;
   if (load.cut) {
     std::cerr << "tagsmith: warning: " << kAddressFile << " holds more than " << kMaxRecords

@@ -10,6 +10,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -308,6 +309,90 @@ TEST(SharedRewrite, AChangeWhileWaitingForTheLockIsRefused) {
   EXPECT_EQ(read_file("add.dta"), records_on_disk({"A", "B", "O"}));
 }
 
+// --- A lock broken under a save that stalled ----------------------------------
+
+// While our save stalls before its rename (here: in the fsync of its new
+// file), another machine takes the lock as stale and saves: its lock file
+// put aside, its records renamed into place.
+std::atomic<int> g_stalls{0};
+std::string g_meanwhile;
+
+int fsync_after_another_save(int fd) {
+  if (g_stalls.fetch_sub(1) == 1) {
+    ::rename(".add.dta.lockfile", ".add.dta.lockfile-broken-by-another");
+    ::unlink(".add.dta.lockfile-broken-by-another");
+    write_file(".add.dta.by-another", g_meanwhile);
+    ::rename(".add.dta.by-another", "add.dta");
+  }
+  return ::fsync(fd);
+}
+
+TEST(BrokenLock, ASaveThatLostItsLockWritesNothingAndSavesAgainAfterTheOthers) {
+  ScopedTempDir dir;
+  write_file("add.dta", on_disk({"FIRST"}));
+  tagsmith::AddressBook book;
+  AddressRecord* addresses = book.records();
+  int total = book.load().total;
+  addresses[++total] = named("OURS");
+  g_meanwhile = on_disk({"FIRST", "THEIRS"});
+  g_stalls = 1;
+  tagsmith::FileOps stalling = tagsmith::system_file_ops();
+  stalling.fsync = fsync_after_another_save;
+  const testing_support::ScopedFileOps ops(stalling);
+  const tagsmith::AddressSave result = book.save(total);
+  EXPECT_TRUE(result.saved) << result.reason;
+  EXPECT_TRUE(result.taken_in);
+  EXPECT_EQ(result.total, 2);
+  EXPECT_EQ(read_file("add.dta"), on_disk({"FIRST", "THEIRS", "OURS"}));
+  EXPECT_EQ(names_in("."), (std::set<std::string>{"add.dta", ".add.dta.lock"}));
+}
+
+TEST(BrokenLock, ARewriteThatLostItsLockIsRefusedWhenTheOtherChangedTheFile) {
+  ScopedTempDir dir;
+  write_file("add.dta", on_disk({"A", "B"}));
+  tagsmith::AddressBook book;
+  const tagsmith::AddressLoad load = book.load();
+  AddressRecord table[tagsmith::kSlots];
+  table[0] = named("B");
+  g_meanwhile = on_disk({"A", "B", "THEIRS"});
+  g_stalls = 1;
+  tagsmith::FileOps stalling = tagsmith::system_file_ops();
+  stalling.fsync = fsync_after_another_save;
+  const testing_support::ScopedFileOps ops(stalling);
+  const tagsmith::AddressSave result = book.replace_if_unchanged(table, 0, load);
+  EXPECT_FALSE(result.saved);
+  EXPECT_TRUE(result.changed_meanwhile);
+  EXPECT_EQ(read_file("add.dta"), on_disk({"A", "B", "THEIRS"}));
+}
+
+// A lock broken under every try: after three the save gives up, says why,
+// and has written nothing of its own.
+TEST(BrokenLock, ASaveBrokenEveryTimeIsRefusedWithTheReason) {
+  ScopedTempDir dir;
+  write_file("add.dta", on_disk({"FIRST"}));
+  tagsmith::AddressBook book;
+  AddressRecord* addresses = book.records();
+  int total = book.load().total;
+  addresses[++total] = named("OURS");
+  g_meanwhile = on_disk({"FIRST", "THEIRS"});
+  g_stalls = 1000;
+  tagsmith::FileOps stalling = tagsmith::system_file_ops();
+  stalling.fsync = [](int fd) {
+    g_stalls = 1;
+    return fsync_after_another_save(fd);
+  };
+  const testing_support::ScopedFileOps ops(stalling);
+  const tagsmith::AddressSave result = book.save(total);
+  EXPECT_FALSE(result.saved);
+  EXPECT_EQ(result.reason,
+            "lock: another program broke the lock on add.dta while this save ran; nothing was "
+            "written");
+  EXPECT_EQ(read_file("add.dta"), on_disk({"FIRST", "THEIRS"}));
+  const std::vector<tagsmith::Unsaved> unsaved = book.unsaved_work();
+  ASSERT_EQ(unsaved.size(), 1u);
+  EXPECT_EQ(unsaved[0].records, 1);
+}
+
 // --- What killed saves leave behind -------------------------------------------
 
 // A process id that no process has: a child's, after it was reaped.
@@ -324,7 +409,7 @@ TEST(SharedSave, TemporaryFilesOfKilledSavesAreRemovedOthersKept) {
   tagsmith::Maker dead = tagsmith::this_process();
   dead.pid = gone_pid();
   tagsmith::Maker elsewhere = dead;
-  elsewhere.host = "another_machine";
+  elsewhere.machine = "0123456789abcdef";
   const std::string ours = ".add.dta.tagsmith-" + tagsmith::maker_text(dead) + "-" + digits;
   const std::vector<std::string> not_ours = {
       ".add.dta.tagsmith-" + digits,  // says not who made it
