@@ -35,6 +35,7 @@ namespace {
 
 using tagsmith::AddressRecord;
 using testing_support::make_form;
+using testing_support::names_in;
 using testing_support::read_file;
 using testing_support::ScopedTempDir;
 using testing_support::write_file;
@@ -329,12 +330,12 @@ int fsync_after_another_save(int fd) {
 
 TEST(BrokenLock, ASaveThatLostItsLockWritesNothingAndSavesAgainAfterTheOthers) {
   ScopedTempDir dir;
-  write_file("add.dta", on_disk({"FIRST"}));
+  write_file("add.dta", records_on_disk({"FIRST"}));
   tagsmith::AddressBook book;
   AddressRecord* addresses = book.records();
   int total = book.load().total;
   addresses[++total] = named("OURS");
-  g_meanwhile = on_disk({"FIRST", "THEIRS"});
+  g_meanwhile = records_on_disk({"FIRST", "THEIRS"});
   g_stalls = 1;
   tagsmith::FileOps stalling = tagsmith::system_file_ops();
   stalling.fsync = fsync_after_another_save;
@@ -343,18 +344,18 @@ TEST(BrokenLock, ASaveThatLostItsLockWritesNothingAndSavesAgainAfterTheOthers) {
   EXPECT_TRUE(result.saved) << result.reason;
   EXPECT_TRUE(result.taken_in);
   EXPECT_EQ(result.total, 2);
-  EXPECT_EQ(read_file("add.dta"), on_disk({"FIRST", "THEIRS", "OURS"}));
-  EXPECT_EQ(names_in("."), (std::set<std::string>{"add.dta", ".add.dta.lock"}));
+  EXPECT_EQ(read_file("add.dta"), records_on_disk({"FIRST", "THEIRS", "OURS"}));
+  EXPECT_EQ(names_in(".", true), (std::set<std::string>{"add.dta", ".add.dta.lock"}));
 }
 
 TEST(BrokenLock, ARewriteThatLostItsLockIsRefusedWhenTheOtherChangedTheFile) {
   ScopedTempDir dir;
-  write_file("add.dta", on_disk({"A", "B"}));
+  write_file("add.dta", records_on_disk({"A", "B"}));
   tagsmith::AddressBook book;
   const tagsmith::AddressLoad load = book.load();
   AddressRecord table[tagsmith::kSlots];
   table[0] = named("B");
-  g_meanwhile = on_disk({"A", "B", "THEIRS"});
+  g_meanwhile = records_on_disk({"A", "B", "THEIRS"});
   g_stalls = 1;
   tagsmith::FileOps stalling = tagsmith::system_file_ops();
   stalling.fsync = fsync_after_another_save;
@@ -362,19 +363,19 @@ TEST(BrokenLock, ARewriteThatLostItsLockIsRefusedWhenTheOtherChangedTheFile) {
   const tagsmith::AddressSave result = book.replace_if_unchanged(table, 0, load);
   EXPECT_FALSE(result.saved);
   EXPECT_TRUE(result.changed_meanwhile);
-  EXPECT_EQ(read_file("add.dta"), on_disk({"A", "B", "THEIRS"}));
+  EXPECT_EQ(read_file("add.dta"), records_on_disk({"A", "B", "THEIRS"}));
 }
 
 // A lock broken under every try: after three the save gives up, says why,
 // and has written nothing of its own.
 TEST(BrokenLock, ASaveBrokenEveryTimeIsRefusedWithTheReason) {
   ScopedTempDir dir;
-  write_file("add.dta", on_disk({"FIRST"}));
+  write_file("add.dta", records_on_disk({"FIRST"}));
   tagsmith::AddressBook book;
   AddressRecord* addresses = book.records();
   int total = book.load().total;
   addresses[++total] = named("OURS");
-  g_meanwhile = on_disk({"FIRST", "THEIRS"});
+  g_meanwhile = records_on_disk({"FIRST", "THEIRS"});
   g_stalls = 1000;
   tagsmith::FileOps stalling = tagsmith::system_file_ops();
   stalling.fsync = [](int fd) {
@@ -387,7 +388,7 @@ TEST(BrokenLock, ASaveBrokenEveryTimeIsRefusedWithTheReason) {
   EXPECT_EQ(result.reason,
             "lock: another program broke the lock on add.dta while this save ran; nothing was "
             "written");
-  EXPECT_EQ(read_file("add.dta"), on_disk({"FIRST", "THEIRS"}));
+  EXPECT_EQ(read_file("add.dta"), records_on_disk({"FIRST", "THEIRS"}));
   const std::vector<tagsmith::Unsaved> unsaved = book.unsaved_work();
   ASSERT_EQ(unsaved.size(), 1u);
   EXPECT_EQ(unsaved[0].records, 1);
