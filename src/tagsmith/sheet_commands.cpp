@@ -688,6 +688,7 @@ struct StockArgs {
   std::string stock_file;
   std::string test;
   std::string search;
+  std::string show;
   std::string output;
   std::string format;
   double dpi = render::kDefaultDpi;
@@ -695,6 +696,14 @@ struct StockArgs {
 
 void run_stock(const StockArgs& args) {
   const stock::Catalog all = catalog(args.stock_file);
+  if (!args.show.empty()) {
+    if (!args.test.empty() || !args.search.empty() || !args.output.empty() ||
+        !args.format.empty()) {
+      refuse("--show NAME goes alone");
+    }
+    std::cout << stock_details(find_stock(all, args.show));
+    return;
+  }
   if (args.test.empty()) {
     if (!args.output.empty() || !args.format.empty()) refuse("-o and -f go with --test NAME");
     std::cout << (args.search.empty() ? stock_listing(all) : stock_search(all, args.search));
@@ -955,6 +964,9 @@ void add_stock_commands(CLI::App& app) {
                       "Alignment sheet of this stock: each label's outline and number, rulers");
   command->add_option("--search", args->search,
                       "Stock and label templates whose brand, part or description holds TEXT");
+  command->add_option("--show", args->show,
+                      "Every figure of this stock (page, label, grid, margins, pitch, padding, "
+                      "offset) and where each came from");
   command->add_option("-o,--output", args->output, "File for the alignment sheet (pdf, png, svg)");
   command->add_option("-f,--format", args->format, "pdf, png or svg");
   command->add_option("--dpi", args->dpi, "Resolution of a PNG")

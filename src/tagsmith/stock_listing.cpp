@@ -1,6 +1,7 @@
 #include "tagsmith/stock_listing.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <iomanip>
 #include <sstream>
 
@@ -62,7 +63,53 @@ std::string own_origin(const stock::Stock& s) {
   return origin;
 }
 
+std::string defined_at(const stock::Stock& s) {
+  if (s.origin == "built-in") return "built in";
+  if (s.origin_line > 0) return s.origin + ":" + std::to_string(s.origin_line);
+  return "template " + s.origin;
+}
+
+// A move along one direction: "0.5mm right", "1mm up", "0".
+std::string shift(double points, const char* forward, const char* back) {
+  if (points == 0) return "0";
+  return stock::format_length(std::fabs(points)) + " " + (points > 0 ? forward : back);
+}
+
+void figure(std::ostringstream& out, const char* what, const std::string& value,
+            const std::string& from) {
+  out << std::left << std::setw(9) << what << std::setw(34) << stock::printable(value) << ' '
+      << stock::printable(from) << '\n';
+}
+
 }  // namespace
+
+std::string stock_details(const stock::Stock& s) {
+  using stock::format_length;
+  std::ostringstream out;
+  out << stock::printable(s.name);
+  if (!s.aliases.empty()) {
+    std::string codes;
+    for (const std::string& alias : s.aliases) codes += (codes.empty() ? "" : ", ") + alias;
+    out << " (box codes " << stock::printable(codes) << ")";
+  }
+  out << '\n';
+  const std::string from = defined_at(s);
+  std::string page = format_length(s.page.width) + " x " + format_length(s.page.height);
+  if (!s.page_text.empty() && s.page_text != page) page += " (" + s.page_text + ")";
+  figure(out, "page", page, from);
+  figure(out, "label", format_length(s.label.width) + " x " + format_length(s.label.height), from);
+  figure(out, "grid", std::to_string(s.across) + " across, " + std::to_string(s.down) + " down",
+         from);
+  figure(out, "margins", "left " + format_length(s.left) + ", top " + format_length(s.top), from);
+  figure(out, "pitch",
+         format_length(s.pitch_x) + " across, " + format_length(s.pitch_y) + " down", from);
+  figure(out, "padding", format_length(s.padding),
+         s.padding_origin.empty() ? from : "adjusted by " + s.padding_origin);
+  figure(out, "offset",
+         shift(s.offset.width, "right", "left") + ", " + shift(s.offset.height, "down", "up"),
+         s.offset_origin.empty() ? from : "adjusted by " + s.offset_origin);
+  return out.str();
+}
 
 std::string stock_listing(const stock::Catalog& all) {
   std::ostringstream out;

@@ -14,6 +14,10 @@ std::string stock_listing(const stock::Catalog& all);
 // (any case), those that cannot be used with the reason.
 std::string stock_search(const stock::Catalog& all, const std::string& text);
 
+// Every figure of one stock (page, label, grid, margins, pitch, padding,
+// offset), each with where it came from.
+std::string stock_details(const stock::Stock& stock);
+
 // Why `name` is no stock of the run, for the refusal.
 std::string no_such_stock(const stock::Catalog& all, const std::string& name);
 

@@ -26,7 +26,7 @@ const Template* root_of(const TemplateDb& db, const Template& t) {
 
 }  // namespace
 
-Catalog Catalog::with_file(const StockFile& file) {
+Catalog Catalog::own_stock(const StockFile& file) {
   Catalog catalog;
   for (const Stock& builtin : builtin_stock()) {
     const auto replaced = std::find_if(file.stock.begin(), file.stock.end(),
@@ -47,10 +47,56 @@ Catalog Catalog::with_file(const StockFile& file) {
   return catalog;
 }
 
-Catalog Catalog::with_templates(const StockFile& file, TemplateDb templates) {
-  Catalog catalog = with_file(file);
-  catalog.templates_ = std::move(templates);
+Catalog Catalog::with_file(const StockFile& file) {
+  Catalog catalog = own_stock(file);
+  catalog.adjust(file.adjustments);
   return catalog;
+}
+
+Catalog Catalog::with_templates(const StockFile& file, TemplateDb templates) {
+  Catalog catalog = own_stock(file);
+  catalog.templates_ = std::move(templates);
+  catalog.adjust(file.adjustments);
+  return catalog;
+}
+
+void Catalog::adjust(const std::vector<StockAdjustment>& adjustments) {
+  for (const StockAdjustment& a : adjustments) {
+    const bool moves = a.offset.has_value();
+    const std::string key = moves ? "offset" : "padding";
+    const int line = moves ? a.offset_line : a.padding_line;
+    auto refused = [&](std::string what) {
+      adjustment_error_ = StockError{a.file, a.name, key, std::move(what), line};
+    };
+    // find() gives a pointer into this catalog's own stock or templates.
+    auto* target = const_cast<Stock*>(find(a.name));
+    if (target == nullptr) {
+      const Template* t = templates_.find(a.name);
+      if (t != nullptr) return refused("adjusts a template Tagsmith cannot use: " + t->refused);
+      return refused(
+          "no built-in or catalogue stock has this name to adjust; stock of its own needs page, "
+          "label, across, down, left, top, pitch_x and pitch_y");
+    }
+    const std::string& earlier = moves ? target->offset_origin : target->padding_origin;
+    if (!earlier.empty()) {
+      return refused(target->name + " is adjusted already, at " + earlier);
+    }
+    Stock adjusted = *target;
+    if (a.offset) {
+      adjusted.offset = *a.offset;
+      adjusted.offset_origin = a.file + ":" + std::to_string(a.offset_line);
+    }
+    if (a.padding) {
+      adjusted.padding = *a.padding;
+      adjusted.padding_origin = a.file + ":" + std::to_string(a.padding_line);
+    }
+    if (const auto fault = check_geometry(adjusted)) {
+      const int at = fault->key == "offset" ? a.offset_line : a.padding_line;
+      adjustment_error_ = StockError{a.file, a.name, fault->key, fault->what, at > 0 ? at : line};
+      return;
+    }
+    *target = std::move(adjusted);
+  }
 }
 
 const Stock* Catalog::find_own(const std::string& name) const {
@@ -108,7 +154,12 @@ LoadedCatalog load_catalog(const std::string& stock_file_option) {
   StockFile file;
   if (!path.empty()) file = load_stock_file(path, !stock_file_option.empty());
   if (file.error) return {Catalog::with_file({}), file.error};
-  return {Catalog::with_templates(file, load_templates(template_dirs())), std::nullopt};
+  Catalog catalog = Catalog::with_templates(file, load_templates(template_dirs()));
+  if (catalog.adjustment_error()) {
+    const StockError error = *catalog.adjustment_error();
+    return {Catalog::with_file({}), error};
+  }
+  return {std::move(catalog), std::nullopt};
 }
 
 }  // namespace tagsmith::stock

@@ -13,10 +13,14 @@ namespace tagsmith::stock {
 
 class Catalog {
  public:
-  // The built-in stock and that of the file (if it has any).
+  // The built-in stock and that of the file (if it has any), with the
+  // file's adjustments made.
   static Catalog with_file(const StockFile& file);
   // And the templates of the database behind them.
   static Catalog with_templates(const StockFile& file, TemplateDb templates);
+  // The first of the file's adjustments that names no stock of the
+  // catalog, or cannot be made to the stock it names.
+  const std::optional<StockError>& adjustment_error() const { return adjustment_error_; }
 
   // The built-in and the user's stock.
   const std::vector<Stock>& all() const { return stock_; }
@@ -32,10 +36,13 @@ class Catalog {
   const Stock* builtin_for(const Template& t) const;
 
  private:
+  static Catalog own_stock(const StockFile& file);
   const Stock* find_own(const std::string& name) const;
+  void adjust(const std::vector<StockAdjustment>& adjustments);
 
   std::vector<Stock> stock_;
   TemplateDb templates_;
+  std::optional<StockError> adjustment_error_;
 };
 
 // The stock file of this run: --stock-file if given (it must exist), else

@@ -105,6 +105,44 @@ std::optional<Fault> read_size(const toml::table& table, std::string_view key, b
   return std::nullopt;
 }
 
+std::optional<Fault> read_offset(const toml::table& table, Size& out) {
+  std::string text;
+  if (auto fault = read_string(table, "offset", text)) return fault;
+  const auto parsed = parse_offset(text);
+  if (!parsed.value) return Fault{"offset", parsed.error, line_of(*table.get("offset"))};
+  const double longest = std::max(std::fabs(parsed.value->width), std::fabs(parsed.value->height));
+  if (longest > kLongestLength) {
+    return Fault{"offset", too_long(longest), line_of(*table.get("offset"))};
+  }
+  out = *parsed.value;
+  return std::nullopt;
+}
+
+// A table of nothing but offset and padding adjusts stock defined elsewhere.
+bool adjusts_only(const toml::table& table) {
+  if (table.empty()) return false;
+  return std::all_of(table.begin(), table.end(), [](const auto& entry) {
+    return entry.first.str() == "offset" || entry.first.str() == "padding";
+  });
+}
+
+std::optional<Fault> read_adjustment(const toml::table& table, StockAdjustment& adjustment) {
+  if (table.get("padding") != nullptr) {
+    double padding = 0;
+    if (auto fault = read_length(table, "padding", padding)) return fault;
+    if (padding < 0) return Fault{"padding", "must not be negative", line_of(*table.get("padding"))};
+    adjustment.padding = padding;
+    adjustment.padding_line = line_of(*table.get("padding"));
+  }
+  if (table.get("offset") != nullptr) {
+    Size offset;
+    if (auto fault = read_offset(table, offset)) return fault;
+    adjustment.offset = offset;
+    adjustment.offset_line = line_of(*table.get("offset"));
+  }
+  return std::nullopt;
+}
+
 std::optional<Fault> read_stock(const toml::table& table, Stock& stock) {
   // Unknown keys first: a misspelt key would otherwise show up as a missing one.
   std::vector<std::pair<int, std::string>> unknown;
@@ -133,16 +171,7 @@ std::optional<Fault> read_stock(const toml::table& table, Stock& stock) {
     if ((fault = read_length(table, "padding", stock.padding))) return fault;
   }
   if (table.get("offset") != nullptr) {
-    std::string text;
-    if ((fault = read_string(table, "offset", text))) return fault;
-    const auto parsed = parse_offset(text);
-    if (!parsed.value) return Fault{"offset", parsed.error, line_of(*table.get("offset"))};
-    const double longest =
-        std::max(std::fabs(parsed.value->width), std::fabs(parsed.value->height));
-    if (longest > kLongestLength) {
-      return Fault{"offset", too_long(longest), line_of(*table.get("offset"))};
-    }
-    stock.offset = *parsed.value;
+    if ((fault = read_offset(table, stock.offset))) return fault;
   }
   if (const auto geometry = check_geometry(stock)) {
     const toml::node* node = table.get(geometry->key);
@@ -271,7 +300,7 @@ StockFile parse_stock_file(std::string_view text, const std::string& file) {
       // The printers' own settings: a fault there is the file's, as any.
       const QueueSettings printers = parse_queue_settings(text, file);
       if (printers.error) {
-        result.stock.clear();
+        result = {};
         const QueueFault& f = *printers.error;
         result.error =
             StockError{file, f.queue.empty() ? "" : std::string(kPrinterTable) + "." + f.queue,
@@ -282,21 +311,35 @@ StockFile parse_stock_file(std::string_view text, const std::string& file) {
     }
     const toml::table* table = root.get(name)->as_table();
     if (table == nullptr) {
-      result.stock.clear();
+      result = {};
       result.error = StockError{file, name, {}, "must be a table of keys, as [" + name + "]", line};
       return result;
     }
     if (printable(name) != name) {
-      result.stock.clear();
+      result = {};
       result.error =
           StockError{file, name, {}, "a stock name must not hold control characters", line};
       return result;
     }
+    if (adjusts_only(*table)) {
+      StockAdjustment adjustment;
+      adjustment.name = name;
+      adjustment.file = file;
+      adjustment.line = line;
+      if (auto fault = read_adjustment(*table, adjustment)) {
+        result = {};
+        result.error = StockError{file, name, fault->key, fault->what, fault->line};
+        return result;
+      }
+      result.adjustments.push_back(std::move(adjustment));
+      continue;
+    }
     Stock stock;
     stock.name = name;
     stock.origin = file;
+    stock.origin_line = line;
     if (auto fault = read_stock(*table, stock)) {
-      result.stock.clear();
+      result = {};
       result.error = StockError{file, name, fault->key, fault->what, fault->line};
       return result;
     }
@@ -307,7 +350,7 @@ StockFile parse_stock_file(std::string_view text, const std::string& file) {
 
 StockFile load_stock_file(const std::string& path, bool must_exist) {
   auto refused = [&path](const std::string& why) {
-    return StockFile{{}, StockError{path, {}, {}, why, 0}};
+    return StockFile{{}, {}, StockError{path, {}, {}, why, 0}};
   };
   // Not blocking: a FIFO with no writer would hold the open for ever.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);

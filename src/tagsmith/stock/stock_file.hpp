@@ -25,9 +25,22 @@ struct StockError {
   std::string message() const;
 };
 
+// An entry of only offset and padding: the built-in or catalogue stock of
+// that name, moved for this printer.
+struct StockAdjustment {
+  std::string name;
+  std::optional<Size> offset;
+  std::optional<double> padding;
+  std::string file;
+  int line = 0;  // the table's
+  int offset_line = 0;
+  int padding_line = 0;
+};
+
 // All the stock of a file, or the first fault in it: never part of a file.
 struct StockFile {
   std::vector<Stock> stock;  // in file order
+  std::vector<StockAdjustment> adjustments;
   std::optional<StockError> error;
 };
 
