@@ -51,7 +51,7 @@ _tagsmith() {
     return
   fi
   case "$prev" in
-    --stock | --test)
+    --stock | --test | --show)
       # The stock file the command line names, if any, is the one listed.
       local stock_file=() i
       for ((i = 2; i < COMP_CWORD - 1; i++)); do

@@ -72,6 +72,8 @@ check "other-2x5 " tagsmith print --stock-file other.toml --stock oth
 check "avery-5160 avery-5161 avery-5162 avery-5163 avery-5164 avery-5165 avery-5166 avery-5167 avery-5168 " \
   tagsmith preview --stock avery-516
 check "a4-2x3 a4-2x4 a4-2x7 " tagsmith stock --test a4-2
+check "roll-102x152mm roll-4x3in roll-4x6in " tagsmith stock --show roll
+check "other-2x5 " tagsmith stock --stock-file other.toml --show oth
 check "" tagsmith preview --stock The
 # Values.
 check "address framed return shipping " tagsmith preview --layout ""
