@@ -54,6 +54,8 @@ bool holds(const std::string& haystack, const std::string& needle) {
 
 std::string own_origin(const stock::Stock& s) {
   std::string origin = s.origin;
+  const std::string& adjusted = s.offset_origin.empty() ? s.padding_origin : s.offset_origin;
+  if (!adjusted.empty()) origin += ", adjusted by " + adjusted;
   if (!s.aliases.empty()) {
     origin += "; box codes";
     for (std::size_t i = 0; i < s.aliases.size(); ++i) {
@@ -101,8 +103,8 @@ std::string stock_details(const stock::Stock& s) {
   figure(out, "grid", std::to_string(s.across) + " across, " + std::to_string(s.down) + " down",
          from);
   figure(out, "margins", "left " + format_length(s.left) + ", top " + format_length(s.top), from);
-  figure(out, "pitch",
-         format_length(s.pitch_x) + " across, " + format_length(s.pitch_y) + " down", from);
+  figure(out, "pitch", format_length(s.pitch_x) + " across, " + format_length(s.pitch_y) + " down",
+         from);
   figure(out, "padding", format_length(s.padding),
          s.padding_origin.empty() ? from : "adjusted by " + s.padding_origin);
   figure(out, "offset",

@@ -25,8 +25,8 @@ constexpr const char* kInstalled = "/usr/share/libglabels-3.0/templates";
 constexpr double kMm = 72 / 25.4;
 
 CommandResult run(const TempDir& dir, std::vector<std::string> args) {
-  return testing_support::tagsmith(
-      dir, std::move(args), {.env = {std::string("TAGSMITH_TEMPLATES=") + kInstalled}});
+  return testing_support::tagsmith(dir, std::move(args),
+                                   {.env = {std::string("TAGSMITH_TEMPLATES=") + kInstalled}});
 }
 
 // The stock file where a user keeps it, ~/.config/tagsmith/stock.toml.
@@ -36,13 +36,19 @@ std::string user_stock_file(const TempDir& dir, const std::string& text) {
   return dir.file(".config/tagsmith/stock.toml");
 }
 
+// A path as a regular expression matching just that.
+std::string literal(const std::string& text) {
+  return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+}
+
 bool has_line(const std::string& out, const std::string& pattern) {
   return std::regex_search(out, std::regex("(^|\n)" + pattern + "(\n|$)"));
 }
 
 TEST(StockAdjustE2E, ShowTellsEveryFigureOfABuiltInAndTheOffsetAdjustedByTheStockFile) {
   const TempDir dir;
-  const std::string file = user_stock_file(dir, "# my printer\n[letter-2x5]\noffset = \"0.5,-1mm\"\n");
+  const std::string file =
+      user_stock_file(dir, "# my printer\n[letter-2x5]\noffset = \"0.5,-1mm\"\n");
   const CommandResult r = run(dir, {"stock", "--show", "letter-2x5"});
   ASSERT_TRUE(r.status.exited && r.status.code == 0) << r.err;
   // Avery 5163: 4 x 2 in labels, 2 across 5 down on Letter, 5/32 in and
@@ -56,10 +62,15 @@ TEST(StockAdjustE2E, ShowTellsEveryFigureOfABuiltInAndTheOffsetAdjustedByTheStoc
            R"(margins +left 0\.156in, top 0\.5in)" + builtin,
            R"(pitch +4\.188in across, 2in down)" + builtin,
            R"(padding +0\.063in)" + builtin,
-           R"(offset +0\.5mm right, 1mm up +adjusted by )" + file + ":3",
+           R"(offset +0\.5mm right, 1mm up +adjusted by )" + literal(file) + ":3",
        }) {
     EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
   }
+  // The listing says so too.
+  const CommandResult listing = run(dir, {"stock"});
+  EXPECT_TRUE(has_line(listing.out, R"(letter-2x5 +letter +4x2in +2 x 5 +built-in, adjusted by )" +
+                                        literal(file) + R"(:3; box codes 5163, 8163)"))
+      << listing.out;
   // By a box code, the same stock.
   const CommandResult by_code = run(dir, {"stock", "--show", "5163"});
   EXPECT_EQ(by_code.out, r.out);
@@ -68,12 +79,12 @@ TEST(StockAdjustE2E, ShowTellsEveryFigureOfABuiltInAndTheOffsetAdjustedByTheStoc
 TEST(StockAdjustE2E, ACatalogueTemplateTakesAnOffsetAndPaddingUnderAnySpellingOfItsName) {
   const TempDir dir;
   dir.write("s.toml", "[avery-5160]\npadding = \"2mm\"\noffset = \"-1,2mm\"\n");
-  const CommandResult r =
-      run(dir, {"stock", "--stock-file", "s.toml", "--show", "Avery 5160"});
+  const CommandResult r = run(dir, {"stock", "--stock-file", "s.toml", "--show", "Avery 5160"});
   ASSERT_TRUE(r.status.exited && r.status.code == 0) << r.err;
   // Avery's figures for 5160: 2 5/8 x 1 in, 3 across 10 down, 5/32 and
   // 1/2 in margins, pitches 2 25/32 and 1 in.
-  const std::string from = std::string(" +template ") + kInstalled + "/avery-us-templates\\.xml";
+  const std::string from =
+      " +template " + literal(std::string(kInstalled) + "/avery-us-templates.xml");
   for (const std::string& line : {
            std::string("avery-5160"),
            R"(page +8\.5in x 11in \(letter\))" + from,
@@ -162,8 +173,8 @@ TEST(StockAdjustE2E, TheAlignmentSheetIsMovedByTheOffset) {
       {"5163", "[letter-2x5]\noffset = \"3,-4mm\"\n", 10, 11.25 + 301.5 + 144, 36 + 576 + 72,
        3 * kMm, -4 * kMm},
       // Avery 5160, cell 1: 5/32 in + 1 5/16 in across, 1/2 in + 1/2 in down.
-      {"Avery 5160", "[\"Avery 5160\"]\noffset = \"-2,3mm\"\n", 1, 11.25 + 94.5, 36 + 36,
-       -2 * kMm, 3 * kMm},
+      {"Avery 5160", "[\"Avery 5160\"]\noffset = \"-2,3mm\"\n", 1, 11.25 + 94.5, 36 + 36, -2 * kMm,
+       3 * kMm},
   };
   for (const Moved& c : cases) {
     const TempDir dir;

@@ -71,7 +71,8 @@ TEST(StockAdjustment, ABuiltInIsAdjustedByAnyOfItsNamesAndTheOthersAreNot) {
   for (const char* name : {"letter-2x5", "5163", "8163", "Letter 2x5", "Avery 8163"}) {
     const std::string text = std::string("[\"") + name + "\"]\noffset = \"0.5,-1mm\"\n";
     const Catalog catalog = Catalog::with_file(parse_stock_file(text, "s.toml"));
-    ASSERT_FALSE(catalog.adjustment_error()) << name << ": " << catalog.adjustment_error()->message();
+    ASSERT_FALSE(catalog.adjustment_error())
+        << name << ": " << catalog.adjustment_error()->message();
     const Stock* s = catalog.find("letter-2x5");
     ASSERT_NE(s, nullptr);
     EXPECT_NEAR(s->offset.width, 0.5 * kMm, 1e-9) << name;
@@ -101,7 +102,8 @@ TEST(StockAdjustment, ACatalogueTemplateIsAdjustedInAnySpellingOfItsName) {
         std::string("[\"") + name + "\"]\npadding = \"2mm\"\noffset = \"1,2mm\"\n";
     const Catalog catalog =
         Catalog::with_templates(parse_stock_file(text, "s.toml"), load_templates({kInstalled}));
-    ASSERT_FALSE(catalog.adjustment_error()) << name << ": " << catalog.adjustment_error()->message();
+    ASSERT_FALSE(catalog.adjustment_error())
+        << name << ": " << catalog.adjustment_error()->message();
     const Stock* s = catalog.find("Avery 5160");
     ASSERT_NE(s, nullptr);
     EXPECT_NEAR(s->offset.width, 1 * kMm, 1e-9) << name;
@@ -135,7 +137,8 @@ TEST(StockAdjustment, AnAdjustmentThatCannotBeMadeIsTheCatalogsFaultByLineAndKey
        "adjusted already, at s.toml:2"},
   };
   for (const Refused& c : cases) {
-    const Catalog catalog = Catalog::with_file(parse_stock_file(c.text, "s.toml"));
+    const Catalog catalog =
+        Catalog::with_templates(parse_stock_file(c.text, "s.toml"), load_templates({}));
     ASSERT_TRUE(catalog.adjustment_error()) << c.text;
     const StockError& e = *catalog.adjustment_error();
     EXPECT_EQ(e.file, "s.toml");
@@ -143,6 +146,14 @@ TEST(StockAdjustment, AnAdjustmentThatCannotBeMadeIsTheCatalogsFaultByLineAndKey
     EXPECT_EQ(e.key, c.key) << c.text;
     EXPECT_NE(e.what.find(c.what), std::string::npos) << e.what;
   }
+  // A template Tagsmith cannot place labels on cannot be adjusted either.
+  const Catalog round = Catalog::with_templates(
+      parse_stock_file("[\"Avery 3274.2\"]\noffset = \"1,1mm\"\n", "s.toml"),
+      load_templates({kInstalled}));
+  ASSERT_TRUE(round.adjustment_error());
+  EXPECT_EQ(round.adjustment_error()->line, 2);
+  EXPECT_NE(round.adjustment_error()->what.find("cannot use: round labels"), std::string::npos)
+      << round.adjustment_error()->what;
   // Nothing of a refused adjustment is made.
   const Catalog catalog =
       Catalog::with_file(parse_stock_file("[letter-2x5]\npadding = \"1.1in\"\n", "s.toml"));

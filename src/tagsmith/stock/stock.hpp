@@ -26,7 +26,7 @@ struct Stock {
   Size offset;                       // added to every label: a printer's drift
   std::string page_text;             // as written, for the listing
   std::string label_text;
-  std::string origin;  // "built-in", or the file it came from
+  std::string origin;   // "built-in", or the file it came from
   int origin_line = 0;  // its table's line in a stock file
   // Where the offset and padding came from when a stock file's entry of
   // only those adjusts stock defined elsewhere ("FILE:LINE"); else empty.

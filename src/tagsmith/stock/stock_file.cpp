@@ -130,7 +130,8 @@ std::optional<Fault> read_adjustment(const toml::table& table, StockAdjustment& 
   if (table.get("padding") != nullptr) {
     double padding = 0;
     if (auto fault = read_length(table, "padding", padding)) return fault;
-    if (padding < 0) return Fault{"padding", "must not be negative", line_of(*table.get("padding"))};
+    if (padding < 0)
+      return Fault{"padding", "must not be negative", line_of(*table.get("padding"))};
     adjustment.padding = padding;
     adjustment.padding_line = line_of(*table.get("padding"));
   }
