@@ -13,7 +13,7 @@ namespace tagsmith {
 class FdPrinter final : public PrinterStream {
  public:
   FdPrinter(int fd, std::chrono::milliseconds timeout) : fd_(fd), timeout_(timeout) {}
-  void put(std::uint8_t byte) override { label_.push_back(static_cast<char>(byte)); }
+  void put(const Label& label) override { label_ = escp_bytes(label); }
   Result<> end_label() override;
   Delivery deliver_label() override;
 

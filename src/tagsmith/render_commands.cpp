@@ -15,6 +15,7 @@
 #include "book/book_files.hpp"
 #include "label/glyphs.hpp"
 #include "label/label.hpp"
+#include "render/label_page.hpp"
 #include "render/output.hpp"
 #include "render/stream.hpp"
 #include "store/datafiles.hpp"
@@ -143,9 +144,9 @@ struct PreviewArgs {
   bool single = false;
 };
 
-// The bytes the label programs print for entry N (1-based, as the address
+// The label the label programs print for entry N (1-based, as the address
 // list numbers it), built by their own code.
-std::string label_bytes(int entry, bool single) {
+Label entry_label(int entry, bool single) {
   if (const auto warning = book::missing_header()) {
     std::cerr << "tagsmith: warning: " << *warning << '\n';
   } else {
@@ -165,23 +166,21 @@ std::string label_bytes(int entry, bool single) {
     throw Failure("there is no entry " + std::to_string(entry) + " in " + kAddressFile +
                   " (entries 1 to " + std::to_string(total + 1) + ")");
   }
-  return label_stream(single ? single_line_glyphs : double_line_glyphs, addresses.get(), &header,
-                      static_cast<std::int16_t>(entry - 1));
+  return label_of(single ? single_line_glyphs : double_line_glyphs, addresses.get(), header,
+                  entry - 1);
 }
 
 void run_preview(const PreviewArgs& args) {
   const Format format = choose_format(args.picture.format, args.picture.output);
-  const std::string stream = label_bytes(args.entry, args.single);
-  const render::Interpretation printed = render::interpret(stream);
-  for (const render::Page& page : printed.pages) {
-    if (page.columns() > kCarriageColumns) {
-      std::cerr << "tagsmith: warning: the label is " << page.columns()
-                << " columns wide; an 80-column printer cuts it off or wraps it\n";
-      break;
-    }
+  const Label label = entry_label(args.entry, args.single);
+  render::Interpretation drawn;
+  drawn.pages.push_back(render::label_page(label));
+  if (const int columns = drawn.pages.front().columns(); columns > kCarriageColumns) {
+    std::cerr << "tagsmith: warning: the label is " << columns
+              << " columns wide; an 80-column printer cuts it off or wraps it\n";
   }
   const std::string bytes =
-      format == Format::escp ? stream : picture(printed, format, args.picture);
+      format == Format::escp ? escp_bytes(label) : picture(drawn, format, args.picture);
   write_output(args.picture.output, bytes, format);
 }
 

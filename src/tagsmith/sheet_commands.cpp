@@ -16,6 +16,7 @@
 #include "print/cups/open_printer.hpp"
 #include "print/fd_printer.hpp"
 #include "print/printer.hpp"
+#include "render/label_page.hpp"
 #include "render/output.hpp"
 #include "render/stream.hpp"
 #include "render/surfaces.hpp"
@@ -156,12 +157,11 @@ void feed(Run& run, const GlyphSet& glyphs, const sheets::LabelSink& sink) {
 void check_readable(Run& run, const GlyphSet& glyphs, const stock::Stock& stock) {
   std::vector<render::Page> pages;
   if (run.csv) {
-    sheets::FedLabel widest;
-    widest.bytes = sheets::widest_label(run.entries.header, run.csv->widest_line1(), glyphs);
-    pages.push_back(sheets::label_page(widest));
+    pages.push_back(render::label_page(
+        sheets::widest_label(run.entries.header, run.csv->widest_line1(), glyphs)));
   } else {
     feed(run, glyphs, [&pages](const sheets::FedLabel& label) {
-      pages.push_back(sheets::label_page(label));
+      pages.push_back(render::label_page(label.label));
       return true;
     });
   }
@@ -365,7 +365,7 @@ Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,
   });
   progress.drawing(run.labels);
   feed(run, glyphs, [&](const sheets::FedLabel& label) {
-    stream.add(sheets::label_page(label));
+    stream.add(render::label_page(label.label));
     progress.drawn(static_cast<std::size_t>(stream.labels()), stream.sheets());
     // A picture shows the first sheet only: the rest need not be drawn.
     return pdf || stream.sheets() == 0;
@@ -474,21 +474,11 @@ int print_sheets(const std::vector<int>& entries, int copies, bool single,
     // A printer that prints PDF gets the label's picture, the text as typed;
     // printer bytes stay code page 437.
     std::unique_ptr<PrinterStream> printer;
-    const book::Lines* text = nullptr;  // of the label being printed
     const bool pictures =
         !open_for_writing(kPrinterFd) && label_format(settings) == PrintFormat::pdf;
     if (pictures) {
       auto cups = std::make_unique<CupsPrinter>(settings, PasswordPrompt{});
-      cups->draw_pdf_with([&text](const std::string& bytes) {
-        sheets::FedLabel label;
-        label.bytes = bytes;
-        label.text = text;
-        try {
-          return LabelPdf{sheets::label_pdf(label), {}};
-        } catch (const render::RenderError& e) {
-          return LabelPdf{{}, e.what()};
-        }
-      });
+      cups->pictures_only();
       printer = std::move(cups);
     } else {
       printer = open_printer_stream(settings);
@@ -502,7 +492,6 @@ int print_sheets(const std::vector<int>& entries, int copies, bool single,
     const int status = sheets::print_batch(
         [&](const sheets::LabelSink& sink) {
           feed(run, glyphs, [&](const sheets::FedLabel& label) {
-            text = label.text;
             const bool go_on = sink(label);
             progress.printed(label.address + 1);
             return go_on;

@@ -245,7 +245,7 @@ TEST(MessageScreen, KeysTypedBeforeItAppearedAreDropped) {
 // A printer that looks at the screen when the label is handed over.
 class WatchingPrinter final : public PrinterStream {
  public:
-  void put(std::uint8_t) override {}
+  void put(const tagsmith::Label&) override {}
   Result<> end_label() override { return {}; }
   Delivery deliver_label() override {
     screen_at_delivery = conio::current().screen;

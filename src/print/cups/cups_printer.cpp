@@ -23,21 +23,20 @@ constexpr const char* kJobName = "Tagsmith label";
 // The media is the queue's: a desk printer holds A4 or Letter, and asking
 // it for a label-sized sheet would have it wait for paper nobody loads.
 std::variant<JobDocument, std::string> label_for(const DestinationFacts& facts, PrintFormat setting,
-                                                 std::string& label,
-                                                 const CupsPrinter::PdfDrawer& draw) {
+                                                 const Label& label, bool pictures_only) {
   JobDocument doc;
   doc.name = kJobName;
   if (format_for(setting, facts) == PrintFormat::raw) {
-    if (draw) {
+    if (pictures_only) {
       return "the printer " + facts.name +
              " takes the printer's own bytes now, and the labels were made for one that prints "
              "PDF";
     }
     doc.format = CUPS_FORMAT_RAW;
-    doc.bytes = std::move(label);
+    doc.bytes = escp_bytes(label);
     return doc;
   }
-  LabelPdf drawn = draw ? draw(label) : render_module().label_pdf(label);
+  LabelPdf drawn = render_module().label_pdf(label);
   if (drawn.pdf.empty()) {
     return "the label could not be drawn as a PDF for the printer " + facts.name + " (" +
            drawn.error + ")";
@@ -89,8 +88,7 @@ PrintFormat label_format(const PrintSettings& settings) {
 }
 
 Delivery CupsPrinter::deliver_label() {
-  std::string label;
-  label.swap(job_);
+  const Label label = std::move(label_);
   const CupsLibrary& lib = cups_library();
   if (!lib.loaded()) {
     return tl::unexpected(not_printed(std::string("the print service's library (") +
@@ -103,7 +101,7 @@ Delivery CupsPrinter::deliver_label() {
     const QuietStderr quiet;
     const PasswordAsk password(lib, watchdog, ask_);
     news = send_job(lib, watchdog, "the label", [&](const DestinationFacts& facts) {
-      return label_for(facts, settings_.format, label, draw_);
+      return label_for(facts, settings_.format, label, pictures_only_);
     });
     password.rethrow();
     end_if_signalled();

@@ -20,21 +20,19 @@ class CupsPrinter final : public PrinterStream {
  public:
   CupsPrinter(const PrintSettings& settings, PasswordPrompt ask)
       : settings_(settings), ask_(std::move(ask)) {}
-  void put(std::uint8_t byte) override { job_.push_back(static_cast<char>(byte)); }
+  void put(const Label& label) override { label_ = label; }
   Result<> end_label() override;
   Delivery deliver_label() override;
 
-  // Draws a label's PDF from its bytes, for a destination that prints PDF.
-  using PdfDrawer = std::function<LabelPdf(const std::string& bytes)>;
-  // The labels are drawn by `draw` rather than from their bytes alone (text
-  // that the code page lacks goes on the page): they go to no raw queue.
-  void draw_pdf_with(PdfDrawer draw) { draw_ = std::move(draw); }
+  // The labels were made to be drawn (their text holds what the code page
+  // lacks, and their bytes stand-ins for it): they go to no raw queue.
+  void pictures_only() { pictures_only_ = true; }
 
  private:
   PrintSettings settings_;
   PasswordPrompt ask_;
-  std::string job_;
-  PdfDrawer draw_;
+  Label label_;
+  bool pictures_only_ = false;
 };
 
 // How a label sent now to the default destination would go: the printer's

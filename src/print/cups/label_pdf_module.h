@@ -2,7 +2,7 @@
 // The entry point of the PDF module (render/label_pdf_module.cpp), which
 // the label programs open only when a label first goes to a printer that
 // takes PDF: cairo and the font libraries linked in would slow every start
-// of the program.
+// of the program. The label crosses as its model (label/label_model.hpp).
 #include <stddef.h>  // NOLINT(modernize-deprecated-headers): a C interface
 
 #ifdef __cplusplus
@@ -12,10 +12,27 @@ extern "C" {
 // Receives the PDF in pieces.
 typedef void (*tagsmith_pdf_sink)(void* context, const char* data, size_t size);
 
-// Draws the printer stream as a PDF of the label's own page size and hands
-// it to sink. Returns 0, or non-zero with the reason in error (always
-// terminated, cut to error_size). Never throws.
-int tagsmith_render_label_pdf(const char* stream, size_t stream_size, tagsmith_pdf_sink sink,
+// A line as typed (UTF-8) and as the printer's code page 437 bytes.
+struct tagsmith_label_line {
+  const char* text;
+  size_t text_size;
+  const char* bytes;
+  size_t bytes_size;
+};
+
+struct tagsmith_label {
+  struct tagsmith_label_line from[5];
+  struct tagsmith_label_line to[5];
+  int width;
+  // top left, horizontal, top right, vertical, bottom left, bottom right,
+  // divider left, divider right, divider fill
+  unsigned char glyphs[9];
+};
+
+// Draws the label as a PDF of its own page size and hands it to sink.
+// Returns 0, or non-zero with the reason in error (always terminated, cut
+// to error_size). Never throws.
+int tagsmith_render_label_pdf(const struct tagsmith_label* label, tagsmith_pdf_sink sink,
                               void* context, char* error, size_t error_size);
 
 #ifdef __cplusplus

@@ -2,7 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <filesystem>
 #include <system_error>
 
@@ -47,14 +49,29 @@ RenderModule::RenderModule(const std::vector<std::string>& places) {
     problem_ += " in " + std::filesystem::path(places.front()).parent_path().string();
 }
 
-LabelPdf RenderModule::label_pdf(std::string_view stream) const {
+LabelPdf RenderModule::label_pdf(const Label& label) const {
   LabelPdf out;
   if (entry_ == nullptr) {
     out.error = problem_;
     return out;
   }
+  tagsmith_label crossing{};
+  const auto put_lines = [](const LabelLines& lines, tagsmith_label_line (&into)[5]) {
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      into[k] = {lines[k].text.data(), lines[k].text.size(), lines[k].bytes.data(),
+                 lines[k].bytes.size()};
+    }
+  };
+  put_lines(label.from, crossing.from);
+  put_lines(label.to, crossing.to);
+  crossing.width = label.width;
+  const GlyphSet& g = label.glyphs;
+  const unsigned char glyphs[9] = {g.top_left,    g.horizontal,   g.top_right,
+                                   g.vertical,    g.bottom_left,  g.bottom_right,
+                                   g.divider_left, g.divider_right, g.divider_fill};
+  std::copy(std::begin(glyphs), std::end(glyphs), std::begin(crossing.glyphs));
   std::array<char, 256> error{};
-  if (entry_(stream.data(), stream.size(), append, &out.pdf, error.data(), error.size()) != 0) {
+  if (entry_(&crossing, append, &out.pdf, error.data(), error.size()) != 0) {
     out.pdf.clear();
     out.error = error.data();
   }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "label/label_model.hpp"
 #include "print/cups/label_pdf_module.h"
 
 namespace tagsmith {
@@ -34,7 +35,7 @@ class RenderModule {
   bool loaded() const { return entry_ != nullptr; }
   // Why it could not be opened.
   const std::string& problem() const { return problem_; }
-  LabelPdf label_pdf(std::string_view stream) const;
+  LabelPdf label_pdf(const Label& label) const;
 
  private:
   using Entry = decltype(&tagsmith_render_label_pdf);
