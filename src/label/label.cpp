@@ -32,16 +32,16 @@ LabelLines label_lines(const AddressRecord& record) {
   return lines;
 }
 
-Label label_of(const GlyphSet& glyphs, const AddressRecord* addresses,
-               const AddressRecord& header, int chosen) {
+Label label_of(const GlyphSet& glyphs, const AddressRecord* addresses, const AddressRecord& header,
+               int chosen) {
   return make_label(glyphs, label_lines(header), label_lines(addresses[chosen]),
                     widest_first_line(addresses, chosen));
 }
 
 std::int16_t label_width(const AddressRecord* addresses, const AddressRecord* header,
                          std::int16_t chosen) {
-  const std::size_t widest = std::max(widest_first_line(addresses, chosen + 1),
-                                      printed(header->line1).size());
+  const std::size_t widest =
+      std::max(widest_first_line(addresses, chosen + 1), printed(header->line1).size());
   return static_cast<std::int16_t>(label_width_for(widest));
 }
 

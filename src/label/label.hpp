@@ -16,8 +16,8 @@ LabelLines label_lines(const AddressRecord& record);
 
 // The label of record `chosen` of the table, as wide as the width rule
 // makes it from the header and records 0 to chosen.
-Label label_of(const GlyphSet& glyphs, const AddressRecord* addresses,
-               const AddressRecord& header, int chosen);
+Label label_of(const GlyphSet& glyphs, const AddressRecord* addresses, const AddressRecord& header,
+               int chosen);
 
 // The label's inner width: from the first lines of the header and of
 // records 0 to chosen, 50 at least.

@@ -84,7 +84,8 @@ void divider(std::string& out, const GlyphSet& glyphs, int width) {
 LabelLine line_of_bytes(std::string_view bytes) {
   LabelLine out;
   out.bytes = bytes;
-  for (const char c : bytes) conio::append_utf8(out.text, conio::cp437_glyph(static_cast<std::uint8_t>(c)));
+  for (const char c : bytes)
+    conio::append_utf8(out.text, conio::cp437_glyph(static_cast<std::uint8_t>(c)));
   return out;
 }
 
@@ -101,8 +102,7 @@ int label_width_for(std::size_t widest_first_line) {
 
 Label make_label(const GlyphSet& glyphs, LabelLines from, LabelLines to,
                  std::size_t widest_earlier) {
-  const std::size_t widest =
-      std::max({widest_earlier, from[0].bytes.size(), to[0].bytes.size()});
+  const std::size_t widest = std::max({widest_earlier, from[0].bytes.size(), to[0].bytes.size()});
   Label label{std::move(from), std::move(to), label_width_for(widest), glyphs};
   return label;
 }

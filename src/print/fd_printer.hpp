@@ -1,8 +1,10 @@
 #pragma once
 #include <chrono>
 #include <string>
+#include <utility>
 
 #include "print/printer.hpp"
+#include "print/stop_signal.hpp"
 
 namespace tagsmith {
 
@@ -12,7 +14,8 @@ namespace tagsmith {
 // gets the rest of that label dropped, and the next label starts afresh.
 class FdPrinter final : public PrinterStream {
  public:
-  FdPrinter(int fd, std::chrono::milliseconds timeout) : fd_(fd), timeout_(timeout) {}
+  FdPrinter(int fd, std::chrono::milliseconds timeout, StopSignal stop = {})
+      : fd_(fd), timeout_(timeout), stop_(std::move(stop)) {}
   void put(const Label& label) override { label_ = escp_bytes(label); }
   Result<> end_label() override;
   Delivery deliver_label() override;
@@ -20,6 +23,7 @@ class FdPrinter final : public PrinterStream {
  private:
   int fd_;
   std::chrono::milliseconds timeout_;
+  StopSignal stop_;
   std::string label_;
 };
 

@@ -46,7 +46,7 @@ class PrinterStream {
   virtual Result<> end_label() = 0;
   // As end_label, with a headline of its own where "not printed" is not
   // the whole story (a printer that stalled midway, a label left waiting).
-  // May throw conio::InputEnded when an ending signal comes meanwhile.
+  // May throw what the print settings' stop signal ends a wait with.
   virtual Delivery deliver_label() {
     if (auto ended = end_label(); !ended) {
       return tl::unexpected(not_printed(std::move(ended.error().message)));

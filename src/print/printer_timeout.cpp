@@ -2,11 +2,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
-
-#include "console/keys.hpp"
-#include "console/signals.hpp"
 
 namespace tagsmith {
 
@@ -42,13 +38,6 @@ std::chrono::milliseconds printer_timeout() {
 std::string timeout_text(std::chrono::milliseconds time) {
   if (time.count() % 1000 == 0) return std::to_string(time.count() / 1000) + " s";
   return std::to_string(time.count()) + " ms";
-}
-
-void end_if_signalled() {
-  if (const int sig = conio::signals::termination()) {
-    throw conio::InputEnded(sig == SIGHUP ? conio::EndReason::hangup
-                                          : conio::EndReason::terminated);
-  }
 }
 
 }  // namespace tagsmith

@@ -22,8 +22,4 @@ std::chrono::milliseconds printer_timeout();
 // "30 s", or "1500 ms" for a figure that is not whole seconds.
 std::string timeout_text(std::chrono::milliseconds time);
 
-// Ends the program as the key wait does when an ending signal came: throws
-// conio::InputEnded. Returns when none came.
-void end_if_signalled();
-
 }  // namespace tagsmith

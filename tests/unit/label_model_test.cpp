@@ -1,6 +1,8 @@
 // The label model drawn two ways: its picture built from the model, and
 // its printer bytes read back by the printer-stream interpreter. They must
 // put the same cells on paper.
+#include "label/label_model.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "label/glyphs.hpp"
-#include "label/label_model.hpp"
 #include "render/label_page.hpp"
 #include "render/stream.hpp"
 
@@ -50,9 +51,9 @@ std::string describe(const Cell& c) {
       const Cell& p = c < x.size() ? x[c] : none;
       const Cell& q = c < y.size() ? y[c] : none;
       if (!(p == q)) {
-        return ::testing::AssertionFailure() << "row " << r << ", column " << c << ": "
-                                             << describe(p) << " from the bytes, "
-                                             << describe(q) << " from the model";
+        return ::testing::AssertionFailure()
+               << "row " << r << ", column " << c << ": " << describe(p) << " from the bytes, "
+               << describe(q) << " from the model";
       }
     }
   }
@@ -165,8 +166,12 @@ TEST(LabelModel, ThePageIsTheLabelsRowsAndWidth) {
 // picture draws the character as typed there; nowhere else.
 TEST(LabelModel, CharactersTheCodePageLacksAreDrawnAsTyped) {
   LabelLines to = lines({"", "", "", "", ""});
-  to[0] = typed_line("\xC5\x81\xC3\xB3" "d\xC5\xBA", "?\xA2" "d?");     // Łódź
-  to[2] = typed_line("\xC3\x98resund \xE2\x82\xAC", "?resund ?");     // Øresund €
+  to[0] = typed_line(
+      "\xC5\x81\xC3\xB3"
+      "d\xC5\xBA",
+      "?\xA2"
+      "d?");                                                       // Łódź
+  to[2] = typed_line("\xC3\x98resund \xE2\x82\xAC", "?resund ?");  // Øresund €
   const Label label = make_label(double_line_glyphs, lines({"ACME"}), to);
   const Page model = render::label_page(label);
 
@@ -226,8 +231,8 @@ TEST_P(WidthRuleFor, TwiceTheStoredLineAndFourOr50) {
 
 INSTANTIATE_TEST_SUITE_P(Widths, WidthRuleFor,
                          ::testing::Values(WidthCase{0, 50}, WidthCase{1, 50}, WidthCase{24, 50},
-                                           WidthCase{25, 56}, WidthCase{26, 58},
-                                           WidthCase{38, 82}, WidthCase{39, 84}),
+                                           WidthCase{25, 56}, WidthCase{26, 58}, WidthCase{38, 82},
+                                           WidthCase{39, 84}),
                          [](const auto& info) {
                            return std::to_string(info.param.widest) + "Bytes";
                          });
@@ -239,9 +244,9 @@ TEST(LabelModel, TheWidestFirstLineOfHeaderAddressAndEarlierAddressesSetsTheWidt
   EXPECT_EQ(make_label(double_line_glyphs, short_from, lines({letters(28)})).width, 62);
   EXPECT_EQ(make_label(double_line_glyphs, short_from, lines({"JOHN"}), 28).width, 62);
   // Only first lines count.
-  EXPECT_EQ(make_label(double_line_glyphs, lines({"A", letters(39)}), lines({"J", letters(39)}))
-                .width,
-            50);
+  EXPECT_EQ(
+      make_label(double_line_glyphs, lines({"A", letters(39)}), lines({"J", letters(39)})).width,
+      50);
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ PrintFormat label_format(const PrintSettings& settings) {
   if (settings.format != PrintFormat::automatic) return settings.format;
   const CupsLibrary& lib = cups_library();
   if (!lib.loaded()) return PrintFormat::raw;
-  JobWatchdog watchdog(settings.timeout);
+  JobWatchdog watchdog(settings.timeout, settings.stop);
   const QuietStderr quiet;
   lib.set_password_cb(&no_password, nullptr);
   const std::optional<DestinationFacts> facts = destination_facts(lib, watchdog);
@@ -97,14 +97,14 @@ Delivery CupsPrinter::deliver_label() {
   const std::chrono::milliseconds timeout = settings_.timeout;
   std::optional<LabelNews> news;
   {
-    JobWatchdog watchdog(timeout);
+    JobWatchdog watchdog(timeout, settings_.stop);
     const QuietStderr quiet;
     const PasswordAsk password(lib, watchdog, ask_);
     news = send_job(lib, watchdog, "the label", [&](const DestinationFacts& facts) {
       return label_for(facts, settings_.format, label, pictures_only_);
     });
     password.rethrow();
-    end_if_signalled();
+    settings_.stop.end_if_signalled();
     // Once the job exists, what the service said of it is what is told.
     if (news && news->fate != LabelFate::not_printed) return tl::unexpected(std::move(*news));
     if (password.refused()) {

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 #ifndef TAGSMITH_MODULE_FROM_BIN
@@ -56,7 +56,7 @@ LabelPdf RenderModule::label_pdf(const Label& label) const {
     return out;
   }
   tagsmith_label crossing{};
-  const auto put_lines = [](const LabelLines& lines, tagsmith_label_line (&into)[5]) {
+  const auto put_lines = [](const LabelLines& lines, tagsmith_label_line(&into)[5]) {
     for (std::size_t k = 0; k < lines.size(); ++k) {
       into[k] = {lines[k].text.data(), lines[k].text.size(), lines[k].bytes.data(),
                  lines[k].bytes.size()};
@@ -66,8 +66,8 @@ LabelPdf RenderModule::label_pdf(const Label& label) const {
   put_lines(label.to, crossing.to);
   crossing.width = label.width;
   const GlyphSet& g = label.glyphs;
-  const unsigned char glyphs[9] = {g.top_left,    g.horizontal,   g.top_right,
-                                   g.vertical,    g.bottom_left,  g.bottom_right,
+  const unsigned char glyphs[9] = {g.top_left,     g.horizontal,    g.top_right,
+                                   g.vertical,     g.bottom_left,   g.bottom_right,
                                    g.divider_left, g.divider_right, g.divider_fill};
   std::copy(std::begin(glyphs), std::end(glyphs), std::begin(crossing.glyphs));
   std::array<char, 256> error{};
