@@ -142,6 +142,46 @@ void write_output(const std::string& path, const std::string& bytes, Format form
   }
 }
 
+OutputWriter::OutputWriter(const std::string& path, Format format) : path_(path), format_(format) {
+  const bool binary = format == Format::pdf || format == Format::png;
+  if (is_stream(path)) {
+    if (binary && ::isatty(STDOUT_FILENO)) {
+      throw Misuse("will not write a binary picture to the terminal; give a file with -o");
+    }
+    return;
+  }
+  refuse_data_file(path);
+  const auto end = link_end(path);
+  if (!end) throw Failure(path + " was not written: " + end.error().message);
+  struct stat st {};
+  if (::lstat(end->c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) return;
+  auto opened = FileReplacement::open(path);
+  if (!opened) throw Failure(path + " was not written: " + opened.error().message);
+  file_ = std::move(*opened);
+}
+
+OutputWriter::~OutputWriter() = default;
+
+void OutputWriter::write(std::string_view bytes) {
+  if (!file_) {
+    held_.append(bytes);
+    return;
+  }
+  if (const auto written = file_->write(bytes); !written) {
+    throw Failure(path_ + " was not written: " + written.error().message);
+  }
+}
+
+void OutputWriter::finish() {
+  if (!file_) {
+    write_output(path_, held_, format_);
+    return;
+  }
+  if (const auto committed = file_->commit(); !committed) {
+    throw Failure(path_ + " was not written: " + committed.error().message);
+  }
+}
+
 void refuse_data_file(const std::string& path) {
   if (const auto allowed = book::check_not_data_file(path); !allowed) {
     throw Failure(allowed.error().message + "; nothing was written");

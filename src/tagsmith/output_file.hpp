@@ -1,9 +1,12 @@
 #pragma once
 // What the companion reads and writes: whole files, or the standard streams.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "store/replace_file.hpp"
 
 namespace tagsmith::cli {
 
@@ -28,6 +31,29 @@ void read_input(const std::string& path, const std::function<void(std::string_vi
 // this user or root; a pipe or device is written straight. add.dta and
 // header.dta are refused, as is a binary format for a terminal.
 void write_output(const std::string& path, const std::string& bytes, Format format);
+
+// A document written as it is made to where write_output would write it:
+// a file through its temporary file, renamed over it by finish(), so that
+// memory stays the same for a page or a million; standard output, a pipe
+// or a device get it whole at finish(), so that a run that fails midway
+// writes nothing anywhere. Dropped unfinished, nothing is written.
+class OutputWriter {
+ public:
+  // Refuses what write_output refuses (throws Failure or Misuse).
+  OutputWriter(const std::string& path, Format format);
+  ~OutputWriter();
+  OutputWriter(const OutputWriter&) = delete;
+  OutputWriter& operator=(const OutputWriter&) = delete;
+
+  void write(std::string_view bytes);  // throws Failure
+  void finish();                       // throws Failure
+
+ private:
+  std::string path_;
+  Format format_;
+  std::unique_ptr<FileReplacement> file_;  // a regular file, or none
+  std::string held_;                       // for the others
+};
 
 // Throws Failure when `path` is add.dta or header.dta of the current
 // directory, under any name.

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <functional>
 #include <iostream>
 #include <utility>
@@ -88,6 +89,33 @@ std::string picture_of(Format format, const stock::Size& page, int sheets, doubl
       return render::pdf_document(
           sheets, [&](int) { return size; }, draw);
   }
+}
+
+// Where a PDF of sheets goes as its pages are finished: into `to` (the
+// output file's temporary file) when given, else into `held`. A write
+// that fails is kept in `failed`, to be told rather than cairo's word.
+sheets::OutputSink pdf_sink(OutputWriter* to, std::string& held, std::exception_ptr& failed) {
+  if (to == nullptr) return sheets::OutputSink(&held);
+  return sheets::OutputSink([to, &failed](std::string_view bytes) {
+    if (failed) return false;
+    try {
+      to->write(bytes);
+      return true;
+    } catch (...) {
+      failed = std::current_exception();
+      return false;
+    }
+  });
+}
+
+void finish_pdf(sheets::PdfStream& pdf, const std::exception_ptr& failed) {
+  try {
+    pdf.finish();
+  } catch (...) {
+    if (failed) std::rethrow_exception(failed);
+    throw;
+  }
+  if (failed) std::rethrow_exception(failed);
 }
 
 // The run's addresses: entries of add.dta, or a CSV batch checked whole in
@@ -235,7 +263,8 @@ void check_barcode_file(const SheetOptions& options) {
 // batch of any length is read twice, once to check and measure every row,
 // once to draw; entries and return labels are few and held.
 Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOptions& options,
-                      const sheets::TextOptions& text, Format format, double dpi) {
+                      const sheets::TextOptions& text, Format format, double dpi,
+                      OutputWriter* to) {
   const stock::Catalog all = catalog(options.stock_file);
   const stock::Stock& stock = find_stock(all, options.stock);
   check_start(options, stock);
@@ -281,7 +310,8 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
   // The sheets are drawn as they fill: only one sheet's labels are held.
   Sheets out;
   out.stock = stock;
-  sheets::OutputSink sink(&out.pdf_or_picture);
+  std::exception_ptr write_failed;
+  sheets::OutputSink sink = pdf_sink(to, out.pdf_or_picture, write_failed);
   std::optional<sheets::PdfStream> pdf;
   if (format == Format::pdf) pdf.emplace(stock.page, sink);
   const auto draw = [&](const sheets::TextSheetStream::Paint& paint, int sheet) {
@@ -330,17 +360,19 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
   if (more()) stream.finish();
   // A run of no labels is one empty sheet.
   if (stream.sheets() == 0) draw([](cairo_t*) {}, 0);
-  if (pdf) pdf->finish();
+  if (pdf) finish_pdf(*pdf, write_failed);
   out.sheets = sheets_for(total, options.start, stock.cells());
   out.labels = static_cast<int>(total);
   return out;
 }
 
+// A PDF goes into `to` page by page when given.
 Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,
-                 const SheetOptions& options, Format format, double dpi) {
+                 const SheetOptions& options, Format format, double dpi,
+                 OutputWriter* to = nullptr) {
   const sheets::TextOptions text = text_options(options);
   if (text.kind != layouts::Kind::framed) {
-    return text_sheets_of(entries, copies, options, text, format, dpi);
+    return text_sheets_of(entries, copies, options, text, format, dpi, to);
   }
   const stock::Catalog all = catalog(options.stock_file);
   const stock::Stock& stock = find_stock(all, options.stock);
@@ -352,7 +384,8 @@ Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,
   // The sheets are drawn as they fill: only one sheet's labels are held.
   Sheets out;
   out.stock = stock;
-  sheets::OutputSink sink(&out.pdf_or_picture);
+  std::exception_ptr write_failed;
+  sheets::OutputSink sink = pdf_sink(to, out.pdf_or_picture, write_failed);
   std::optional<sheets::PdfStream> pdf;
   if (format == Format::pdf) pdf.emplace(stock.page, sink);
   sheets::SheetStream stream(stock, options.start, [&](sheets::SheetPainter& painter, int sheet) {
@@ -372,7 +405,7 @@ Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,
   });
   if (pdf || stream.sheets() == 0) stream.finish();
   progress.done();
-  if (pdf) pdf->finish();
+  if (pdf) finish_pdf(*pdf, write_failed);
   out.sheets = sheets_for(run.labels, options.start, stock.cells());
   out.labels = static_cast<int>(run.labels);
   return out;
@@ -454,8 +487,15 @@ int preview_sheets(const std::vector<int>& entries, bool single, const SheetOpti
     refuse("a preview of --csv needs --stock NAME (tagsmith stock lists the stock)");
   }
   const Format format = picture_format(picture.format, picture.output);
-  const Sheets made = sheets_of(entries, options.copies, single, options, format, picture.dpi);
-  write_output(picture.output, made.pdf_or_picture, format);
+  Sheets made;
+  if (format == Format::pdf) {
+    OutputWriter out(picture.output, format);
+    made = sheets_of(entries, options.copies, single, options, format, picture.dpi, &out);
+    out.finish();
+  } else {
+    made = sheets_of(entries, options.copies, single, options, format, picture.dpi);
+    write_output(picture.output, made.pdf_or_picture, format);
+  }
   if (format != Format::pdf && made.sheets > 1) {
     std::cerr << "tagsmith: note: the picture shows the first of " << made.sheets
               << " sheets; a PDF holds them all\n";

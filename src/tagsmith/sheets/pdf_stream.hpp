@@ -5,24 +5,32 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "render/cairo_handles.hpp"
 #include "tagsmith/stock/length.hpp"
 
 namespace tagsmith::sheets {
 
-// Where the bytes go: a string a document is handed over in whole
-// (the output file's safe replacement, or a print job).
+// Where the bytes go as the pages are finished: a string a document is
+// handed over in whole (a print job), or a writer (the output file's
+// temporary file); a writer that fails says false.
 class OutputSink {
  public:
-  explicit OutputSink(std::string* into) : into_(into) {}
+  using Write = std::function<bool(std::string_view)>;
+  explicit OutputSink(std::string* into)
+      : write_([into](std::string_view bytes) {
+          into->append(bytes);
+          return true;
+        }) {}
+  explicit OutputSink(Write write) : write_(std::move(write)) {}
   bool write(const unsigned char* data, std::size_t n) {
-    into_->append(reinterpret_cast<const char*>(data), n);
-    return true;
+    return write_(std::string_view(reinterpret_cast<const char*>(data), n));
   }
 
  private:
-  std::string* into_;
+  Write write_;
 };
 
 class PdfStream {
