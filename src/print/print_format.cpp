@@ -23,12 +23,6 @@ std::optional<PrintFormat> parse_print_format(std::string_view text) {
   return std::nullopt;
 }
 
-PrintFormat print_format_setting() {
-  const char* text = std::getenv("TAGSMITH_PRINT_FORMAT");
-  if (text == nullptr) return PrintFormat::automatic;
-  return parse_print_format(text).value_or(PrintFormat::automatic);
-}
-
 PrintFormat format_for(PrintFormat setting, const DestinationFacts& facts) {
   if (setting != PrintFormat::automatic) return setting;
   if (facts.make_and_model == kRawModel) return PrintFormat::raw;

@@ -12,10 +12,9 @@ namespace tagsmith {
 
 enum class PrintFormat { automatic, raw, pdf };
 
-// TAGSMITH_PRINT_FORMAT: auto, raw or pdf, in any case. Unset, empty or
-// anything else is auto, as a bad printer timeout is the default one.
+// TAGSMITH_PRINT_FORMAT: auto, raw or pdf, in any case; nothing for
+// anything else.
 std::optional<PrintFormat> parse_print_format(std::string_view text);
-PrintFormat print_format_setting();
 
 // What the print service says of a destination.
 struct DestinationFacts {

@@ -247,8 +247,6 @@ AddressLoad load_addresses(AddressRecord* addresses) {
   return load;
 }
 
-int load_address_table(AddressRecord* addresses) { return load_addresses(addresses).total; }
-
 std::size_t each_address(const std::function<bool(const AddressRecord&)>& each) {
   const LockedFile file = lock_file(kAddressFile, false);
   LineReader reader(kAddressFile, LineReader::Mode::text);

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "print/print_settings.hpp"
+
 namespace tagsmith {
 namespace {
 
@@ -46,7 +48,8 @@ TEST(PrintFormatSetting, UnsetOrBadIsAuto) {
     } else {
       ::setenv("TAGSMITH_PRINT_FORMAT", c.value, 1);
     }
-    EXPECT_EQ(print_format_setting(), c.want) << (c.value != nullptr ? c.value : "(unset)");
+    EXPECT_EQ(read_print_settings().settings.format, c.want)
+        << (c.value != nullptr ? c.value : "(unset)");
   }
   ::unsetenv("TAGSMITH_PRINT_FORMAT");
 }

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/read_all.hpp"
+#include "platform/settings.hpp"
 #include "text/utf8.hpp"
 
 namespace tagsmith::stock {
@@ -342,11 +343,8 @@ StockFile load_stock_file(const std::string& path, bool must_exist) {
 }
 
 std::string default_stock_file() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config != nullptr && config[0] == '/') return std::string(config) + "/tagsmith/stock.toml";
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] != '\0') return std::string(home) + "/.config/tagsmith/stock.toml";
-  return {};
+  const std::string config = settings::user_config_dir();
+  return config.empty() ? std::string() : config + "/tagsmith/stock.toml";
 }
 
 }  // namespace tagsmith::stock
