@@ -1,7 +1,9 @@
 #include "render/draw.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "render/box.hpp"
@@ -30,30 +32,7 @@ bool has_text(const Page& page) {
   return false;
 }
 
-// The four faces a page may use, made once per page.
-class Faces {
- public:
-  explicit Faces(const char* family) {
-    for (int bold = 0; bold < 2; ++bold) {
-      for (int italic = 0; italic < 2; ++italic) {
-        faces_[bold][italic] = cairo_toy_font_face_create(
-            family, italic ? CAIRO_FONT_SLANT_OBLIQUE : CAIRO_FONT_SLANT_NORMAL,
-            bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-      }
-    }
-  }
-  ~Faces() {
-    for (auto& pair : faces_) {
-      for (cairo_font_face_t* face : pair) cairo_font_face_destroy(face);
-    }
-  }
-  Faces(const Faces&) = delete;
-  Faces& operator=(const Faces&) = delete;
-  cairo_font_face_t* get(bool bold, bool italic) const { return faces_[bold][italic]; }
-
- private:
-  cairo_font_face_t* faces_[2][2] = {};
-};
+using Faces = PageFonts;
 
 // A run of letters in one style, shown as one piece of text so that it can
 // be selected and searched; each character's advance is one column.
@@ -126,25 +105,84 @@ void text_row(cairo_t* cr, const Faces& faces, FallbackFonts* fonts, const std::
   }
 }
 
-void box_cell(cairo_t* cr, const Cell& cell, double x, double top, const DrawOptions& options) {
+// The strokes of one weight, in page points.
+class Strokes {
+ public:
+  void add(double x0, double y0, double x1, double y1) {
+    if (y0 == y1) {
+      horizontal_.push_back({std::min(x0, x1), y0, std::max(x0, x1), y0});
+    } else if (x0 == x1) {
+      vertical_.push_back({x0, std::min(y0, y1), x0, std::max(y0, y1)});
+    } else {
+      other_.push_back({x0, y0, x1, y1});
+    }
+  }
+  void add_box(BoxArms arms, double hw, double hh, double gap, double cx, double cy) {
+    scratch_.clear();
+    add_box_segments(arms, hw, hh, gap, cx, cy, scratch_);
+    for (const Segment& s : scratch_) add(s.x0, s.y0, s.x1, s.y1);
+  }
+  bool empty() const { return horizontal_.empty() && vertical_.empty() && other_.empty(); }
+  void clear() {
+    horizontal_.clear();
+    vertical_.clear();
+    other_.clear();
+  }
+  // As few lines as the strokes make: those that meet end to end on one
+  // line are one (a frame of a hundred cells is a dozen lines).
+  void path(cairo_t* cr) {
+    merged(
+        horizontal_, [](const Segment& s) { return std::pair(s.y0, s.x0); },
+        [](const Segment& s) { return s.x0; }, [](const Segment& s) { return s.x1; },
+        [](Segment& s, double end) { s.x1 = end; }, cr);
+    merged(
+        vertical_, [](const Segment& s) { return std::pair(s.x0, s.y0); },
+        [](const Segment& s) { return s.y0; }, [](const Segment& s) { return s.y1; },
+        [](Segment& s, double end) { s.y1 = end; }, cr);
+    for (const Segment& s : other_) line(cr, s);
+  }
+
+ private:
+  static void line(cairo_t* cr, const Segment& s) {
+    cairo_move_to(cr, s.x0, s.y0);
+    cairo_line_to(cr, s.x1, s.y1);
+  }
+  template <class Key, class Start, class End, class Extend>
+  static void merged(std::vector<Segment>& all, Key key, Start start, End end, Extend extend,
+                     cairo_t* cr) {
+    std::sort(all.begin(), all.end(),
+              [&](const Segment& a, const Segment& b) { return key(a) < key(b); });
+    constexpr double kTouch = 1e-6;
+    for (std::size_t i = 0; i < all.size();) {
+      Segment run = all[i++];
+      while (i < all.size() && key(all[i]).first == key(run).first &&
+             start(all[i]) <= end(run) + kTouch) {
+        extend(run, std::max(end(run), end(all[i])));
+        ++i;
+      }
+      line(cr, run);
+    }
+  }
+  std::vector<Segment> horizontal_, vertical_, other_, scratch_;
+};
+
+void box_cell(Strokes& strokes, const Cell& cell, double x, double top,
+              const DrawOptions& options) {
   const double hw = kColumnPoints * cell.columns() / 2;
   const double hh = kRowPoints / 2;
   const double cx = x + hw;
   const double cy = top + hh;
-  for (const Segment& s : box_segments(box_arms(cell.byte), hw, hh, options.double_gap)) {
-    cairo_move_to(cr, cx + s.x0, cy + s.y0);
-    cairo_line_to(cr, cx + s.x1, cy + s.y1);
-  }
+  strokes.add_box(box_arms(cell.byte), hw, hh, options.double_gap, cx, cy);
 }
 
-void underline_cell(cairo_t* cr, const Cell& cell, double x, double top) {
-  cairo_move_to(cr, x, top + kUnderline);
-  cairo_line_to(cr, x + kColumnPoints * cell.columns(), top + kUnderline);
+void underline_cell(Strokes& strokes, const Cell& cell, double x, double top) {
+  strokes.add(x, top + kUnderline, x + kColumnPoints * cell.columns(), top + kUnderline);
 }
 
 // Box lines (and underlines) of one weight, stroked as one path.
-void stroke_lines(cairo_t* cr, const Page& page, bool bold, const DrawOptions& options) {
-  bool any = false;
+void stroke_lines(cairo_t* cr, Strokes& strokes, const Page& page, bool bold,
+                  const DrawOptions& options) {
+  strokes.clear();
   for (std::size_t r = 0; r < page.rows.size(); ++r) {
     const double top = static_cast<double>(r) * kRowPoints;
     const auto& row = page.rows[r];
@@ -152,22 +190,45 @@ void stroke_lines(cairo_t* cr, const Page& page, bool bold, const DrawOptions& o
       const Cell& cell = row[c];
       if (cell.covered || cell.bold != bold) continue;
       const double x = static_cast<double>(c) * kColumnPoints;
-      if (is_box_drawing(cell.byte)) {
-        box_cell(cr, cell, x, top, options);
-        any = true;
-      }
-      if (cell.underline) {
-        underline_cell(cr, cell, x, top);
-        any = true;
-      }
+      if (is_box_drawing(cell.byte)) box_cell(strokes, cell, x, top, options);
+      if (cell.underline) underline_cell(strokes, cell, x, top);
     }
   }
-  if (!any) return;
+  if (strokes.empty()) return;
+  strokes.path(cr);
   cairo_set_line_width(cr, bold ? options.bold_line_width : options.line_width);
   cairo_stroke(cr);
 }
 
 }  // namespace
+
+PageFonts::PageFonts(const char* family) {
+  for (int bold = 0; bold < 2; ++bold) {
+    for (int italic = 0; italic < 2; ++italic) {
+      faces_[bold][italic] = cairo_toy_font_face_create(
+          family, italic ? CAIRO_FONT_SLANT_OBLIQUE : CAIRO_FONT_SLANT_NORMAL,
+          bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    }
+  }
+}
+
+PageFonts::~PageFonts() {
+  for (auto& pair : faces_) {
+    for (cairo_font_face_t* face : pair) cairo_font_face_destroy(face);
+  }
+}
+
+double PageFonts::size(cairo_t* cr) const {
+  if (size_ > 0) return size_;
+  cairo_save(cr);
+  cairo_set_font_face(cr, get(false, false));
+  cairo_set_font_size(cr, 1.0);
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr, "0", &extents);
+  cairo_restore(cr);
+  size_ = extents.x_advance > 0 ? kColumnPoints / extents.x_advance : 12.0;
+  return size_;
+}
 
 Size page_size(const Page& page) {
   return {page.columns() * kColumnPoints, page.row_count() * kRowPoints};
@@ -189,22 +250,21 @@ void draw_page(cairo_t* cr, const Page& page, const DrawOptions& options) {
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_new_path(cr);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
-  stroke_lines(cr, page, false, options);
-  stroke_lines(cr, page, true, options);
+  Strokes strokes;
+  stroke_lines(cr, strokes, page, false, options);
+  stroke_lines(cr, strokes, page, true, options);
 
   // Advances exactly one column, whatever the device's pixel grid.
   cairo_font_options_t* font_options = cairo_font_options_create();
   cairo_font_options_set_hint_metrics(font_options, CAIRO_HINT_METRICS_OFF);
   cairo_set_font_options(cr, font_options);
   cairo_font_options_destroy(font_options);
-  const Faces faces(options.font_family);
-  cairo_set_font_face(cr, faces.get(false, false));
+  std::unique_ptr<PageFonts> own_faces;
+  if (options.fonts == nullptr) own_faces = std::make_unique<PageFonts>(options.font_family);
+  const PageFonts& faces = options.fonts != nullptr ? *options.fonts : *own_faces;
   // The size whose advance is one column.
-  cairo_set_font_size(cr, 1.0);
-  cairo_text_extents_t extents;
-  cairo_text_extents(cr, "0", &extents);
-  const double size = extents.x_advance > 0 ? kColumnPoints / extents.x_advance : 12.0;
-  cairo_set_font_size(cr, size);
+  cairo_set_font_size(cr, faces.size(cr));
+  cairo_set_font_face(cr, faces.get(false, false));
   // Fonts for other scripts are looked up only for a page that has them.
   FallbackFonts* fonts = options.fallback;
   std::unique_ptr<FallbackFonts> own;

@@ -9,6 +9,23 @@
 
 namespace render {
 
+// The four faces (normal, bold, oblique, both) of the label's family and
+// the size whose advance is one column: made once to draw many pages.
+class PageFonts {
+ public:
+  explicit PageFonts(const char* family);
+  ~PageFonts();
+  PageFonts(const PageFonts&) = delete;
+  PageFonts& operator=(const PageFonts&) = delete;
+  cairo_font_face_t* get(bool bold, bool italic) const { return faces_[bold][italic]; }
+  // Measured on the first page drawn.
+  double size(cairo_t* cr) const;
+
+ private:
+  cairo_font_face_t* faces_[2][2] = {};
+  mutable double size_ = 0;
+};
+
 struct DrawOptions {
   const char* font_family = "DejaVu Sans Mono";  // looked up through fontconfig
   double line_width = 0.6;                       // box lines, in points
@@ -18,6 +35,8 @@ struct DrawOptions {
   // Fonts for the characters of Cell::text the family lacks; made for the
   // page when not given (give one to draw many pages).
   FallbackFonts* fallback = nullptr;
+  // The faces of font_family, made for the page when not given.
+  const PageFonts* fonts = nullptr;
 };
 
 void draw_page(cairo_t* cr, const Page& page, const DrawOptions& options = {});
