@@ -1,6 +1,7 @@
 #include "render/draw.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -122,34 +123,26 @@ class Strokes {
     add_box_segments(arms, hw, hh, gap, cx, cy, scratch_);
     for (const Segment& s : scratch_) add(s.x0, s.y0, s.x1, s.y1);
   }
-  bool empty() const { return horizontal_.empty() && vertical_.empty() && other_.empty(); }
-  void clear() {
-    horizontal_.clear();
-    vertical_.clear();
-    other_.clear();
-  }
   // As few lines as the strokes make: those that meet end to end on one
   // line are one (a frame of a hundred cells is a dozen lines).
-  void path(cairo_t* cr) {
+  std::vector<Segment> lines() {
+    std::vector<Segment> out;
     merged(
         horizontal_, [](const Segment& s) { return std::pair(s.y0, s.x0); },
         [](const Segment& s) { return s.x0; }, [](const Segment& s) { return s.x1; },
-        [](Segment& s, double end) { s.x1 = end; }, cr);
+        [](Segment& s, double end) { s.x1 = end; }, out);
     merged(
         vertical_, [](const Segment& s) { return std::pair(s.x0, s.y0); },
         [](const Segment& s) { return s.y0; }, [](const Segment& s) { return s.y1; },
-        [](Segment& s, double end) { s.y1 = end; }, cr);
-    for (const Segment& s : other_) line(cr, s);
+        [](Segment& s, double end) { s.y1 = end; }, out);
+    out.insert(out.end(), other_.begin(), other_.end());
+    return out;
   }
 
  private:
-  static void line(cairo_t* cr, const Segment& s) {
-    cairo_move_to(cr, s.x0, s.y0);
-    cairo_line_to(cr, s.x1, s.y1);
-  }
   template <class Key, class Start, class End, class Extend>
   static void merged(std::vector<Segment>& all, Key key, Start start, End end, Extend extend,
-                     cairo_t* cr) {
+                     std::vector<Segment>& out) {
     std::sort(all.begin(), all.end(),
               [&](const Segment& a, const Segment& b) { return key(a) < key(b); });
     constexpr double kTouch = 1e-6;
@@ -160,7 +153,7 @@ class Strokes {
         extend(run, std::max(end(run), end(all[i])));
         ++i;
       }
-      line(cr, run);
+      out.push_back(run);
     }
   }
   std::vector<Segment> horizontal_, vertical_, other_, scratch_;
@@ -170,19 +163,16 @@ void box_cell(Strokes& strokes, const Cell& cell, double x, double top,
               const DrawOptions& options) {
   const double hw = kColumnPoints * cell.columns() / 2;
   const double hh = kRowPoints / 2;
-  const double cx = x + hw;
-  const double cy = top + hh;
-  strokes.add_box(box_arms(cell.byte), hw, hh, options.double_gap, cx, cy);
+  strokes.add_box(box_arms(cell.byte), hw, hh, options.double_gap, x + hw, top + hh);
 }
 
 void underline_cell(Strokes& strokes, const Cell& cell, double x, double top) {
   strokes.add(x, top + kUnderline, x + kColumnPoints * cell.columns(), top + kUnderline);
 }
 
-// Box lines (and underlines) of one weight, stroked as one path.
-void stroke_lines(cairo_t* cr, Strokes& strokes, const Page& page, bool bold,
-                  const DrawOptions& options) {
-  strokes.clear();
+// Box lines (and underlines) of one weight, as few lines as they make.
+std::vector<Segment> lines_of(const Page& page, bool bold, const DrawOptions& options) {
+  Strokes strokes;
   for (std::size_t r = 0; r < page.rows.size(); ++r) {
     const double top = static_cast<double>(r) * kRowPoints;
     const auto& row = page.rows[r];
@@ -194,10 +184,104 @@ void stroke_lines(cairo_t* cr, Strokes& strokes, const Page& page, bool bold,
       if (cell.underline) underline_cell(strokes, cell, x, top);
     }
   }
-  if (strokes.empty()) return;
-  strokes.path(cr);
-  cairo_set_line_width(cr, bold ? options.bold_line_width : options.line_width);
+  return strokes.lines();
+}
+
+// What the page's lines are drawn from: its box-drawing and underlined
+// cells, as bytes.
+std::string line_key(const Page& page) {
+  std::string key;
+  key.reserve(1024);
+  const auto put16 = [&key](std::size_t n) {
+    key.push_back(static_cast<char>(n & 0xFF));
+    key.push_back(static_cast<char>((n >> 8) & 0xFF));
+  };
+  for (std::size_t r = 0; r < page.rows.size(); ++r) {
+    const auto& row = page.rows[r];
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      const Cell& cell = row[c];
+      if (cell.covered || (!is_box_drawing(cell.byte) && !cell.underline)) continue;
+      put16(r);
+      put16(c);
+      key.push_back(static_cast<char>(cell.byte));
+      key.push_back(static_cast<char>((cell.bold ? 1 : 0) | (cell.double_width ? 2 : 0) |
+                                      (cell.underline ? 4 : 0)));
+    }
+  }
+  return key;
+}
+
+// The lines joined end to end where they meet (the corners of a frame):
+// a rectangle is one closed path, not four lines.
+std::vector<LineCache::Path> joined(std::vector<Segment> lines) {
+  constexpr double kTouch = 1e-6;
+  const auto same = [](double x0, double y0, double x1, double y1) {
+    return std::abs(x0 - x1) < kTouch && std::abs(y0 - y1) < kTouch;
+  };
+  std::vector<bool> used(lines.size(), false);
+  std::vector<LineCache::Path> out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (used[i]) continue;
+    used[i] = true;
+    LineCache::Path path;
+    path.points = {{lines[i].x0, lines[i].y0}, {lines[i].x1, lines[i].y1}};
+    for (bool grew = true; grew;) {
+      grew = false;
+      const auto [x, y] = path.points.back();
+      for (std::size_t j = 0; j < lines.size(); ++j) {
+        if (used[j]) continue;
+        const Segment& s = lines[j];
+        if (same(s.x0, s.y0, x, y)) {
+          path.points.emplace_back(s.x1, s.y1);
+        } else if (same(s.x1, s.y1, x, y)) {
+          path.points.emplace_back(s.x0, s.y0);
+        } else {
+          continue;
+        }
+        used[j] = true;
+        grew = true;
+        break;
+      }
+    }
+    const auto [x0, y0] = path.points.front();
+    const auto [xn, yn] = path.points.back();
+    if (path.points.size() > 2 && same(x0, y0, xn, yn)) {
+      path.points.pop_back();
+      path.closed = true;
+    }
+    out.push_back(std::move(path));
+  }
+  return out;
+}
+
+void stroke(cairo_t* cr, const std::vector<LineCache::Path>& paths, double width) {
+  if (paths.empty()) return;
+  for (const LineCache::Path& path : paths) {
+    cairo_move_to(cr, path.points.front().first, path.points.front().second);
+    for (std::size_t k = 1; k < path.points.size(); ++k) {
+      cairo_line_to(cr, path.points[k].first, path.points[k].second);
+    }
+    if (path.closed) cairo_close_path(cr);
+  }
+  cairo_set_line_width(cr, width);
   cairo_stroke(cr);
+}
+
+void stroke_lines(cairo_t* cr, const Page& page, const DrawOptions& options) {
+  LineCache::Lines own;
+  const LineCache::Lines* lines = nullptr;
+  std::string key;
+  if (options.lines != nullptr) {
+    key = line_key(page);
+    lines = options.lines->find(key);
+  }
+  if (lines == nullptr) {
+    own.normal = joined(lines_of(page, false, options));
+    own.bold = joined(lines_of(page, true, options));
+    lines = options.lines != nullptr ? &options.lines->add(std::move(key), std::move(own)) : &own;
+  }
+  stroke(cr, lines->normal, options.line_width);
+  stroke(cr, lines->bold, options.bold_line_width);
 }
 
 }  // namespace
@@ -250,9 +334,7 @@ void draw_page(cairo_t* cr, const Page& page, const DrawOptions& options) {
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_new_path(cr);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
-  Strokes strokes;
-  stroke_lines(cr, strokes, page, false, options);
-  stroke_lines(cr, strokes, page, true, options);
+  stroke_lines(cr, page, options);
 
   // Advances exactly one column, whatever the device's pixel grid.
   cairo_font_options_t* font_options = cairo_font_options_create();

@@ -4,6 +4,12 @@
 // page's top left at the origin. Scale or translate first to place it.
 #include <cairo.h>
 
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "render/box.hpp"
 #include "render/fallback_fonts.hpp"
 #include "render/page.hpp"
 
@@ -26,6 +32,32 @@ class PageFonts {
   mutable double size_ = 0;
 };
 
+// The box lines of pages drawn before, by their box-drawing cells: a run
+// of labels in one frame works its lines out once.
+class LineCache {
+ public:
+  // A line through corners, closed when it comes back to its start.
+  struct Path {
+    std::vector<std::pair<double, double>> points;
+    bool closed = false;
+  };
+  struct Lines {
+    std::vector<Path> normal, bold;
+  };
+  const Lines* find(const std::string& key) const {
+    const auto found = lines_.find(key);
+    return found == lines_.end() ? nullptr : &found->second;
+  }
+  const Lines& add(std::string key, Lines lines) {
+    if (lines_.size() >= kKept) lines_.clear();
+    return lines_.emplace(std::move(key), std::move(lines)).first->second;
+  }
+
+ private:
+  static constexpr std::size_t kKept = 64;
+  std::unordered_map<std::string, Lines> lines_;
+};
+
 struct DrawOptions {
   const char* font_family = "DejaVu Sans Mono";  // looked up through fontconfig
   double line_width = 0.6;                       // box lines, in points
@@ -37,6 +69,8 @@ struct DrawOptions {
   FallbackFonts* fallback = nullptr;
   // The faces of font_family, made for the page when not given.
   const PageFonts* fonts = nullptr;
+  // Where the box lines of earlier pages are kept, if anywhere.
+  LineCache* lines = nullptr;
 };
 
 void draw_page(cairo_t* cr, const Page& page, const DrawOptions& options = {});

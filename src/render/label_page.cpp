@@ -79,6 +79,11 @@ std::u32string code_points(std::string_view utf8) {
 
 // The characters drawn over the line's bytes: those the bytes do not show.
 std::u32string drawn_text(const LabelLine& line) {
+  if (line.text == line.bytes) {
+    const bool ascii = std::all_of(line.bytes.begin(), line.bytes.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) return {};  // the bytes show it all
+  }
   std::u32string chars = code_points(line.text);
   if (chars.size() != line.bytes.size()) return {};
   for (std::size_t i = 0; i < chars.size(); ++i) {

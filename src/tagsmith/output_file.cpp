@@ -163,13 +163,17 @@ OutputWriter::OutputWriter(const std::string& path, Format format) : path_(path)
 OutputWriter::~OutputWriter() = default;
 
 void OutputWriter::write(std::string_view bytes) {
-  if (!file_) {
-    held_.append(bytes);
-    return;
-  }
-  if (const auto written = file_->write(bytes); !written) {
+  held_.append(bytes);
+  // cairo hands its output over a few bytes at a time: written a buffer
+  // at a time.
+  if (file_ && held_.size() >= kBuffer) flush();
+}
+
+void OutputWriter::flush() {
+  if (const auto written = file_->write(held_); !written) {
     throw Failure(path_ + " was not written: " + written.error().message);
   }
+  held_.clear();
 }
 
 void OutputWriter::finish() {
@@ -177,6 +181,7 @@ void OutputWriter::finish() {
     write_output(path_, held_, format_);
     return;
   }
+  flush();
   if (const auto committed = file_->commit(); !committed) {
     throw Failure(path_ + " was not written: " + committed.error().message);
   }

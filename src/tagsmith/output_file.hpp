@@ -51,8 +51,10 @@ class OutputWriter {
  private:
   std::string path_;
   Format format_;
+  void flush();
+  static constexpr std::size_t kBuffer = std::size_t{1} << 16;
   std::unique_ptr<FileReplacement> file_;  // a regular file, or none
-  std::string held_;                       // for the others
+  std::string held_;                       // all of it for the others; a buffer's worth for a file
 };
 
 // Throws Failure when `path` is add.dta or header.dta of the current

@@ -40,6 +40,7 @@ void SheetPainter::draw(cairo_t* cr, int sheet) {
   render::DrawOptions options;
   options.fallback = &fonts_;
   options.fonts = &faces_;
+  options.lines = &lines_;
   for (const PlacedLabel& placed : layout_->labels) {
     if (placed.sheet != sheet) continue;
     const render::Rect& r = placed.extent;

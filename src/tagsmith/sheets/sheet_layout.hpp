@@ -54,6 +54,7 @@ class SheetPainter {
   const SheetLayout* layout_;
   render::FallbackFonts fonts_{"DejaVu Sans Mono"};
   render::PageFonts faces_{"DejaVu Sans Mono"};
+  render::LineCache lines_;
 };
 
 }  // namespace tagsmith::sheets
