@@ -12,7 +12,7 @@ constexpr const char* kFont = "DejaVu Sans";
 
 }  // namespace
 
-TextFont::TextFont() : fallback_(kFont) {}
+TextFont::TextFont() : fallback_(kFont) { ascii_advances_.fill(-1); }
 
 void TextFont::select(cairo_t* cr) {
   cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
@@ -44,6 +44,26 @@ void TextFont::each_run(const std::string& text, Run run) {
 }
 
 double TextFont::advance(cairo_t* cr, const std::string& text) {
+  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+  cairo_matrix_t size;
+  cairo_get_font_matrix(cr, &size);
+  if (ascii && size.xy == 0 && size.yx == 0 && size.xx == size.yy) {
+    double width = 0;
+    for (const char c : text) {
+      double& unit = ascii_advances_[static_cast<unsigned char>(c)];
+      if (unit < 0) {
+        const char one[2] = {c, '\0'};
+        cairo_save(cr);
+        cairo_set_font_size(cr, 1);
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr, one, &extents);
+        cairo_restore(cr);
+        unit = extents.x_advance;
+      }
+      width += unit;
+    }
+    return width * size.xx;
+  }
   double width = 0;
   each_run(text, [cr, &width](cairo_font_face_t* face, const std::string& piece) {
     cairo_save(cr);

@@ -4,6 +4,7 @@
 // does: measured and drawn a run of one face at a time.
 #include <cairo.h>
 
+#include <array>
 #include <string>
 
 #include "render/fallback_fonts.hpp"
@@ -26,6 +27,11 @@ class TextFont {
   template <typename Run>
   void each_run(const std::string& text, Run run);
   render::FallbackFonts fallback_;
+  // The advance of each ASCII character at size 1, measured when first
+  // needed (< 0: not yet): the toy font has no kerning, so a plain line's
+  // advance is their sum, and a batch of addresses is measured without
+  // cairo laying out every line twice.
+  std::array<double, 128> ascii_advances_;
 };
 
 }  // namespace tagsmith::layouts

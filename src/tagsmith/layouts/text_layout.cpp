@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 
 #include "render/cairo_handles.hpp"
@@ -136,16 +135,7 @@ Measure cairo_measure() {
   TextFont::select(cr.get());
   cairo_set_font_size(cr.get(), 1);
   auto font = std::make_shared<TextFont>();
-  // A batch's lines repeat (a city, a country): each is measured once.
-  constexpr std::size_t kKept = 4096;
-  auto known = std::make_shared<std::unordered_map<std::string, double>>();
-  return [surface, cr, font, known](const std::string& text) {
-    if (const auto found = known->find(text); found != known->end()) return found->second;
-    if (known->size() >= kKept) known->clear();
-    const double advance = font->advance(cr.get(), text);
-    known->emplace(text, advance);
-    return advance;
-  };
+  return [surface, cr, font](const std::string& text) { return font->advance(cr.get(), text); };
 }
 
 RunFit fit_run(Kind kind, const std::vector<LabelText>& labels, const stock::Stock& stock,
