@@ -12,7 +12,23 @@ constexpr const char* kFont = "DejaVu Sans";
 
 }  // namespace
 
-TextFont::TextFont() : fallback_(kFont) { ascii_advances_.fill(-1); }
+TextFont::TextFont()
+    : fallback_(kFont),
+      face_(cairo_toy_font_face_create(kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL)),
+      options_(cairo_font_options_create()) {
+  cairo_font_options_set_hint_metrics(options_, CAIRO_HINT_METRICS_OFF);
+  ascii_advances_.fill(-1);
+}
+
+TextFont::~TextFont() {
+  cairo_font_options_destroy(options_);
+  cairo_font_face_destroy(face_);
+}
+
+void TextFont::use(cairo_t* cr) const {
+  cairo_set_font_face(cr, face_);
+  cairo_set_font_options(cr, options_);
+}
 
 void TextFont::select(cairo_t* cr) {
   cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
@@ -78,6 +94,10 @@ double TextFont::advance(cairo_t* cr, const std::string& text) {
 
 void TextFont::show(cairo_t* cr, const std::string& text) {
   each_run(text, [cr](cairo_font_face_t* face, const std::string& piece) {
+    if (face == nullptr) {  // the run's own face, as most lines are wholly
+      cairo_show_text(cr, piece.c_str());
+      return;
+    }
     // The current point is the path's, kept across save and restore.
     cairo_save(cr);
     if (face != nullptr) cairo_set_font_face(cr, face);

@@ -14,6 +14,11 @@ namespace tagsmith::layouts {
 class TextFont {
  public:
   TextFont();
+  ~TextFont();
+  TextFont(const TextFont&) = delete;
+  TextFont& operator=(const TextFont&) = delete;
+  // As select, with the face and options made once: for every label of a run.
+  void use(cairo_t* cr) const;
   // Makes DejaVu Sans the face of `cr`, with metrics unhinted.
   static void select(cairo_t* cr);
   // The advance of `text` (UTF-8) at the font size of `cr`.
@@ -27,6 +32,8 @@ class TextFont {
   template <typename Run>
   void each_run(const std::string& text, Run run);
   render::FallbackFonts fallback_;
+  cairo_font_face_t* face_;
+  cairo_font_options_t* options_;
   // The advance of each ASCII character at size 1, measured when first
   // needed (< 0: not yet): the toy font has no kerning, so a plain line's
   // advance is their sum, and a batch of addresses is measured without
