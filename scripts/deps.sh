@@ -10,7 +10,7 @@ if [ "${1:-}" = "--test" ]; then
              cups-daemon cups-client poppler-utils man-db clang libclang-rt-14-dev
              clang-format clang-tidy cppcheck
              glabels-data zbar-tools dmtx-utils sshfs fuse3 openssh-server openssh-client
-             strace util-linux dpkg-dev time)
+             strace util-linux dpkg-dev time python3-zxing-cpp)
 fi
 
 missing=()

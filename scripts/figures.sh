@@ -31,4 +31,6 @@ for name in label_bench render_bench sheet_bench; do
 done
 section "CSV batches on Letter 2 x 5 (scripts/csv_figures.sh)"
 run "$top/scripts/csv_figures.sh" "${1:-$top/build/test}"
+section "--sort over 1,000,000 rows (scripts/sort_figures.sh)"
+run "$top/scripts/sort_figures.sh" "${1:-$top/build/test}"
 exit "$missed"

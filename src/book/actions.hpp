@@ -24,6 +24,7 @@ struct Streams {
 struct CsvInput {
   Encoding encoding = Encoding::automatic;
   CsvSettings settings;
+  std::string mapped_barcode;  // the barcode template a --map mapping gives, for batches
 };
 
 int list_entries(bool csv, const Streams& io);

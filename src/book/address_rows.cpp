@@ -1,6 +1,10 @@
 #include "book/address_rows.hpp"
 
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
 #include <algorithm>
+#include <cstring>
 
 #include "book/unicode_text.hpp"
 #include "text/plural.hpp"
@@ -76,11 +80,58 @@ Result<LineTemplate> parse_template(const std::string& text) {
     TemplatePiece piece;
     piece.column = true;
     piece.text = text.substr(i + 1, close - i - 1);
+    if (const std::size_t bar = piece.text.rfind('|'); bar != std::string::npos) {
+      const std::string filter = name_key(std::string_view(piece.text).substr(bar + 1));
+      if (filter == "country" || filter == "upper") {
+        piece.filter = filter == "country" ? Filter::country : Filter::upper;
+        piece.text.erase(bar);
+      }
+    }
     if (name_key(piece.text).empty()) return failure("{} names no column");
     out.pieces.push_back(std::move(piece));
     i = close;
   }
   return out;
+}
+
+namespace {
+
+// The two-letter codes ISO 3166 gives a country, as ICU knows them.
+bool iso_country(const std::string& code) {
+  for (const char* const* known = icu::Locale::getISOCountries(); *known != nullptr; ++known) {
+    if (code == *known) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string filtered(Filter filter, const std::string& text) {
+  switch (filter) {
+    case Filter::none: break;
+    case Filter::upper: {
+      std::string out;
+      icu::UnicodeString::fromUTF8(text).toUpper(icu::Locale::getRoot()).toUTF8String(out);
+      return out;
+    }
+    case Filter::country: {
+      std::string_view code(text);
+      while (!code.empty() && code.front() == ' ') code.remove_prefix(1);
+      while (!code.empty() && code.back() == ' ') code.remove_suffix(1);
+      std::string upper;
+      for (const char c : code) {
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return text;
+        upper.push_back(c >= 'a' ? static_cast<char>(c - 'a' + 'A') : c);
+      }
+      if (upper.size() != 2 || !iso_country(upper)) return text;
+      icu::UnicodeString name;
+      icu::Locale("", upper.c_str()).getDisplayCountry(icu::Locale::getEnglish(), name);
+      std::string out;
+      name.toUTF8String(out);
+      return out.empty() ? text : out;
+    }
+  }
+  return text;
 }
 
 std::string fill_template(const LineTemplate& line, const CsvRow& cells) {
@@ -99,7 +150,7 @@ std::string fill_template(const LineTemplate& line, const CsvRow& cells) {
     const std::string& value = cells.at(it->index);
     if (blank(value)) continue;
     if (any && between != nullptr) out += *between;
-    out += value;
+    out += filtered(it->filter, value);
     any = true;
     between = nullptr;
   }
@@ -139,15 +190,24 @@ Result<> AddressRows::start() {
     }
     header_.push_back(nfc(row[c]));
   }
-  if (!settings_.data_column.empty()) {
-    const std::string key = name_key(nfc(settings_.data_column));
-    const auto found = std::find_if(header_.begin(), header_.end(),
-                                    [&key](const std::string& h) { return name_key(h) == key; });
-    if (found == header_.end()) {
-      return failure("the first row names no column \"" + settings_.data_column +
-                     "\" for the barcodes; its columns are: " + columns_of(header_));
+  if (!settings_.data_template.empty()) {
+    const std::string& text = settings_.data_template;
+    // A column's name alone names that column.
+    auto parsed =
+        parse_template(text.find('{') == std::string::npos && text.find('}') == std::string::npos
+                           ? "{" + text + "}"
+                           : text);
+    if (!parsed) return failure("--barcode '" + text + "': " + parsed.error().message);
+    data_template_ = std::move(*parsed);
+    if (auto found = find_template(*data_template_, ""); !found) return found;
+  }
+  if (!settings_.sort_template.empty()) {
+    auto parsed = parse_template(settings_.sort_template);
+    if (!parsed) {
+      return failure("--sort '" + settings_.sort_template + "': " + parsed.error().message);
     }
-    data_index_ = static_cast<std::size_t>(found - header_.begin());
+    sort_ = std::move(*parsed);
+    if (auto found = find_template(*sort_, "--sort"); !found) return found;
   }
   if (!mapped()) return find_columns();
   for (std::size_t k = 0; k < lines_.size(); ++k) {
@@ -158,24 +218,37 @@ Result<> AddressRows::start() {
                      "': " + parsed.error().message);
     }
     lines_[k] = std::move(*parsed);
-    for (TemplatePiece& piece : lines_[k].pieces) {
-      if (!piece.column) continue;
-      const std::string key = name_key(nfc(piece.text));
-      const auto found = std::find_if(header_.begin(), header_.end(),
-                                      [&key](const std::string& h) { return name_key(h) == key; });
-      if (found == header_.end()) {
-        return failure("the file has no column named \"" + piece.text + "\" (--line" +
-                       std::to_string(k + 1) + "); its columns are: " + columns_of(header_));
-      }
-      piece.index = static_cast<std::size_t>(found - header_.begin());
+    if (auto found = find_template(lines_[k], "--line" + std::to_string(k + 1)); !found) {
+      return found;
     }
+  }
+  return {};
+}
+
+// Each column the template names, found in the header row; `option` names
+// the template in the message ("" for the barcode's).
+Result<> AddressRows::find_template(LineTemplate& line, const std::string& option) const {
+  for (TemplatePiece& piece : line.pieces) {
+    if (!piece.column) continue;
+    const std::string key = name_key(nfc(piece.text));
+    const auto found = std::find_if(header_.begin(), header_.end(),
+                                    [&key](const std::string& h) { return name_key(h) == key; });
+    if (found == header_.end()) {
+      if (option.empty()) {
+        return failure("the first row names no column \"" + piece.text +
+                       "\" for the barcodes; its columns are: " + columns_of(header_));
+      }
+      return failure("the file has no column named \"" + piece.text + "\" (" + option +
+                     "); its columns are: " + columns_of(header_));
+    }
+    piece.index = static_cast<std::size_t>(found - header_.begin());
   }
   return {};
 }
 
 Result<> AddressRows::find_columns() {
   bool lines = true;
-  if (!data_index_) {
+  if (!every_column()) {
     lines = header_.size() == kLineColumns.size();
     for (std::size_t i = 0; lines && i < header_.size(); ++i)
       lines = line_key(header_[i]) == kLineColumns[i];
@@ -232,8 +305,9 @@ bool AddressRows::next(Lines& lines, std::vector<std::string>& problems) {
     return true;
   }
   lines = {};
-  data_.clear();
-  const bool every_column = mapped() || data_index_;
+  data_text_.clear();
+  sort_key_.clear();
+  const bool every_column = this->every_column();
   const std::size_t want = every_column ? header_.size() : kLineColumns.size();
   if (row_.size() != want) {
     problems.push_back(
@@ -255,15 +329,40 @@ bool AddressRows::next(Lines& lines, std::vector<std::string>& problems) {
     }
     if (settings_.escaped_formulas) row_[c] = unescape_cell(row_[c]);
   }
-  if (data_index_) data_ = nfc(row_[*data_index_]);
+  // A barcode's data goes as the file has it: composing it would change
+  // its bytes.
+  const auto data_line = static_cast<std::size_t>(settings_.data_line);
+  if (data_template_) {
+    data_text_ = fill_template(*data_template_, row_);
+  } else if (data_line >= 1 && data_line <= lines.size()) {
+    data_text_ =
+        mapped() ? fill_template(lines_[data_line - 1], row_) : row_[columns_[data_line - 1]];
+  }
   if (!mapped()) {
     for (std::size_t k = 0; k < lines.size(); ++k) lines[k] = nfc(row_[columns_[k]]);
-    return true;
+    if (sort_) sort_key_ = fill_template(*sort_, nfc_cells());
+  } else {
+    for (std::string& cell : row_) cell = nfc(cell);
+    for (std::size_t k = 0; k < lines.size(); ++k) lines[k] = fill_template(lines_[k], row_);
+    if (sort_) sort_key_ = fill_template(*sort_, row_);
   }
-  for (std::string& cell : row_) cell = nfc(cell);
-  for (std::size_t k = 0; k < lines.size(); ++k) lines[k] = fill_template(lines_[k], row_);
-  close_up(lines);
+  // The barcode's line is printed under the barcode, not in the address.
+  if (data_line >= 1 && data_line <= lines.size()) {
+    std::rotate(lines.begin() + static_cast<std::ptrdiff_t>(data_line - 1),
+                lines.begin() + static_cast<std::ptrdiff_t>(data_line), lines.end());
+    lines.back().clear();
+  }
+  if (mapped()) close_up(lines);
   return true;
+}
+
+bool AddressRows::every_column() const { return mapped() || data_template_ || sort_; }
+
+CsvRow AddressRows::nfc_cells() const {
+  CsvRow cells;
+  cells.reserve(row_.size());
+  for (const std::string& cell : row_) cells.push_back(nfc(cell));
+  return cells;
 }
 
 }  // namespace tagsmith::book

@@ -20,22 +20,36 @@ struct CsvSettings {
   Lines templates;                // a line's template; all empty: the columns line1..line5
   bool escaped_formulas = false;  // cells were written by export --escape-formulas
   bool transliterate = false;     // plain letters for what code page 437 lacks
-  std::string data_column;        // a column read beside the lines (a barcode's data)
+  // A template read beside the lines, as they are (a barcode's data); a
+  // column's name alone names that column.
+  std::string data_template;
+  int data_line = 0;          // or line N's template (1 to 5), taken out of the address
+  std::string sort_template;  // each row's sort key, if any
   bool mapped() const;
 };
+
+// What a template does to a column's text: {Country|country}, {Name|upper}.
+enum class Filter { none, country, upper };
 
 // A template's pieces: literal text, and columns by name.
 struct TemplatePiece {
   bool column = false;
   std::string text;       // the literal, or the column's name
   std::size_t index = 0;  // the column, once the header row is read
+  Filter filter = Filter::none;
 };
 struct LineTemplate {
   std::vector<TemplatePiece> pieces;
   std::string source;
 };
-// "{{" and "}}" stand for braces; anything else between braces names a column.
+// "{{" and "}}" stand for braces; anything else between braces names a
+// column, and a filter may follow its name: {Country|country}, {Name|upper}.
 Result<LineTemplate> parse_template(const std::string& text);
+
+// A filter's work on a column's text: `country` turns a two-letter ISO 3166
+// code into the country's English name and leaves anything else as it is;
+// `upper` gives capitals.
+std::string filtered(Filter filter, const std::string& text);
 
 // The line a template makes from a row's cells. Literal text only stands
 // between fields with text (the ", " of "{City}, {Zip}" goes when either
@@ -61,8 +75,10 @@ class AddressRows {
   // "row 3, column 2 (line2)", or "row 3, line 1" of a mapped row
   std::string where(int line) const;
   char delimiter() const { return reader_.delimiter(); }
-  // The data column's cell of the row last given (empty without one).
-  const std::string& data() const { return data_; }
+  // The data of the row last given, as the file has it (empty without one).
+  const std::string& data() const { return data_text_; }
+  // The sort key of the row last given (empty without one).
+  const std::string& sort_key() const { return sort_key_; }
 
  private:
   CsvReader reader_;
@@ -70,9 +86,14 @@ class AddressRows {
   std::array<LineTemplate, 5> lines_;
   std::vector<std::string> header_;
   std::array<std::size_t, 5> columns_{0, 1, 2, 3, 4};  // line k's column, unmapped
-  std::optional<std::size_t> data_index_;
-  std::string data_;
+  std::optional<LineTemplate> data_template_;
+  std::string data_text_;
+  std::optional<LineTemplate> sort_;
+  std::string sort_key_;
   Result<> find_columns();
+  Result<> find_template(LineTemplate& line, const std::string& option) const;
+  bool every_column() const;  // the row holds every column of the header
+  CsvRow nfc_cells() const;
   bool at_end(std::vector<std::string>& problems) const;
 
   bool stashed_ = false;  // row_ is read but not yet given

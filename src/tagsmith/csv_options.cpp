@@ -66,7 +66,9 @@ book::CsvInput csv_input(const CsvOptions& options, const std::string& stock_fil
                                                          : stock::default_stock_file();
     auto loaded = stock::load_mapping(file, options.map);
     if (auto* why = std::get_if<std::string>(&loaded)) refuse(*why);
-    input.settings.templates = std::get<stock::LineTemplates>(loaded);
+    const auto& mapping = std::get<stock::Mapping>(loaded);
+    input.settings.templates = mapping.lines;
+    input.mapped_barcode = mapping.barcode;
   }
   // A line given on the command line wins over the mapping's.
   for (std::size_t k = 0; k < options.lines.size(); ++k) {

@@ -142,6 +142,7 @@ struct PreviewArgs {
   std::vector<int> entries;  // several only onto sheets
   int entry = 0;
   bool single = false;
+  int copies = 1;
 };
 
 // The label the label programs print for entry N (1-based, as the address
@@ -173,14 +174,19 @@ Label entry_label(int entry, bool single) {
 void run_preview(const PreviewArgs& args) {
   const Format format = choose_format(args.picture.format, args.picture.output);
   const Label label = entry_label(args.entry, args.single);
+  // Every copy is drawn, as it would be printed: a page each.
   render::Interpretation drawn;
-  drawn.pages.push_back(render::label_page(label));
+  drawn.pages.assign(static_cast<std::size_t>(std::max(args.copies, 1)), render::label_page(label));
   if (const int columns = drawn.pages.front().columns(); columns > kCarriageColumns) {
     std::cerr << "tagsmith: warning: the label is " << columns
               << " columns wide; an 80-column printer cuts it off or wraps it\n";
   }
-  const std::string bytes =
-      format == Format::escp ? escp_bytes(label) : picture(drawn, format, args.picture);
+  std::string bytes;
+  if (format == Format::escp) {
+    for (int c = 0; c < args.copies; ++c) bytes += escp_bytes(label);
+  } else {
+    bytes = picture(drawn, format, args.picture);
+  }
   write_output(args.picture.output, bytes, format);
 }
 
@@ -217,6 +223,7 @@ void add_render_commands(CLI::App& app) {
       throw CLI::ValidationError("N", "give one entry number (several go on sheets, with --stock)");
     }
     preview_args->entry = preview_args->entries.front();
+    preview_args->copies = sheet->copies;
     run_preview(*preview_args);
   });
 }

@@ -34,11 +34,14 @@
 #include "tagsmith/sheets/label_feed.hpp"
 #include "tagsmith/sheets/label_sources.hpp"
 #include "tagsmith/sheets/pdf_stream.hpp"
+#include "tagsmith/sheets/ranges.hpp"
+#include "tagsmith/sheets/run_pages.hpp"
 #include "tagsmith/sheets/sheet_job.hpp"
 #include "tagsmith/sheets/sheet_layout.hpp"
 #include "tagsmith/sheets/sheet_stream.hpp"
 #include "tagsmith/sheets/text_labels.hpp"
 #include "tagsmith/stock/catalog.hpp"
+#include "tagsmith/stock/placement.hpp"
 #include "tagsmith/stock_listing.hpp"
 #include "text/plural.hpp"
 
@@ -124,31 +127,76 @@ struct Run {
   sheets::LabelRun entries;
   std::unique_ptr<sheets::CsvBatch> csv;
   int copies = 1;
+  bool collate = false;
   std::size_t labels = 0;
 };
 
-// `data_column` is read beside the lines of a CSV file; `look` sees each of
-// its labels in the checking pass.
+// How --csv is read: its lines, the barcode's template and the sort key.
+book::CsvInput batch_input(const SheetOptions& options) {
+  book::CsvInput input = csv_input(*options.csv_format, options.stock_file);
+  input.settings.data_template =
+      options.barcode.empty() && options.barcode_line == 0 ? input.mapped_barcode : options.barcode;
+  input.settings.data_line = options.barcode_line;
+  input.settings.sort_template = options.sort;
+  return input;
+}
+
+sheets::Ranges ranges_of(const std::string& option, const std::string& text) {
+  if (text.empty()) return {};
+  const auto ranges = sheets::Ranges::parse(text);
+  if (!ranges) {
+    refuse(option + " takes numbers from 1 and ranges of them, as 1-50,60 or 3-: not " + text);
+  }
+  return *ranges;
+}
+
+// Rows skipped for want of an address are told, by number.
+void tell_skipped(const sheets::Skipped& skipped, std::ostream& out) {
+  if (skipped.count == 0) return;
+  out << "tagsmith: skipped " << text::count_of(skipped.count, "row", "rows")
+      << " with no address (every address line empty): ";
+  for (std::size_t i = 0; i < skipped.rows.size(); ++i) {
+    out << (i == 0 ? "row" : "") << (i == 0 && skipped.count > 1 ? "s " : (i == 0 ? " " : ", "))
+        << skipped.rows[i];
+  }
+  if (skipped.count > skipped.rows.size()) {
+    out << " and " << skipped.count - skipped.rows.size() << " more";
+  }
+  out << '\n';
+}
+
+// `look` sees each label of a CSV file in the checking pass, and may find
+// fault with it.
 Run checked_run(const std::vector<int>& entries, int copies, const SheetOptions& options,
-                sheets::LineKind kind, Progress& progress, const std::string& data_column = {},
-                std::function<void(const sheets::CsvLabel&)> look = {}) {
+                sheets::LineKind kind, Progress& progress,
+                std::function<std::optional<std::string>(const sheets::CsvLabel&)> look = {}) {
   if (!options.csv.empty() && !entries.empty()) {
     refuse("give entry numbers or --csv FILE, not both");
   }
   if (options.csv.empty() && entries.empty()) refuse("give entry numbers, or --csv FILE");
+  if (options.csv.empty() && (!options.rows.empty() || !options.sort.empty())) {
+    refuse("--rows and --sort choose rows of --csv FILE; entries go in the order given");
+  }
   Run run;
   run.copies = copies;
+  run.collate = options.collate;
   std::vector<std::string> problems;
   std::vector<std::string> warnings;
   if (options.csv.empty()) {
     run.entries = sheets::run_of_entries(entries, copies);
+    if (options.collate) {
+      std::vector<int> indexes;
+      indexes.reserve(entries.size());
+      for (const int n : entries) indexes.push_back(n - 1);
+      run.entries.order = stock::in_sets(indexes, copies);
+    }
     problems = run.entries.problems;
     warnings = run.entries.warnings;
     run.labels = run.entries.order.size();
   } else {
-    book::CsvInput input = csv_input(*options.csv_format, options.stock_file);
-    input.settings.data_column = data_column;
-    run.csv = std::make_unique<sheets::CsvBatch>(options.csv, std::move(input), kind);
+    sheets::RowChoice choice;
+    choice.rows = ranges_of("--rows", options.rows);
+    run.csv = std::make_unique<sheets::CsvBatch>(options.csv, batch_input(options), kind, choice);
     run.csv->look = std::move(look);
     run.csv->progress = [&progress](std::size_t rows) { progress.checked(rows); };
     if (run.csv->check(problems, warnings)) {
@@ -165,7 +213,38 @@ Run checked_run(const std::vector<int>& entries, int copies, const SheetOptions&
     throw Failure::told(1);
   }
   for (const std::string& warning : warnings) std::cerr << "tagsmith: warning: " << warning << '\n';
+  if (run.csv) {
+    tell_skipped(run.csv->skipped(), std::cerr);
+    if (run.labels == 0) {
+      std::cerr << "tagsmith: " << options.csv
+                << ": no row has an address; nothing was printed or written\n";
+      throw Failure::told(1);
+    }
+  }
   return run;
+}
+
+// Each CSV row's copies: together (1 1 2 2), or in sets (1 2 1 2).
+std::optional<std::string> each_copy(Run& run,
+                                     const std::function<bool(const sheets::CsvLabel&)>& take) {
+  if (!run.collate) {
+    return run.csv->each([&](const sheets::CsvLabel& row) {
+      for (int c = 0; c < run.copies; ++c) {
+        if (!take(row)) return false;
+      }
+      return true;
+    });
+  }
+  bool stopped = false;
+  for (int set = 0; set < run.copies && !stopped; ++set) {
+    if (auto problem = run.csv->each([&](const sheets::CsvLabel& row) {
+          stopped = !take(row);
+          return !stopped;
+        })) {
+      return problem;
+    }
+  }
+  return std::nullopt;
 }
 
 // Each label of the run in order, until `sink` says stop.
@@ -174,10 +253,19 @@ void feed(Run& run, const GlyphSet& glyphs, const sheets::LabelSink& sink) {
     sheets::feed_entries(run.entries, glyphs, sink);
     return;
   }
-  if (const auto problem =
-          sheets::feed_csv(*run.csv, run.entries.header, run.copies, glyphs, sink)) {
-    std::cerr << "tagsmith: " << *problem << '\n';
-    throw Failure::told(1);
+  // In sets: each set a reading of the file, as the label programs print them.
+  const int sets = run.collate ? run.copies : 1;
+  bool stopped = false;
+  for (int set = 0; set < sets && !stopped; ++set) {
+    if (const auto problem =
+            sheets::feed_csv(*run.csv, run.entries.header, run.collate ? 1 : run.copies, glyphs,
+                             [&](const sheets::FedLabel& label) {
+                               stopped = !sink(label);
+                               return !stopped;
+                             })) {
+      std::cerr << "tagsmith: " << *problem << '\n';
+      throw Failure::told(1);
+    }
   }
 }
 
@@ -201,28 +289,60 @@ struct Sheets {
   std::string pdf_or_picture;
   int sheets = 0;
   int labels = 0;
+  bool dry_run = false;  // nothing was drawn
 };
+
+// The run's sheets as --pages chooses them; a choice past the run is refused.
+sheets::RunPages run_pages(const SheetOptions& options, std::size_t labels,
+                           const stock::Stock& stock) {
+  sheets::RunPages pages(labels, options.start, stock.cells(), ranges_of("--pages", options.pages));
+  if (pages.chosen_sheets() == 0) {
+    refuse("--pages " + options.pages + ": the run makes " +
+           text::count_of(pages.sheets(), "sheet", "sheets") + " of " + stock.name);
+  }
+  return pages;
+}
+
+// A dry run says what it would have made, and makes nothing.
+Sheets dry_run_of(const sheets::RunPages& pages, const stock::Stock& stock) {
+  std::cout << "Dry run: " << text::count_of(pages.chosen_labels(), "label", "labels") << " on "
+            << text::count_of(pages.chosen_sheets(), "sheet", "sheets") << " of " << stock.name;
+  if (!pages.all()) {
+    std::cout << " (--pages " << pages.chosen_text() << " of "
+              << text::count_of(pages.sheets(), "sheet", "sheets") << ")";
+  }
+  std::cout << "; nothing was printed or written.\n";
+  Sheets out;
+  out.stock = stock;
+  out.dry_run = true;
+  return out;
+}
 
 // The layout and barcode options, checked against each other.
 sheets::TextOptions text_options(const SheetOptions& options) {
   sheets::TextOptions text;
   text.kind = layouts::kind_named(options.layout).value_or(layouts::Kind::framed);
-  text.barcode_column = options.barcode;
+  text.barcode = options.barcode;
   text.barcode_line = options.barcode_line;
   text.symbology = layouts::symbology_named(options.symbology).value_or(text.symbology);
   if (!options.barcode.empty() && options.barcode_line > 0) {
-    refuse("give --barcode COLUMN or --barcode-line N, not both");
+    refuse("give --barcode TEMPLATE or --barcode-line N, not both");
   }
   if (!options.barcode.empty() && options.csv.empty()) {
     refuse(
-        "--barcode COLUMN takes each label's barcode from that column of --csv FILE; for a "
+        "--barcode TEMPLATE takes each label's barcode from the columns of --csv FILE; for a "
         "line of the address give --barcode-line N");
   }
-  if (text.wants_barcode() &&
-      (text.kind == layouts::Kind::framed || text.kind == layouts::Kind::return_address)) {
+  const bool with_barcodes =
+      text.kind == layouts::Kind::address || text.kind == layouts::Kind::shipping;
+  if (text.wants_barcode() && !with_barcodes) {
     refuse(
         "barcodes go on the address and shipping layouts: give --layout shipping (or "
         "address)");
+  }
+  // A mapping may hold the barcode too; the command line's wins.
+  if (with_barcodes && !text.wants_barcode() && !options.csv.empty()) {
+    text.barcode = csv_input(*options.csv_format, options.stock_file).mapped_barcode;
   }
   return text;
 }
@@ -234,29 +354,10 @@ void check_start(const SheetOptions& options, const stock::Stock& stock) {
   }
 }
 
-// How many sheets the labels fill from cell `start`.
-int sheets_for(std::size_t labels, int start, int cells) {
-  const auto first = static_cast<std::size_t>(cells) + 1 - static_cast<std::size_t>(start);
-  if (labels <= first) return 1;
-  return static_cast<int>(1 + (labels - first + static_cast<std::size_t>(cells) - 1) /
-                                  static_cast<std::size_t>(cells));
-}
-
-// --barcode COLUMN takes its column from a plain file only: a reading
-// option is not dropped unsaid.
-void check_barcode_file(const SheetOptions& options) {
-  if (options.barcode.empty()) return;
-  const CsvOptions& f = *options.csv_format;
-  const bool plain =
-      f.encoding.empty() && f.delimiter.empty() && f.map.empty() && !f.escaped_formulas &&
-      !f.transliterate &&
-      std::all_of(f.lines.begin(), f.lines.end(), [](const std::string& l) { return l.empty(); });
-  if (!plain) {
-    refuse(
-        "--barcode COLUMN reads a UTF-8 file of commas with the columns line1 to line5; "
-        "leave out --encoding, --delimiter, --line1 to --line5, --map and the other CSV "
-        "options, or put the barcode on a line with --barcode-line N");
-  }
+// A CSV row's barcode data, when the labels have barcodes.
+std::optional<std::string> csv_data(const sheets::TextOptions& text, const sheets::CsvLabel& row) {
+  if (!text.wants_barcode()) return std::nullopt;
+  return row.data;
 }
 
 // The labels of a run drawn from their text, one size for them all: a CSV
@@ -283,20 +384,19 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
     run = checked_run(entries, copies, options, sheets::LineKind::unicode, progress);
     held = sheets::text_run(run.entries, text);
   } else {
-    check_barcode_file(options);
     const AddressRecord header = book::load_header();
     from = layouts::text_lines(header);
-    std::size_t rows = 0;
     run = checked_run(entries, copies, options, sheets::LineKind::unicode, progress,
-                      options.barcode, [&](const sheets::CsvLabel& row) {
-                        if (!refused.empty()) return;
-                        const std::size_t number = rows++ * static_cast<std::size_t>(copies) + 1;
+                      [&](const sheets::CsvLabel& row) -> std::optional<std::string> {
                         sheets::MadeLabel made = sheets::make_label(
-                            text, layouts::text_lines(row.text), from, row.data, number);
-                        refused = std::move(made.refused);
+                            text, layouts::text_lines(row.text), from, csv_data(text, row),
+                            "row " + std::to_string(row.row));
+                        if (!made.refused.empty()) return std::move(made.refused);
+                        // Too small a stock for a barcode is the run's fault, not the row's.
                         if (refused.empty() && !fitter.add(made.label)) {
                           refused = fitter.result().refused;
                         }
+                        return std::nullopt;
                       });
   }
   if (refused.empty()) refused = held.refused;
@@ -307,6 +407,10 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
   const layouts::RunFit fit = fitter.result();
   if (!fit.refused.empty()) refuse(fit.refused);
 
+  const std::size_t total = run.csv ? run.labels : held.labels.size();
+  const sheets::RunPages pages = run_pages(options, total, stock);
+  if (options.dry_run) return dry_run_of(pages, stock);
+
   // The sheets are drawn as they fill: only one sheet's labels are held.
   Sheets out;
   out.stock = stock;
@@ -314,34 +418,36 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
   sheets::OutputSink sink = pdf_sink(to, out.pdf_or_picture, write_failed);
   std::optional<sheets::PdfStream> pdf;
   if (format == Format::pdf) pdf.emplace(stock.page, sink);
+  bool pictured = false;
   const auto draw = [&](const sheets::TextSheetStream::Paint& paint, int sheet) {
+    if (!pages.drawn(static_cast<std::size_t>(sheet) + 1)) return;
     if (pdf) {
       pdf->page(paint);
-    } else if (sheet == 0) {
+    } else if (!pictured) {
       out.pdf_or_picture =
           picture_of(format, stock.page, 1, dpi, [&paint](cairo_t* cr, int) { paint(cr); });
+      pictured = true;
     }
   };
   sheets::TextSheetStream stream(text.kind, stock, options.start, fit.sizes, draw);
-  // A picture shows the first sheet only: the rest need not be drawn.
-  const auto more = [&] { return pdf || stream.sheets() == 0; };
-  const std::size_t total = run.csv ? run.labels : held.labels.size();
+  // A picture shows the first sheet only, and --pages its sheets: the rest
+  // need not be drawn.
+  const auto more = [&] {
+    return (pdf || !pictured) && !pages.past_last(static_cast<std::size_t>(stream.sheets()));
+  };
   progress.drawing(total);
   if (run.csv) {
-    std::size_t rows = 0;
-    const auto problem = run.csv->each([&](const sheets::CsvLabel& row) {
-      const std::size_t number = rows++ * static_cast<std::size_t>(copies) + 1;
+    const auto problem = each_copy(run, [&](const sheets::CsvLabel& row) {
       sheets::MadeLabel made =
-          sheets::make_label(text, layouts::text_lines(row.text), from, row.data, number);
+          sheets::make_label(text, layouts::text_lines(row.text), from, csv_data(text, row),
+                             "row " + std::to_string(row.row));
       if (!made.refused.empty()) {
         refused = options.csv + " changed while it was read (" + made.refused +
                   "); the labels stop there";
         return false;
       }
-      for (int c = 0; c < copies && more(); ++c) {
-        stream.add(made.label);
-        progress.drawn(static_cast<std::size_t>(stream.labels()), stream.sheets());
-      }
+      stream.add(std::move(made.label));
+      progress.drawn(static_cast<std::size_t>(stream.labels()), stream.sheets());
       return more();
     });
     if (problem) refused = *problem;
@@ -361,8 +467,8 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
   // A run of no labels is one empty sheet.
   if (stream.sheets() == 0) draw([](cairo_t*) {}, 0);
   if (pdf) finish_pdf(*pdf, write_failed);
-  out.sheets = sheets_for(total, options.start, stock.cells());
-  out.labels = static_cast<int>(total);
+  out.sheets = static_cast<int>(pages.chosen_sheets());
+  out.labels = static_cast<int>(pages.chosen_labels());
   return out;
 }
 
@@ -381,6 +487,8 @@ Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,
   Progress progress(options.quiet);
   Run run = checked_run(entries, copies, options, sheets::LineKind::unicode, progress);
   check_readable(run, glyphs, stock);
+  const sheets::RunPages pages = run_pages(options, run.labels, stock);
+  if (options.dry_run) return dry_run_of(pages, stock);
   // The sheets are drawn as they fill: only one sheet's labels are held.
   Sheets out;
   out.stock = stock;
@@ -388,26 +496,33 @@ Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,
   sheets::OutputSink sink = pdf_sink(to, out.pdf_or_picture, write_failed);
   std::optional<sheets::PdfStream> pdf;
   if (format == Format::pdf) pdf.emplace(stock.page, sink);
+  bool pictured = false;
   sheets::SheetStream stream(stock, options.start, [&](sheets::SheetPainter& painter, int sheet) {
+    if (!pages.drawn(static_cast<std::size_t>(sheet) + 1)) return;
     if (pdf) {
       pdf->page([&painter](cairo_t* cr) { painter.draw(cr, 0); });
-    } else if (sheet == 0) {
+    } else if (!pictured) {
       out.pdf_or_picture = picture_of(format, stock.page, 1, dpi,
                                       [&painter](cairo_t* cr, int) { painter.draw(cr, 0); });
+      pictured = true;
     }
   });
+  // A picture shows the first sheet only, and --pages its sheets: the rest
+  // need not be drawn.
+  const auto more = [&] {
+    return (pdf || !pictured) && !pages.past_last(static_cast<std::size_t>(stream.sheets()));
+  };
   progress.drawing(run.labels);
   feed(run, glyphs, [&](const sheets::FedLabel& label) {
     stream.add(render::label_page(label.label));
     progress.drawn(static_cast<std::size_t>(stream.labels()), stream.sheets());
-    // A picture shows the first sheet only: the rest need not be drawn.
-    return pdf || stream.sheets() == 0;
+    return more();
   });
-  if (pdf || stream.sheets() == 0) stream.finish();
+  if (more()) stream.finish();
   progress.done();
   if (pdf) finish_pdf(*pdf, write_failed);
-  out.sheets = sheets_for(run.labels, options.start, stock.cells());
-  out.labels = static_cast<int>(run.labels);
+  out.sheets = static_cast<int>(pages.chosen_sheets());
+  out.labels = static_cast<int>(pages.chosen_labels());
   return out;
 }
 
@@ -448,7 +563,8 @@ std::shared_ptr<SheetOptions> add_sheet_options(CLI::App* command, bool with_cop
       ->add_option("--start", options->start,
                    "Cell of the first sheet to start at, 1 for its top left (with --stock)")
       ->check(whole_number())
-      ->check(CLI::Range(1, 100000));
+      ->check(CLI::Range(1, 100000))
+      ->each([options](const std::string&) { options->start_given = true; });
   command->add_option("--csv", options->csv,
                       "One label for each row of this CSV file (columns line1 to line5, or "
                       "as --line1..--line5 or --map say)");
@@ -467,33 +583,68 @@ std::shared_ptr<SheetOptions> add_sheet_options(CLI::App* command, bool with_cop
                    "every cell)")
       ->check(CLI::IsMember({"framed", "address", "shipping", "return"}));
   command->add_option("--barcode", options->barcode,
-                      "Each label's barcode from this column of the --csv file");
+                      "Each label's barcode from this template of the --csv file's columns, as "
+                      "'{Name}' (or a column's name alone)");
   command
       ->add_option("--barcode-line", options->barcode_line,
-                   "Each label's barcode from this line (1 to 5) of its address")
+                   "Each label's barcode from this line (1 to 5) of its address, as the "
+                   "template or the file gives it")
       ->check(CLI::Range(1, 5));
-  command->add_option("--symbology", options->symbology, "code128 (the default), qr or datamatrix")
-      ->check(CLI::IsMember({"code128", "qr", "datamatrix"}));
+  command->add_option("--rows", options->rows,
+                      "Only these rows of --csv, counted from the first under the header: 1-50,60");
+  command->add_option("--sort", options->sort,
+                      "Labels of --csv in the order of this template, as '{Shipping Zip}'");
+  command->add_option("--pages", options->pages,
+                      "Only these sheets of a run on --stock: 3, 2-4 or 1,5-");
+  command->add_flag("--dry-run", options->dry_run,
+                    "Read and check everything, say what would be made; print and write nothing");
+  command->add_flag("--collate", options->collate,
+                    "Copies in sets (1 2 3 1 2 3), not together (1 1 2 2 3 3)");
+  command
+      ->add_option("--symbology", options->symbology,
+                   "code128 (the default), ean13, upca, code39, gs1-128, pdf417, qr or datamatrix")
+      ->check(CLI::IsMember(
+          {"code128", "ean13", "upca", "code39", "gs1-128", "pdf417", "qr", "datamatrix"}));
   return options;
+}
+
+// Options that only a run on stock takes.
+void check_stock_options(const SheetOptions& options) {
+  if (!options.stock.empty()) return;
+  if (options.start_given) {
+    refuse(
+        "--start is a cell of a sheet: give --stock NAME with it (tagsmith stock lists the "
+        "stock)");
+  }
+  if (!options.pages.empty()) {
+    refuse("--pages chooses sheets of a run on stock: give --stock NAME with it");
+  }
 }
 
 int preview_sheets(const std::vector<int>& entries, bool single, const SheetOptions& options,
                    const SheetPicture& picture) {
+  check_stock_options(options);
   if (options.stock.empty()) {
     if (options.layout != "framed") {
       refuse("the " + options.layout + " layout is drawn on stock: give --stock NAME (as " +
              "roll-4x6in or \"Avery 5160\"; tagsmith stock lists the stock)");
     }
+    if (options.csv.empty()) {
+      refuse(
+          "that preview is of labels on sheets or rolls: give --stock NAME (tagsmith stock "
+          "lists the stock)");
+    }
     refuse("a preview of --csv needs --stock NAME (tagsmith stock lists the stock)");
   }
   const Format format = picture_format(picture.format, picture.output);
   Sheets made;
-  if (format == Format::pdf) {
+  if (format == Format::pdf && !options.dry_run) {
     OutputWriter out(picture.output, format);
     made = sheets_of(entries, options.copies, single, options, format, picture.dpi, &out);
     out.finish();
   } else {
     made = sheets_of(entries, options.copies, single, options, format, picture.dpi);
+    if (made.dry_run) return 0;
     write_output(picture.output, made.pdf_or_picture, format);
   }
   if (format != Format::pdf && made.sheets > 1) {
@@ -505,6 +656,7 @@ int preview_sheets(const std::vector<int>& entries, bool single, const SheetOpti
 
 int print_sheets(const std::vector<int>& entries, int copies, bool single,
                  const SheetOptions& options, const PrintSettings& settings) {
+  check_stock_options(options);
   if (options.stock.empty()) {
     if (options.layout != "framed" || !options.barcode.empty() || options.barcode_line > 0) {
       refuse("the printer's own bytes carry the framed label only: the " + options.layout +
@@ -516,6 +668,15 @@ int print_sheets(const std::vector<int>& entries, int copies, bool single,
     std::unique_ptr<PrinterStream> printer;
     const bool pictures =
         !open_for_writing(kPrinterFd) && label_format(settings) == PrintFormat::pdf;
+    if (options.dry_run) {
+      Progress progress(options.quiet);
+      const Run run =
+          checked_run(entries, copies, options,
+                      pictures ? sheets::LineKind::unicode : sheets::LineKind::code_page, progress);
+      std::cout << "Dry run: " << text::count_of(run.labels, "label", "labels")
+                << ", each a job of its own; nothing was printed or written.\n";
+      return 0;
+    }
     if (pictures) {
       auto cups = std::make_unique<CupsPrinter>(settings, PasswordPrompt{});
       cups->pictures_only();
@@ -549,6 +710,7 @@ int print_sheets(const std::vector<int>& entries, int copies, bool single,
     return 1;
   }
   Sheets made = sheets_of(entries, copies, single, options, Format::pdf, render::kDefaultDpi);
+  if (made.dry_run) return 0;
   if (const auto news =
           sheets::send_sheet_job(std::move(made.pdf_or_picture), made.stock, settings.timeout)) {
     if (news->on_its_way) {

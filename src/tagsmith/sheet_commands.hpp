@@ -24,12 +24,19 @@ struct SheetOptions {
   std::shared_ptr<CsvOptions> csv_format;  // how --csv is read
   bool quiet = false;                      // --quiet: no progress
   std::string layout = "framed";           // --layout framed|address|shipping|return
-  std::string barcode;                     // --barcode COLUMN (of --csv)
+  std::string barcode;                     // --barcode TEMPLATE (of --csv)
   int barcode_line = 0;                    // --barcode-line N
-  std::string symbology = "code128";       // --symbology code128|qr|datamatrix
+  std::string symbology = "code128";       // --symbology NAME
+  std::string rows;                        // --rows 1-50,60
+  std::string sort;                        // --sort TEMPLATE
+  std::string pages;                       // --pages 2-4
+  bool dry_run = false;                    // --dry-run
+  bool collate = false;                    // --collate
+  bool start_given = false;                // --start was given
   bool wants_sheets() const {
     return !stock.empty() || !csv.empty() || layout != "framed" || !barcode.empty() ||
-           barcode_line > 0;
+           barcode_line > 0 || !rows.empty() || !sort.empty() || !pages.empty() || dry_run ||
+           collate || start_given;
   }
 };
 

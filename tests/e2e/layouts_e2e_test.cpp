@@ -231,17 +231,14 @@ TEST_F(LayoutsE2E, ABarcodeTooLargeForTheCellOrThatCannotBeEncodedIsRefused) {
             "JOHN SMITH,45 OAK AVE,RIVERTON,,,\xe6\x97\xa5\xe6\x9c\xac\r\n");
   const auto bad = tagsmith(dir, {"preview", "--csv", "orders.csv", "--stock", "roll-4x6in",
                                   "--layout", "shipping", "--barcode", "order", "-o", "out.pdf"});
-  EXPECT_EQ(bad.status.code, 2);
-  EXPECT_NE(bad.err.find("tagsmith: label 1: Code 128 cannot encode "), std::string::npos)
+  // A row's data that Code 128 cannot carry as written is the row's fault.
+  EXPECT_EQ(bad.status.code, 1);
+  EXPECT_NE(bad.err.find(
+                "tagsmith: orders.csv: row 2: Code 128 cannot encode \"\xe6\x97\xa5\xe6\x9c\xac\": "
+                "it carries printable ASCII only, as a scanner gives it back, and "
+                "\"\xe6\x97\xa5\" (U+65E5) is not"),
+            std::string::npos)
       << bad.err;
-  EXPECT_FALSE(dir.exists("out.pdf"));
-  // The column is read from a plain file only: a reading option is not dropped unsaid.
-  const auto other =
-      tagsmith(dir, {"preview", "--csv", "orders.csv", "--stock", "roll-4x6in", "--layout",
-                     "shipping", "--barcode", "order", "--delimiter", ";", "-o", "out.pdf"});
-  EXPECT_EQ(other.status.code, 2);
-  EXPECT_NE(other.err.find("--barcode COLUMN reads a UTF-8 file of commas"), std::string::npos)
-      << other.err;
   EXPECT_FALSE(dir.exists("out.pdf"));
 }
 

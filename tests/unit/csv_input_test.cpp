@@ -259,7 +259,7 @@ TEST(DataColumn, IsReadBesideTheLinesWhichAreFoundByNameInAnyOrder) {
       "ORD-1,,,RIVERTON,45 OAK AVE,JOHN SMITH\n"
       "ORD-2,,,,,MARY\n";
   book::CsvSettings settings;
-  settings.data_column = "order";
+  settings.data_template = "order";  // a column's name alone
   std::size_t at = 0;
   book::AddressRows rows = rows_of(text, settings, at);
   const auto started = rows.start();
@@ -279,7 +279,7 @@ TEST(DataColumn, IsReadBesideTheLinesWhichAreFoundByNameInAnyOrder) {
 
 TEST(DataColumn, AMissingColumnOrAShortRowIsToldByName) {
   book::CsvSettings settings;
-  settings.data_column = "sku";
+  settings.data_template = "sku";
   const std::string no_sku = "line1,line2,line3,line4,line5,order\n";
   std::size_t at = 0;
   book::AddressRows rows = rows_of(no_sku, settings, at);
@@ -349,14 +349,16 @@ TEST(CsvMappings, AMappingIsKeptByNameInTheStockFileBesideTheStock) {
              "[map.bad]\n"
              "line6 = \"{x}\"\n");
   const auto shop = tagsmith::stock::load_mapping("stock.toml", "shop");
-  ASSERT_TRUE(std::holds_alternative<tagsmith::stock::LineTemplates>(shop));
+  ASSERT_TRUE(std::holds_alternative<tagsmith::stock::Mapping>(shop));
   EXPECT_EQ(
-      std::get<tagsmith::stock::LineTemplates>(shop),
+      std::get<tagsmith::stock::Mapping>(shop).lines,
       (tagsmith::stock::LineTemplates{"{First name} {Last name}", "", "", "{City}, {Zip}", ""}));
   const auto bad = tagsmith::stock::load_mapping("stock.toml", "bad");
   ASSERT_TRUE(std::holds_alternative<std::string>(bad));
-  EXPECT_EQ(std::get<std::string>(bad),
-            "stock.toml:16: [map.bad], key line6: unknown key (line1 to line5 are the lines)");
+  EXPECT_EQ(
+      std::get<std::string>(bad),
+      "stock.toml:16: [map.bad], key line6: unknown key (line1 to line5 are the lines, barcode the "
+      "barcode)");
   const auto none = tagsmith::stock::load_mapping("stock.toml", "nope");
   ASSERT_TRUE(std::holds_alternative<std::string>(none));
   EXPECT_NE(std::get<std::string>(none).find("stock.toml has no mapping [map.nope]"),

@@ -10,11 +10,13 @@
 
 namespace tagsmith::layouts {
 
-enum class Symbology { code128, qr, datamatrix };
+enum class Symbology { code128, ean13, upca, code39, gs1_128, pdf417, qr, datamatrix };
 
-// "code128", "qr", "datamatrix".
+// "code128", "ean13", "upca", "code39", "gs1-128", "pdf417", "qr", "datamatrix".
 std::optional<Symbology> symbology_named(std::string_view name);
 const char* symbology_name(Symbology symbology);
+// As --symbology names it.
+const char* symbology_option(Symbology symbology);
 
 // A module's width in points: printed no narrower than `smallest` (below
 // it scanners miss bars), no wider than `largest`.
@@ -39,7 +41,11 @@ struct Symbol {
   std::vector<Bar> bars;
 };
 
-// The symbol of `data`, or why it cannot be one.
+// The symbol of `data`, or why it cannot be one. The data is encoded as
+// it is, never normalised: a linear symbol takes only what a scanner gives
+// back as written (printable ASCII, and each symbology's own characters),
+// QR, Data Matrix and PDF417 carry UTF-8 marked as such (ECI 26); check
+// digits and GS1 syntax are libzint's to check.
 struct Encoded {
   std::optional<Symbol> symbol;
   std::string refused;

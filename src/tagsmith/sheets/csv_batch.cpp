@@ -1,11 +1,13 @@
 #include "tagsmith/sheets/csv_batch.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "book/cp437_text.hpp"
 #include "book/entries.hpp"
 #include "book/import_rows.hpp"
+#include "book/sort_keys.hpp"
 #include "book/text_input.hpp"
 #include "book/unicode_text.hpp"
 
@@ -13,6 +15,54 @@ namespace tagsmith::sheets {
 namespace {
 
 constexpr std::size_t kProgressEvery = 1000;
+// Skipped rows named in a message; the rest are counted.
+constexpr std::size_t kSkippedNamed = 20;
+
+// A label as it waits in the sort's files.
+void put_text(std::string& out, const std::string& text) {
+  const auto n = static_cast<std::uint32_t>(text.size());
+  out.append(reinterpret_cast<const char*>(&n), sizeof n);
+  out += text;
+}
+
+bool get_text(const std::string& in, std::size_t& at, std::string& text) {
+  std::uint32_t n = 0;
+  if (at + sizeof n > in.size()) return false;
+  std::memcpy(&n, in.data() + at, sizeof n);
+  at += sizeof n;
+  if (at + n > in.size()) return false;
+  text.assign(in, at, n);
+  at += n;
+  return true;
+}
+
+std::string packed(const CsvLabel& label) {
+  std::string out(reinterpret_cast<const char*>(&label.record), sizeof label.record);
+  for (const std::string& line : label.text) put_text(out, line);
+  put_text(out, label.data);
+  put_text(out, std::to_string(label.row));
+  return out;
+}
+
+bool unpacked(const std::string& in, CsvLabel& label) {
+  if (in.size() < sizeof label.record) return false;
+  std::memcpy(&label.record, in.data(), sizeof label.record);
+  std::size_t at = sizeof label.record;
+  for (std::string& line : label.text) {
+    if (!get_text(in, at, line)) return false;
+  }
+  std::string row;
+  if (!get_text(in, at, label.data) || !get_text(in, at, row)) return false;
+  label.row = std::stoi(row);
+  return true;
+}
+
+// A row whose address lines are all empty makes no label.
+bool no_address(const book::Lines& lines) {
+  return std::all_of(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.find_first_not_of(' ') == std::string::npos;
+  });
+}
 
 // The row's lines as the label takes them; false with problems when a line
 // cannot be one.
@@ -48,8 +98,8 @@ bool to_label(const book::AddressRows& rows, const book::Lines& lines, LineKind 
 
 }  // namespace
 
-CsvBatch::CsvBatch(std::string path, book::CsvInput input, LineKind kind)
-    : path_(std::move(path)), input_(std::move(input)), kind_(kind) {}
+CsvBatch::CsvBatch(std::string path, book::CsvInput input, LineKind kind, RowChoice choice)
+    : path_(std::move(path)), input_(std::move(input)), kind_(kind), choice_(std::move(choice)) {}
 
 CsvBatch::~CsvBatch() = default;
 
@@ -82,23 +132,55 @@ bool CsvBatch::check(std::vector<std::string>& problems, std::vector<std::string
   book::Lines lines;
   std::vector<std::string> row_problems;
   CsvLabel label;
+  std::optional<book::SortKeys> keys;
+  if (!input_.settings.sort_template.empty()) {
+    keys.emplace();
+    sorted_ = std::make_unique<ExternalSort>(choice_.sort_memory);
+  }
+  std::size_t read = 0;
+  std::size_t chosen = 0;
   while (rows.next(lines, row_problems)) {
-    ++rows_;
-    if (progress && rows_ % kProgressEvery == 0) progress(rows_);
+    ++read;
+    if (progress && read % kProgressEvery == 0) progress(read);
+    // Rows are counted from the first under the header; the others are not looked at.
+    const auto data_row = static_cast<std::size_t>(rows.row() - 1);
+    if (!choice_.rows.contains(data_row)) {
+      row_problems.clear();
+      continue;
+    }
+    ++chosen;
     if (!row_problems.empty()) {
       for (std::string& p : row_problems) told.add_problem(std::move(p));
       row_problems.clear();
       continue;
     }
-    if (to_label(rows, lines, kind_, input_.settings.transliterate, label, told)) {
-      widest_ = std::max(widest_, std::strlen(label.record.line1) - 1);
-      if (look && told.good()) look(label);
+    if (no_address(lines)) {
+      if (skipped_.rows.size() < kSkippedNamed) skipped_.rows.push_back(rows.row());
+      ++skipped_.count;
+      continue;
+    }
+    ++rows_;
+    if (!to_label(rows, lines, kind_, input_.settings.transliterate, label, told)) continue;
+    widest_ = std::max(widest_, std::strlen(label.record.line1) - 1);
+    if (look) {
+      if (auto problem = look(label)) {
+        told.add_problem(std::move(*problem));
+        continue;
+      }
+    }
+    if (sorted_ && told.good() && !sorted_->add(keys->key(rows.sort_key()), packed(label))) {
+      told.add_problem(*sorted_->problem());
     }
   }
   for (std::string& p : row_problems) told.add_problem(std::move(p));
   if (text.problem()) told.add_problem(*text.problem());
   if (spool_failed) told.add_problem("standard input cannot be kept for a second reading");
-  if (told.good() && rows_ == 0) told.add_problem("the file holds no address, only its first row");
+  if (told.good() && read == 0) told.add_problem("the file holds no address, only its first row");
+  if (told.good() && read > 0 && chosen == 0) {
+    told.add_problem("--rows " + choice_.rows.text() + " holds none of the file's " +
+                     std::to_string(read) + " rows under its header");
+  }
+  if (sorted_ && told.good() && !sorted_->finish()) told.add_problem(*sorted_->problem());
   for (const std::string& line : told.replaced) warnings.push_back("transliterated " + line);
   if (told.more_replaced > 0) {
     warnings.push_back("and " + std::to_string(told.more_replaced) + " more lines transliterated");
@@ -111,6 +193,19 @@ bool CsvBatch::check(std::vector<std::string>& problems, std::vector<std::string
 }
 
 std::optional<std::string> CsvBatch::each(const std::function<bool(const CsvLabel&)>& take) {
+  if (sorted_) {
+    // The rows were checked and sorted in the first pass: they come from the sort.
+    if (!sorted_->rewind()) return *sorted_->problem();
+    std::string payload;
+    CsvLabel label;
+    std::size_t n = 0;
+    while (sorted_->next(payload)) {
+      if (progress && ++n % kProgressEvery == 0) progress(n);
+      if (!unpacked(payload, label)) return "the temporary file of the sorted rows cannot be read";
+      if (!take(label)) return std::nullopt;
+    }
+    return std::nullopt;
+  }
   std::unique_ptr<book::TextInput> text;
   book::CsvSettings settings = input_.settings;
   std::function<std::size_t(char*, std::size_t)> pull;
@@ -134,7 +229,12 @@ std::optional<std::string> CsvBatch::each(const std::function<bool(const CsvLabe
   std::size_t n = 0;
   while (rows.next(lines, row_problems)) {
     if (progress && ++n % kProgressEvery == 0) progress(n);
+    if (!choice_.rows.contains(static_cast<std::size_t>(rows.row() - 1))) {
+      row_problems.clear();
+      continue;
+    }
     if (!row_problems.empty()) return changed(row_problems.front());
+    if (no_address(lines)) continue;
     if (!to_label(rows, lines, kind_, settings.transliterate, label, told)) {
       return changed(told.problems.front());
     }

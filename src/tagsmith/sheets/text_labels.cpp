@@ -7,32 +7,44 @@
 
 namespace tagsmith::sheets {
 
+std::string TextOptions::barcode_source() const {
+  if (!barcode.empty()) return "--barcode '" + barcode + "'";
+  return "--barcode-line " + std::to_string(barcode_line);
+}
+
 MadeLabel make_label(const TextOptions& options, std::vector<std::string> recipient,
-                     const std::vector<std::string>& from, const std::string& column_data,
-                     std::size_t number) {
+                     const std::vector<std::string>& from, const std::optional<std::string>& data,
+                     const std::string& where) {
   MadeLabel out;
-  layouts::LabelText& label = out.label;
+  layouts::LabelText label;
   label.recipient = std::move(recipient);
   label.from = from;
-  std::string data;
-  if (options.barcode_line > 0) {
+  if (!options.wants_barcode()) {
+    out.label = std::move(label);
+    return out;
+  }
+  std::string value;
+  if (data) {
+    value = *data;
+  } else if (options.barcode_line > 0) {
     const auto k = static_cast<std::size_t>(options.barcode_line - 1);
     if (k < label.recipient.size()) {
-      data = label.recipient[k];
+      value = label.recipient[k];
       // The barcode's data is printed under it.
       label.recipient.erase(label.recipient.begin() + static_cast<std::ptrdiff_t>(k));
     }
-  } else if (!options.barcode_column.empty()) {
-    data = column_data;
   }
-  if (options.wants_barcode()) {
-    layouts::Encoded encoded = layouts::encode(options.symbology, data);
-    if (!encoded.symbol) {
-      out.refused = "label " + std::to_string(number) + ": " + encoded.refused;
-      return out;
-    }
-    label.barcode = std::move(encoded.symbol);
+  if (value.find_first_not_of(' ') == std::string::npos) {
+    out.refused = where + ": the barcode is empty (" + options.barcode_source() + ")";
+    return out;
   }
+  layouts::Encoded encoded = layouts::encode(options.symbology, value);
+  if (!encoded.symbol) {
+    out.refused = where + ": " + encoded.refused;
+    return out;
+  }
+  label.barcode = std::move(encoded.symbol);
+  out.label = std::move(label);
   return out;
 }
 
@@ -42,7 +54,7 @@ TextRun text_run(const LabelRun& run, const TextOptions& options) {
   for (const int record : run.order) {
     MadeLabel made =
         make_label(options, layouts::text_lines(run.records.at(static_cast<std::size_t>(record))),
-                   from, {}, out.labels.size() + 1);
+                   from, std::nullopt, "entry " + std::to_string(record + 1));
     if (!made.refused.empty()) {
       out.refused = std::move(made.refused);
       return out;

@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,23 +16,25 @@ namespace tagsmith::sheets {
 
 struct TextOptions {
   layouts::Kind kind = layouts::Kind::address;
-  std::string barcode_column;  // a CSV column's data as each label's barcode
-  int barcode_line = 0;        // or line N (1 to 5) of each address
+  std::string barcode;   // a template over a CSV file's columns for each label's barcode
+  int barcode_line = 0;  // or line N (1 to 5) of each address
   layouts::Symbology symbology = layouts::Symbology::code128;
-  bool wants_barcode() const { return !barcode_column.empty() || barcode_line > 0; }
+  bool wants_barcode() const { return !barcode.empty() || barcode_line > 0; }
+  // Where the barcode comes from, as the command line gives it.
+  std::string barcode_source() const;
 };
 
 // One label's text from its address lines (UTF-8) and the FROM lines, with
-// its barcode: from line N, taken out of the address, or `column_data`.
-// `refused` says why the barcode cannot be made; `number` is the label's,
-// from 1, to name it.
+// its barcode: `data` where the CSV file gave it, else line N, taken out of
+// the address. `refused` says why the barcode cannot be made, naming the
+// label `where` ("row 5", "entry 2").
 struct MadeLabel {
   layouts::LabelText label;
   std::string refused;
 };
 MadeLabel make_label(const TextOptions& options, std::vector<std::string> recipient,
-                     const std::vector<std::string>& from, const std::string& column_data,
-                     std::size_t number);
+                     const std::vector<std::string>& from, const std::optional<std::string>& data,
+                     const std::string& where);
 
 // The text of each label of a run of entries; or why a barcode cannot be
 // made.

@@ -6,8 +6,7 @@
 
 namespace tagsmith::stock {
 
-std::variant<LineTemplates, std::string> load_mapping(const std::string& path,
-                                                      const std::string& name) {
+std::variant<Mapping, std::string> load_mapping(const std::string& path, const std::string& name) {
   if (path.empty()) return std::string("there is no stock file to hold --map " + name);
   toml::table root;
   try {
@@ -20,9 +19,9 @@ std::variant<LineTemplates, std::string> load_mapping(const std::string& path,
   const toml::table* map = maps != nullptr ? (*maps)[name].as_table() : nullptr;
   if (map == nullptr) {
     return path + " has no mapping [" + std::string(kMappingsTable) + "." + name +
-           "] (its keys line1 to line5 give the lines' templates)";
+           "] (its keys line1 to line5 give the lines' templates, barcode the barcode's)";
   }
-  LineTemplates lines;
+  Mapping mapping;
   for (const auto& [key, node] : *map) {
     const std::string k(key.str());
     const int n = k.size() == 5 && k.rfind("line", 0) == 0 ? k[4] - '0' : 0;
@@ -31,12 +30,18 @@ std::variant<LineTemplates, std::string> load_mapping(const std::string& path,
     at += kMappingsTable;
     at += "." + name;
     at += "], key " + k + ": ";
-    if (n < 1 || n > 5) return at + "unknown key (line1 to line5 are the lines)";
+    if ((n < 1 || n > 5) && k != "barcode") {
+      return at + "unknown key (line1 to line5 are the lines, barcode the barcode)";
+    }
     const auto* text = node.as_string();
     if (text == nullptr) return at + "must be a template in quotes, as \"{City}\"";
-    lines[static_cast<std::size_t>(n) - 1] = text->get();
+    if (k == "barcode") {
+      mapping.barcode = text->get();
+    } else {
+      mapping.lines[static_cast<std::size_t>(n) - 1] = text->get();
+    }
   }
-  return lines;
+  return mapping;
 }
 
 }  // namespace tagsmith::stock

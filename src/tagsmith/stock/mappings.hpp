@@ -4,6 +4,7 @@
 //   [map.shop]
 //   line1 = "{First name} {Last name}"
 //   line4 = "{City}, {Province} {Zip}"
+//   barcode = "{Order}"
 #include <array>
 #include <string>
 #include <variant>
@@ -12,8 +13,12 @@ namespace tagsmith::stock {
 
 using LineTemplates = std::array<std::string, 5>;
 
+struct Mapping {
+  LineTemplates lines;
+  std::string barcode;  // each label's barcode, if the mapping gives one
+};
+
 // The mapping named `name` in the file, or why there is none (file:line).
-std::variant<LineTemplates, std::string> load_mapping(const std::string& path,
-                                                      const std::string& name);
+std::variant<Mapping, std::string> load_mapping(const std::string& path, const std::string& name);
 
 }  // namespace tagsmith::stock

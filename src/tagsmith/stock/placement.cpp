@@ -56,4 +56,11 @@ std::vector<int> with_copies(const std::vector<int>& entries, int copies) {
   return run;
 }
 
+std::vector<int> in_sets(const std::vector<int>& entries, int copies) {
+  std::vector<int> run;
+  run.reserve(entries.size() * static_cast<std::size_t>(std::max(copies, 0)));
+  for (int set = 0; set < copies; ++set) run.insert(run.end(), entries.begin(), entries.end());
+  return run;
+}
+
 }  // namespace tagsmith::stock

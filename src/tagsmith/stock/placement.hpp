@@ -44,5 +44,7 @@ std::vector<Slot> fill_cells(int labels, int start, int cells_per_sheet);
 
 // The entries of a run with their copies: copies of one label together.
 std::vector<int> with_copies(const std::vector<int>& entries, int copies);
+// The same in sets: the whole run, then the whole run again.
+std::vector<int> in_sets(const std::vector<int>& entries, int copies);
 
 }  // namespace tagsmith::stock

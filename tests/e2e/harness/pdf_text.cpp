@@ -61,4 +61,28 @@ std::vector<std::string> barcodes_read(const std::string& pdf, bool data_matrix)
   return found;
 }
 
+std::string barcode_on_page(const std::string& pdf, int page, BarcodeReader reader) {
+  const std::string n = std::to_string(page);
+  const std::string picture = pdf + ".p" + n;
+  const bool grey = reader == BarcodeReader::zxing;
+  command_output("pdftoppm -r 300 -f " + n + " -l " + n + " -singlefile " +
+                 (grey ? "-gray '" : "-png '") + pdf + "' '" + picture + "' 2>&1");
+  std::string out;
+  switch (reader) {
+    case BarcodeReader::zbar:
+      out = command_output("zbarimg --quiet --raw '" + picture + ".png' 2>/dev/null");
+      break;
+    case BarcodeReader::dmtx:
+      out = command_output("dmtxread -n -N1 '" + picture + ".png' 2>/dev/null");
+      break;
+    case BarcodeReader::zxing:
+      out = command_output("/usr/bin/python3 '" TAGSMITH_SOURCE_DIR
+                           "/tests/e2e/tools/read_barcodes.py' '" +
+                           picture + ".pgm'");
+      break;
+  }
+  if (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
 }  // namespace testing_support

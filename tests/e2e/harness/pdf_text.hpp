@@ -34,4 +34,12 @@ std::string command_output(const std::string& command);
 // zbarimg reads Code 128 and QR, dmtxread Data Matrix.
 std::vector<std::string> barcodes_read(const std::string& pdf, bool data_matrix);
 
+// Who reads a barcode back: zbarimg (linear symbols and QR), dmtxread
+// (Data Matrix), zxing-cpp (PDF417, which zbar does not read).
+enum class BarcodeReader { zbar, dmtx, zxing };
+
+// What the reader gives back of the one barcode on page `page` (from 1),
+// byte for byte, without the line end it puts after it.
+std::string barcode_on_page(const std::string& pdf, int page, BarcodeReader reader);
+
 }  // namespace testing_support
