@@ -113,7 +113,8 @@ int main(int argc, char** argv) {
   int cell = 0;
   while (next_row(in, lines)) {
     cairo_save(cr);
-    cairo_translate(cr, kLeft + (cell % kAcross) * kPitchX, kTop + (cell / kAcross) * kPitchY);
+    const int column = cell % kAcross, row = cell / kAcross;  // the cell's place on the sheet
+    cairo_translate(cr, kLeft + column * kPitchX, kTop + row * kPitchY);
     if (mode == "address") {
       address(cr, lines);
     } else {

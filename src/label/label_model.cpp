@@ -111,7 +111,7 @@ std::string escp_bytes(const Label& label) {
   const GlyphSet& glyphs = label.glyphs;
   const int width = label.width;
   std::string out;
-  out.reserve(static_cast<std::size_t>(kRows * (width + 8)));
+  out.reserve(static_cast<std::size_t>(kRows) * static_cast<std::size_t>(width + 8));
   out += kEsc;
   out += 'G';
   frame_line(out, glyphs.top_left, glyphs.horizontal, glyphs.top_right, width);

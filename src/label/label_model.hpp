@@ -30,10 +30,10 @@ LabelLine typed_line(std::string text, std::string bytes);
 using LabelLines = std::array<LabelLine, 5>;
 
 struct Label {
-  LabelLines from;  // the FROM header; its first line printed double width
-  LabelLines to;    // the address; likewise
-  int width = 50;   // columns between the left and right borders
-  GlyphSet glyphs;  // the frame's
+  LabelLines from;    // the FROM header; its first line printed double width
+  LabelLines to;      // the address; likewise
+  int width = 50;     // columns between the left and right borders
+  GlyphSet glyphs{};  // the frame's
 };
 
 // The width rule: the inner width of a label whose widest first line, of

@@ -139,7 +139,10 @@ bool fits(const tagsmith::Label& label) {
 Page as_the_printer_reads_it(const tagsmith::Label& label) {
   Interpretation printed = interpret(tagsmith::escp_bytes(label));
   for (Page& page : printed.pages) {
-    if (!page.empty()) return std::move(page);
+    if (page.empty()) continue;
+    Page found;
+    found.rows.swap(page.rows);
+    return found;
   }
   return {};
 }
