@@ -1,8 +1,10 @@
 // The cost of saving a full address table (40 records) beyond its fsyncs:
-// the lock, the re-read and comparison, the temporary file, its write and
-// the rename. The data file's fsyncs are left out through the file seam
-// (their cost is the disk's), and counted; the lock note's own fsync is not
-// behind the seam and stays in. The real save is timed too, for scale.
+// the lock (its note and the thread that keeps it fresh), the re-read and
+// comparison, the temporary file, its write, the check that the lock is
+// still ours and the rename. The save's two fsyncs (the data file and its
+// folder; the lock note is not flushed) are left out through the file seam
+// (their cost is the disk's), and counted. The real save is timed too, for
+// scale.
 #include <unistd.h>
 
 #include <algorithm>
@@ -68,6 +70,7 @@ int main() {
   tagsmith::FileOps no_fsync = tagsmith::system_file_ops();
   no_fsync.fsync = counted_fsync;
   double beyond = 0;
+  bool two_fsyncs = false;
   {
     tagsmith::Platform with_no_fsync = tagsmith::platform();
     with_no_fsync.files = &no_fsync;
@@ -78,13 +81,16 @@ int main() {
     beyond = median_us(time_saves(book, runs));
     std::printf(
         "save of 40 records with lock and re-read, data-file fsyncs left out: %.0f us median"
-        " (%d left out a save; the lock note's fsync kept; limit 1000 us)\n",
+        " (%d left out a save, the data file's and its folder's; limit 1000 us)\n",
         beyond, g_fsyncs / runs);
+    two_fsyncs = g_fsyncs == 2 * runs;
+    std::printf("fsyncs a save: %.2f (target 2) %s\n", static_cast<double>(g_fsyncs) / runs,
+                two_fsyncs ? "met" : "NOT MET");
   }
   const double with_fsync = median_us(time_saves(book, 50));
   std::printf("the same save with its fsyncs on this disk: %.0f us median\n", with_fsync);
 
   std::filesystem::current_path(previous);
   std::filesystem::remove_all(dir);
-  return beyond <= 1000 ? 0 : 1;
+  return beyond <= 1000 && two_fsyncs ? 0 : 1;
 }

@@ -256,6 +256,33 @@ int main() {
   std::sort(times.begin(), times.end());
   const double median = (times[9] + times[10]) / 2;
 
+  // The same start in a folder where saves ran: their lock files are there.
+  // Taken in turns with the folder without them, so that the machine's
+  // load falls on both alike.
+  const std::string locked = std::string(dir) + "/locked";
+  std::filesystem::create_directory(locked);
+  for (const char* name : {"tagsmt.cfg", "add.dta"}) {
+    std::filesystem::copy_file(std::string(dir) + "/" + name, locked + "/" + name);
+  }
+  for (const char* name : {".add.dta.lock", ".header.dta.lock"}) {
+    std::ofstream(locked + "/" + name);
+  }
+  std::vector<double> plain_times, locked_times;
+  auto first_frame_ms = [](const char* folder) {
+    Child timed = start(folder);
+    const Burst frame = read_burst(timed, "Enter your choice:");
+    quit(timed);
+    return std::chrono::duration<double, std::milli>(frame.last_byte - timed.started).count();
+  };
+  for (int run = 0; run < 41; ++run) {
+    plain_times.push_back(first_frame_ms(dir));
+    locked_times.push_back(first_frame_ms(locked.c_str()));
+  }
+  std::sort(plain_times.begin(), plain_times.end());
+  std::sort(locked_times.begin(), locked_times.end());
+  const double plain_median = plain_times[20];
+  const double locked_median = locked_times[20];
+
   std::filesystem::remove_all(dir);
 
   bool ok = true;
@@ -266,9 +293,14 @@ int main() {
   std::printf(
       "time to first frame:         median %.2f ms of 20 (min %.2f, max %.2f; target < 5 ms) %s\n",
       median, times.front(), times.back(), time_ok ? "met" : "NOT MET");
+  const bool locks_ok = locked_median <= 1.10 * plain_median;
+  std::printf(
+      "first frame with lock files:  median %.2f ms of 41 against %.2f ms without, %.2f x "
+      "(target <= 1.10 x) %s\n",
+      locked_median, plain_median, locked_median / plain_median, locks_ok ? "met" : "NOT MET");
   std::printf("peak memory:                  %ld KiB (ru_maxrss of the program)\n",
               usage.ru_maxrss);
   std::printf("exit status after Quit:       %d\n", status);
   if (!all_framed) std::printf("the menu never appeared completely\n");
-  return ok && time_ok && all_framed && status == 0 ? 0 : 1;
+  return ok && time_ok && locks_ok && all_framed && status == 0 ? 0 : 1;
 }

@@ -2,10 +2,11 @@
 # tagsmith_<version>_<arch>.deb, installed under /usr.
 set(CPACK_PACKAGE_NAME tagsmith)
 set(CPACK_PACKAGE_VENDOR "Tagsmith")
-set(CPACK_PACKAGE_CONTACT "Tagsmith maintainers <tagsmith@localhost>")
+set(CPACK_PACKAGE_CONTACT "${TAGSMITH_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "shipping labels on ESC/P printers, from a DOS-style menu")
+# cpack puts the one space in front of each line of the long description.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Keeps one FROM header and up to 40 shipping addresses, and prints framed\n labels for them on an Epson ESC/P printer from a numbered full-screen\n menu (tagsmt32, tagsmt3, tagsmith-config). The companion tagsmith draws\n labels as PDF, PNG, SVG or text, manages the address book and prints on\n sheets of labels and label rolls.")
+    "Keeps one FROM header and up to 40 shipping addresses, and prints framed\nlabels for them on an Epson ESC/P printer from a numbered full-screen\nmenu (tagsmt32, tagsmt3, tagsmith-config). The companion tagsmith draws\nlabels as PDF, PNG, SVG or text, manages the address book and prints on\nsheets of labels and label rolls.")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

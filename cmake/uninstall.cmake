@@ -1,25 +1,26 @@
-# Removes what `cmake --install` put in place, as its manifest lists it
-# (DESTDIR honoured as by the install), then the folders of our own it
+# Removes what `cmake --install` put in place, as the list it kept lists it
+# (paths as installed, DESTDIR included), then the folders of our own it
 # leaves empty. Run by the uninstall target with -DMANIFEST=<file>.
 if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} is missing (cmake --install writes it)")
 endif()
 file(STRINGS "${MANIFEST}" installed)
 set(folders "")
-foreach(file IN LISTS installed)
-  set(path "$ENV{DESTDIR}${file}")
+foreach(path IN LISTS installed)
   if(EXISTS "${path}" OR IS_SYMLINK "${path}")
     message(STATUS "Removing ${path}")
     file(REMOVE "${path}")
   endif()
+  # lib/tagsmith/modules and share/doc/tagsmith are ours alone; share/man
+  # and the completion folders are not.
   get_filename_component(folder "${path}" DIRECTORY)
-  get_filename_component(name "${folder}" NAME)
-  if(name STREQUAL "tagsmith")
+  while(folder MATCHES "/tagsmith(/modules)?$")
     list(APPEND folders "${folder}")
-  endif()
+    get_filename_component(folder "${folder}" DIRECTORY)
+  endwhile()
 endforeach()
-# lib/tagsmith is ours alone; share/man and the completion folders are not.
 list(REMOVE_DUPLICATES folders)
+list(SORT folders ORDER DESCENDING)
 foreach(folder IN LISTS folders)
   file(GLOB left "${folder}/*")
   if(IS_DIRECTORY "${folder}" AND NOT left)
@@ -27,3 +28,4 @@ foreach(folder IN LISTS folders)
     file(REMOVE_RECURSE "${folder}")
   endif()
 endforeach()
+file(REMOVE "${MANIFEST}")

@@ -7,6 +7,8 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$top"
 seconds="${FUZZ_SECONDS:-60}"
 build=build/fuzz  # the fuzz preset's folder
+step() { printf 'fuzz.sh: %s\n' "$*" >&2; }
+step "building the fuzz targets with clang in $build"
 cmake --preset fuzz >/dev/null
 CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" cmake --build --preset fuzz
 
@@ -34,6 +36,7 @@ for bin in "$build"/fuzz/fuzz_*; do
   pids+=($!)
   targets+=("$name")
 done
+step "fuzzing ${targets[*]}: each for $seconds s, all at once (FUZZ_SECONDS sets it)"
 status=0
 for i in "${!pids[@]}"; do
   name="${targets[$i]}"

@@ -3,7 +3,7 @@
 # pages and the completion scripts where they belong, the uninstall target
 # takes them all away again, and the bash completion loads and answers.
 # Arguments: the source tree, the build tree and the PDF module's folder
-# under the prefix (lib/tagsmith).
+# under the prefix (lib/tagsmith/modules).
 set -euo pipefail
 src="$1"
 build="$2"
@@ -21,8 +21,8 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 expected=(
   bin/tagsmt32 bin/tagsmt3 bin/tagsmith bin/tagsmith-config
   "$modules/tagsmith-pdf.so"
-  share/man/man1/tagsmt32.1 share/man/man1/tagsmt3.1 share/man/man1/tagsmith.1
-  share/man/man1/tagsmith-config.1
+  share/man/man1/tagsmt32.1.gz share/man/man1/tagsmt3.1.gz share/man/man1/tagsmith.1.gz
+  share/man/man1/tagsmith-config.1.gz share/doc/tagsmith/copyright share/doc/tagsmith/changelog.gz
   share/bash-completion/completions/tagsmith
   share/zsh/site-functions/_tagsmith
 )

@@ -2,7 +2,7 @@
 # The manual pages: each of the four formats without a warning, and
 # `cmake --install` puts them (and the programs) where man finds them.
 # Arguments: the source tree, the build tree and the PDF module's folder
-# under the prefix (lib/tagsmith).
+# under the prefix (lib/tagsmith/modules).
 set -euo pipefail
 src="$1"
 build="$2"
@@ -32,8 +32,8 @@ prefix="$(mktemp -d)"
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for page in tagsmt32 tagsmt3 tagsmith-config tagsmith; do
-  if [ ! -f "$prefix/share/man/man1/$page.1" ]; then
-    echo "cmake --install did not put $page.1 in share/man/man1" >&2
+  if [ ! -f "$prefix/share/man/man1/$page.1.gz" ]; then
+    echo "cmake --install did not put $page.1.gz in share/man/man1" >echo "cmake --install did not put $page.1 in share/man/man1" >&22
     status=1
   fi
   if [ ! -x "$prefix/bin/$page" ]; then
@@ -42,7 +42,7 @@ for page in tagsmt32 tagsmt3 tagsmith-config tagsmith; do
   fi
 done
 # The label programs open their PDF module from its folder (the pages say
-# ../lib/tagsmith).
+# ../lib/tagsmith/modules).
 if [ ! -f "$prefix/$modules/tagsmith-pdf.so" ]; then
   echo "cmake --install did not put tagsmith-pdf.so in $modules" >&2
   status=1

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Debian package, made by cpack from this build: what it holds, what it
-# depends on, and its programs run from a throwaway root it is unpacked in.
+# depends on, that lintian passes it, its programs run from a throwaway root
+# it is unpacked in, and the README's sequence (install, package, install
+# the package, uninstall) in a throwaway root of dpkg's own.
 # Arguments: the source tree, the build tree and the PDF module's folder
-# under the prefix (lib/tagsmith).
+# under the prefix (lib/tagsmith/modules).
 set -euo pipefail
 build="$2"
 modules="$3"
@@ -27,9 +29,10 @@ deb="${debs[0]}"
 [ "$(dpkg-deb -f "$deb" Package)" = tagsmith ] || fail "the package is not named tagsmith"
 contents="$(dpkg-deb -c "$deb" | awk '{ print $6 }')"
 for file in ./usr/bin/tagsmt32 ./usr/bin/tagsmt3 ./usr/bin/tagsmith ./usr/bin/tagsmith-config \
-  "./usr/$modules/tagsmith-pdf.so" ./usr/share/man/man1/tagsmith.1 \
-  ./usr/share/man/man1/tagsmith-config.1 ./usr/share/bash-completion/completions/tagsmith \
-  ./usr/share/zsh/vendor-completions/_tagsmith; do
+  "./usr/$modules/tagsmith-pdf.so" ./usr/share/man/man1/tagsmith.1.gz \
+  ./usr/share/man/man1/tagsmith-config.1.gz ./usr/share/bash-completion/completions/tagsmith \
+  ./usr/share/zsh/vendor-completions/_tagsmith ./usr/share/doc/tagsmith/copyright \
+  ./usr/share/doc/tagsmith/changelog.gz; do
   grep -qx -- "$file" <<<"$contents" || fail "the package does not hold $file"
 done
 grep -qx -- ./usr/bin/config <<<"$contents" && fail "the package holds a program named config"
@@ -43,6 +46,18 @@ for package in libc6 libstdc++6 libcairo2 libtinfo6 libcups2 fonts-dejavu-core; 
   tr ',' '\n' <<<"$depends" | awk '{ print $1 }' | grep -qxF -- "$package" ||
     fail "Depends lacks $package: $depends"
 done
+
+# lintian: no error and no warning (its notes of information are left:
+# the binaries' hardening, and words of the original program's own).
+lintian_log="$work/lintian.log"
+lintian --fail-on error,warning "$deb" >"$lintian_log" 2>&1 ||
+  fail "lintian finds problems: $(grep -E '^[EW]:' "$lintian_log" || cat "$lintian_log")"
+grep -E '^[EW]:' "$lintian_log" && fail "lintian reports errors or warnings"
+# The long description is one paragraph (no line taken for preformatted text).
+description="$(dpkg-deb -f "$deb" Description | tail -n +2)"
+if grep -q '^  ' <<<"$description"; then fail "the Description has preformatted lines: $description"; fi
+[ -z "$(dpkg-deb -I "$deb" | grep -E ' (postinst|postrm|preinst|prerm)$' || true)" ] ||
+  fail "the package has maintainer scripts: $(dpkg-deb -I "$deb")"
 
 # Unpacked into a root of its own, its programs run from there.
 root="$work/root"
@@ -59,4 +74,30 @@ printf 'JOHN SMITH\r\n45 OAK AVE\r\n\r\n\r\n\r\n' >"$data/add.dta"
 [ "$(head -c 5 "$data/label.pdf" 2>/dev/null)" = "%PDF-" ] || fail "label.pdf is not a PDF"
 (cd "$data" && "$root/usr/bin/tagsmith" preview 1) | grep -q "J O H N   S M I T H" ||
   fail "the packaged tagsmith does not draw the label"
+
+# The README's sequence in a throwaway root: `cmake --install` to
+# /usr/local, the package made and installed by dpkg, then the uninstall
+# target: it takes away what `cmake --install` put in place and nothing of
+# the package's, whatever cpack wrote since.
+sequence="$work/sequence"
+mkdir -p "$sequence/var/lib/dpkg/info" "$sequence/var/lib/dpkg/updates"
+: >"$sequence/var/lib/dpkg/status"
+DESTDIR="$sequence" cmake --install "$build" --prefix /usr/local >/dev/null
+[ -x "$sequence/usr/local/bin/tagsmith" ] || fail "cmake --install put no tagsmith in /usr/local/bin"
+(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/again") >/dev/null 2>&1 ||
+  fail "cpack -G DEB after the install failed"
+dpkg --root="$sequence" --force-not-root --force-depends --log=/dev/null -i "$work"/again/tagsmith_*.deb \
+  >"$work/dpkg.log" 2>&1 || fail "dpkg -i in the throwaway root: $(cat "$work/dpkg.log")"
+cmake --build "$build" --target uninstall >"$work/uninstall.log" 2>&1 ||
+  fail "the uninstall target failed: $(cat "$work/uninstall.log")"
+left="$(cd "$sequence/usr/local" && find . -type f -o -type l)"
+[ -z "$left" ] || fail "uninstall left in /usr/local: $left"
+verify="$(dpkg --root="$sequence" --force-not-root -V tagsmith 2>&1)" ||
+  fail "dpkg -V after the uninstall: $verify"
+[ -z "$verify" ] || fail "the uninstall touched the package's files: $verify"
+[ -x "$sequence/usr/bin/tagsmith" ] || fail "the uninstall removed the package's tagsmith"
+dpkg --root="$sequence" --force-not-root --force-depends --log=/dev/null -r tagsmith >/dev/null 2>&1 ||
+  fail "dpkg -r in the throwaway root failed"
+left="$(cd "$sequence/usr" && find . -type f -o -type l)"
+[ -z "$left" ] || fail "dpkg -r left: $left"
 exit $status

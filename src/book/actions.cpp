@@ -1,5 +1,6 @@
 #include "book/actions.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -96,21 +97,29 @@ std::string changed_since(const Entries& read, const std::vector<int>& numbers, 
 
 int list_entries(bool csv, const Streams& io) {
   const AddressFile file = load_book(io);
-  if (csv) io.out << csv_row({"entry", "line1", "line2", "line3", "line4", "line5"});
+  if (csv) io.out << csv_row({"entry", "line1", "line2", "line3", "line4", "line5", "if-entry"});
   if (file.entries.empty() && !csv) io.out << kAddressFile << " holds no addresses.\n";
   for (std::size_t i = 0; i < file.entries.size(); ++i) {
     const AddressRecord& record = file.entries[i];
     if (csv) {
       CsvRow row{std::to_string(i + 1)};
       for (int k = 1; k <= 5; ++k) row.push_back(display_text(line_text(field(record, k)), true));
+      row.push_back(entry_guard(file.entries, i));
       io.out << csv_row(row);
       continue;
     }
     std::string number = std::to_string(i + 1) + "  ";
     if (i + 1 < 10) number.insert(0, " ");
     for (int k = 1; k <= 5; ++k) {
-      io.out << (k == 1 ? number : std::string(4, ' '))
-             << display_text(line_text(field(record, k)), io.utf8) << "\n";
+      std::string text = display_text(line_text(field(record, k)), io.utf8);
+      if (k == 1) {
+        // The guard in a column of its own, after the longest line.
+        const auto width = static_cast<std::size_t>(
+            std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+        text += std::string(kMaxLineText + 2 - std::min(width, kMaxLineText), ' ') + "--if-entry " +
+                entry_guard(file.entries, i);
+      }
+      io.out << (k == 1 ? number : std::string(4, ' ')) << text << "\n";
     }
   }
   if (file.cut) {
@@ -136,7 +145,7 @@ int export_entries(const std::optional<std::string>& file, const Streams& io,
   bool too_large = false;
   // Every record of the file, also past the 40 the label programs use:
   // an export drops nothing.
-  const std::size_t count = each_address([&](const AddressRecord& record) {
+  const Result<std::size_t> read = each_address([&](const AddressRecord& record) {
     const std::size_t n = ++exported;
     CsvRow row;
     for (int k = 1; k <= 5; ++k) {
@@ -158,6 +167,12 @@ int export_entries(const std::optional<std::string>& file, const Streams& io,
     too_large = csv.size() > kLargestExport;
     return !too_large;
   });
+  if (!read) {
+    io.err << "tagsmith: " << kAddressFile << " was not read: " << read.error().message
+           << "; nothing was exported\n";
+    return 1;
+  }
+  const std::size_t count = *read;
   if (too_large) {
     io.err << "tagsmith: nothing exported: " << kAddressFile << " holds more than "
            << kLargestExport / kMegabyte << " MB of addresses (" << count
@@ -200,8 +215,11 @@ int import_entries(const std::string& file, bool replace, const Streams& io,
            << " bytes at most); nothing imported; " << kAddressFile << " is unchanged\n";
     return 1;
   }
+  // A file ends; a pipe may not (yes | tagsmith import -): its reading
+  // stops once the rows are past the room.
+  const bool ends = text.size().has_value();
   const CheckedRows rows = check_rows(
-      [&text](char* out, std::size_t n) { return text.read(out, n); }, input.settings, room);
+      [&text](char* out, std::size_t n) { return text.read(out, n); }, input.settings, room, ends);
   if (text.problem()) {
     io.err << "tagsmith: " << *text.problem() << "; nothing imported; " << kAddressFile
            << " is unchanged\n";
@@ -258,16 +276,17 @@ int set_header(const std::array<std::string, 5>& lines, const Streams& io) {
 }
 
 int edit_line(int n, int k, const std::string& text, const Streams& io,
-              const std::vector<std::string>& if_line1) {
+              const std::vector<std::string>& if_line1, const std::vector<std::string>& if_entry) {
   AddressFile book = load_book(io);
-  return edit_read(book, n, k, text, io, if_line1);
+  return edit_read(book, n, k, text, io, if_line1, if_entry);
 }
 
 int edit_read(AddressFile& book, int n, int k, const std::string& text, const Streams& io,
-              const std::vector<std::string>& if_line1) {
+              const std::vector<std::string>& if_line1, const std::vector<std::string>& if_entry) {
   if (refuse_cut(book, io)) return 1;
   const Entries read = book.entries;
   auto edited = check_first_lines(book.entries, {n}, if_line1, io.utf8);
+  if (edited) edited = check_guards(book.entries, {n}, if_entry, io.utf8);
   if (edited) edited = edit_entry(book.entries, n, k, text);
   if (!edited) {
     io.err << "tagsmith: " << edited.error().message << "; nothing was changed\n";
@@ -287,17 +306,21 @@ int edit_read(AddressFile& book, int n, int k, const std::string& text, const St
 }
 
 int delete_numbers(const std::vector<int>& numbers, const Streams& io,
-                   const std::vector<std::string>& if_line1) {
+                   const std::vector<std::string>& if_line1,
+                   const std::vector<std::string>& if_entry) {
   AddressFile book = load_book(io);
-  return delete_read(book, numbers, io, if_line1);
+  return delete_read(book, numbers, io, if_line1, if_entry);
 }
 
 int delete_read(AddressFile& book, const std::vector<int>& numbers, const Streams& io,
-                const std::vector<std::string>& if_line1) {
+                const std::vector<std::string>& if_line1,
+                const std::vector<std::string>& if_entry) {
   if (refuse_cut(book, io)) return 1;
   const Entries read = book.entries;
   Deletion deletion;
-  if (const auto named = check_first_lines(book.entries, numbers, if_line1, io.utf8); !named) {
+  auto named = check_first_lines(book.entries, numbers, if_line1, io.utf8);
+  if (named) named = check_guards(book.entries, numbers, if_entry, io.utf8);
+  if (!named) {
     deletion.told = named.error().message;
   } else {
     deletion = delete_entries(book.entries, numbers, io.utf8);

@@ -40,16 +40,22 @@ int set_header(const std::array<std::string, 5>& lines, const Streams& io);
 // Both refuse, changing nothing, when entry N no longer holds what was read
 // (another program changed add.dta meanwhile), telling what it was and
 // what it is now; and, with `if_line1`, when its first line is not that
-// text (one for each number, in order), so a script acts on the address
-// it means and not on whoever has the number now.
+// text, and with `if_entry` when the entry's guard (entry_guard, as
+// `list` shows it) is not that one (each one for each number, in order),
+// so a script acts on the address it means and not on whoever has the
+// number now; a guarded delete run twice deletes nothing the second time.
 int edit_line(int n, int k, const std::string& text, const Streams& io,
-              const std::vector<std::string>& if_line1 = {});
+              const std::vector<std::string>& if_line1 = {},
+              const std::vector<std::string>& if_entry = {});
 int delete_numbers(const std::vector<int>& numbers, const Streams& io,
-                   const std::vector<std::string>& if_line1 = {});
+                   const std::vector<std::string>& if_line1 = {},
+                   const std::vector<std::string>& if_entry = {});
 // The same on `book` as it was loaded earlier.
 int edit_read(AddressFile& book, int n, int k, const std::string& text, const Streams& io,
-              const std::vector<std::string>& if_line1 = {});
+              const std::vector<std::string>& if_line1 = {},
+              const std::vector<std::string>& if_entry = {});
 int delete_read(AddressFile& book, const std::vector<int>& numbers, const Streams& io,
-                const std::vector<std::string>& if_line1 = {});
+                const std::vector<std::string>& if_line1 = {},
+                const std::vector<std::string>& if_entry = {});
 
 }  // namespace tagsmith::book

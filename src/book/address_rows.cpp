@@ -8,6 +8,7 @@
 
 #include "book/unicode_text.hpp"
 #include "text/plural.hpp"
+#include "text/utf8.hpp"
 
 namespace tagsmith::book {
 namespace {
@@ -43,10 +44,113 @@ std::string header_row() {
   return names;
 }
 
+// The header's names for a message: a few, and how many in all, when a file
+// has more than a line can show.
 std::string columns_of(const std::vector<std::string>& header) {
+  constexpr std::size_t kShown = 12;
   std::string list;
-  for (const std::string& name : header) list += (list.empty() ? "" : ", ") + name;
+  constexpr std::size_t kLongestName = 40;  // characters
+  for (std::size_t i = 0; i < header.size() && i < kShown; ++i) {
+    std::string_view name = header[i];
+    std::size_t cut = 0;
+    for (std::size_t n = 0; cut < name.size() && n < kLongestName; ++n) {
+      const std::size_t length = text::utf8_length(name.substr(cut));
+      cut += length == 0 ? 1 : length;
+    }
+    list += (list.empty() ? "" : ", ") + std::string(name.substr(0, cut)) +
+            (cut < name.size() ? "..." : "");
+  }
+  if (header.size() > kShown) {
+    list += " and " + std::to_string(header.size() - kShown) + " more (" +
+            std::to_string(header.size()) + " columns in all)";
+  }
   return list.empty() ? "none" : list;
+}
+
+// "Name#2": the second column of that name, counting from the left.
+struct ColumnName {
+  std::string base;
+  std::size_t occurrence = 0;  // 0: no #N
+};
+ColumnName split_occurrence(std::string name) {
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  const auto hash = name.rfind('#');
+  if (hash == std::string::npos || hash + 1 >= name.size() || name[hash + 1] == '0' ||
+      name.size() - hash - 1 > 6) {
+    return {name, 0};
+  }
+  std::size_t n = 0;
+  for (std::size_t i = hash + 1; i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return {name, 0};
+    n = n * 10 + static_cast<std::size_t>(name[i] - '0');
+  }
+  return {name.substr(0, hash), n};
+}
+
+// The column a name picks, or why none: no such name, or a name that
+// several columns share and no #N to say which.
+struct ColumnLookup {
+  std::optional<std::size_t> index;
+  ColumnName name;
+  std::vector<std::size_t> same_name;  // every column of the name, from 0
+};
+
+ColumnLookup find_column(const std::vector<std::string>& header, const std::string& given,
+                         std::string (*key_of)(std::string_view)) {
+  ColumnLookup found;
+  found.name = {given, 0};
+  const auto all = [&](const std::string& name) {
+    std::vector<std::size_t> columns;
+    const std::string key = key_of(nfc(name));
+    for (std::size_t c = 0; c < header.size(); ++c) {
+      if (key_of(header[c]) == key) columns.push_back(c);
+    }
+    return columns;
+  };
+  found.same_name = all(given);
+  // A column really named "Item#2" is that column; otherwise #2 counts.
+  if (found.same_name.empty()) {
+    const ColumnName split = split_occurrence(given);
+    if (split.occurrence > 0 && !key_of(split.base).empty()) {
+      found.name = split;
+      found.same_name = all(split.base);
+    }
+  }
+  if (found.name.occurrence > 0) {
+    if (found.name.occurrence <= found.same_name.size()) {
+      found.index = found.same_name[found.name.occurrence - 1];
+    }
+  } else if (found.same_name.size() == 1) {
+    found.index = found.same_name.front();
+  }
+  return found;
+}
+
+std::string column_numbers(const std::vector<std::size_t>& columns) {
+  std::string list;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (i > 0) list += i + 1 == columns.size() ? " and " : ", ";
+    list += std::to_string(columns[i] + 1);
+  }
+  return (columns.size() == 1 ? "column " : "columns ") + list;
+}
+
+// Why a name that some column has picks none; `braces` for a template's {Name}.
+std::string not_one_column(const ColumnLookup& found, bool braces) {
+  const std::string& base = found.name.base;
+  const std::size_t n = found.same_name.size();
+  const std::string shared = text::count_of(n, "column", "columns") + " named \"" + base + "\" (" +
+                             column_numbers(found.same_name) + ")";
+  if (found.name.occurrence > 0) {
+    return "the file has only " + shared + ", no " + base + "#" +
+           std::to_string(found.name.occurrence);
+  }
+  std::string choices;
+  for (std::size_t i = 1; i <= n; ++i) {
+    if (i > 1) choices += i == n ? " or " : ", ";
+    choices += (braces ? "{" : "") + base + "#" + std::to_string(i) + (braces ? "}" : "");
+  }
+  return "the file has " + shared + ", which is ambiguous: write " + choices + " for one of them";
 }
 
 }  // namespace
@@ -230,10 +334,8 @@ Result<> AddressRows::start() {
 Result<> AddressRows::find_template(LineTemplate& line, const std::string& option) const {
   for (TemplatePiece& piece : line.pieces) {
     if (!piece.column) continue;
-    const std::string key = name_key(nfc(piece.text));
-    const auto found = std::find_if(header_.begin(), header_.end(),
-                                    [&key](const std::string& h) { return name_key(h) == key; });
-    if (found == header_.end()) {
+    const ColumnLookup found = find_column(header_, piece.text, name_key);
+    if (found.same_name.empty()) {
       if (option.empty()) {
         return failure("the first row names no column \"" + piece.text +
                        "\" for the barcodes; its columns are: " + columns_of(header_));
@@ -241,7 +343,14 @@ Result<> AddressRows::find_template(LineTemplate& line, const std::string& optio
       return failure("the file has no column named \"" + piece.text + "\" (" + option +
                      "); its columns are: " + columns_of(header_));
     }
-    piece.index = static_cast<std::size_t>(found - header_.begin());
+    if (!found.index) {
+      // A barcode's column given by its name alone is named so again.
+      const std::string& given = option.empty() ? settings_.data_template : line.source;
+      const bool braces = given.find('{') != std::string::npos;
+      return failure((option.empty() ? std::string("--barcode") : option) + " '" + given +
+                     "': " + not_one_column(found, braces));
+    }
+    piece.index = *found.index;
   }
   return {};
 }
@@ -255,11 +364,16 @@ Result<> AddressRows::find_columns() {
   } else {
     // Beside a data column the lines are found by name, in any order.
     for (std::size_t k = 0; lines && k < kLineColumns.size(); ++k) {
-      const auto found = std::find_if(header_.begin(), header_.end(), [&k](const std::string& h) {
-        return line_key(h) == kLineColumns[k];
-      });
-      lines = found != header_.end();
-      if (lines) columns_[k] = static_cast<std::size_t>(found - header_.begin());
+      const ColumnLookup found = find_column(header_, std::string(kLineColumns[k]), line_key);
+      if (found.same_name.size() > 1) {
+        return failure("row 1: the file has " + std::to_string(found.same_name.size()) +
+                       " columns named \"" + std::string(kLineColumns[k]) + "\" (" +
+                       column_numbers(found.same_name) +
+                       "); say which columns make each line with --line1 to --line5 ({" +
+                       std::string(kLineColumns[k]) + "#1} for the first of them)");
+      }
+      lines = found.index.has_value();
+      if (lines) columns_[k] = *found.index;
     }
   }
   if (lines) return {};

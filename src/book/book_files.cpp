@@ -1,9 +1,11 @@
 #include "book/book_files.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 
 #include "store/datafiles.hpp"
 #include "store/line_reader.hpp"
@@ -70,9 +72,15 @@ std::vector<AddressRecord> table_of(const Entries& entries) {
 
 AddressFile load_addresses() {
   AddressFile file;
+  // One command, one wait: its load and its save share the 10 seconds.
+  file.book.set_lock_wait(LockWait(LockWait::Scope::whole_command));
   const AddressLoad load = file.book.load();
   if (!load.refused.empty()) {
     throw Unreadable(std::string(kAddressFile) + " was not read: " + load.refused);
+  }
+  // Read without the lock, it might be half a save: not used.
+  if (!load.unlocked.empty()) {
+    throw Unreadable(std::string(kAddressFile) + " was not read: " + load.unlocked);
   }
   file.notes = load.notes;
   file.total = load.total;
@@ -89,6 +97,9 @@ AddressRecord load_header(std::vector<std::string>& notes) {
   const HeaderLoad load = tagsmith::load_header(&header);
   if (!load.refused.empty()) {
     throw Unreadable(std::string(kHeaderFile) + " was not read: " + load.refused);
+  }
+  if (!load.unlocked.empty()) {
+    throw Unreadable(std::string(kHeaderFile) + " was not read: " + load.unlocked);
   }
   notes = load.notes;
   return header;
@@ -146,16 +157,41 @@ Result<> save_header(const AddressRecord& header) {
 }
 
 Result<> check_not_data_file(const std::string& path) {
-  const std::string end = link_end(path).value_or(path);
+  // Every name on the way, link by link: a link named add.dta is a book too.
+  std::vector<std::string> names{path};
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(names.back().c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    std::string link(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(names.back().c_str(), link.data(), link.size() - 1);
+    if (length < 0) break;
+    link.resize(static_cast<std::size_t>(length));
+    std::string folder = directory_of(names.back());
+    names.push_back(link.front() == '/' || folder == "." ? link : folder.append("/").append(link));
+  }
+  const std::string& end = names.back();
   for (const char* name : {kAddressFile, kHeaderFile}) {
-    // The file itself, through any name or link; or, while it does not
-    // exist yet, its name in this directory.
-    if (!same_file(end, name) && !(base_name(end) == name && same_file(directory_of(end), "."))) {
-      continue;
-    }
     const std::string what = name == kHeaderFile ? "the FROM header" : "the address book";
-    return failure("refused: " + path + " is " + (path == name ? what : name + (", " + what)) +
-                   " itself");
+    // The current folder's own file, through any name or link; or, while it
+    // does not exist yet, its name in this directory.
+    if (same_file(end, name) || (base_name(end) == name && same_file(directory_of(end), "."))) {
+      return failure("refused: " + path + " is " + (path == name ? what : name + (", " + what)) +
+                     " itself");
+    }
+    // Any other folder's: by its name anywhere on the way, or the file
+    // itself under another name there.
+    const std::string own = directory_of(end).append("/").append(name);
+    std::string found;
+    for (const std::string& step : names) {
+      if (base_name(step) == name) found = step;
+    }
+    if (found.empty() && same_file(end, own)) found = own;
+    if (found.empty()) continue;
+    const bool exists = ::access(found.c_str(), F_OK) == 0;
+    std::string told = "refused: " + path + (exists ? " is " : " would be ");
+    if (found != path) told += found + ", ";
+    told += what + " of the folder " + directory_of(found);
+    return failure(told);
   }
   return {};
 }

@@ -55,8 +55,9 @@ SaveOutcome replace_addresses(AddressFile& file, const Entries& entries);
 Result<> save_header(const AddressRecord& header);
 
 // Refuses `path` when it is add.dta or header.dta of the current directory
-// under any name: an export or a picture written there would overwrite the
-// address book itself.
+// under any name, or a file of that name in any folder (also through a link
+// of that name, or a second name of one): an export or a picture written
+// there would overwrite an address book.
 Result<> check_not_data_file(const std::string& path);
 
 }  // namespace tagsmith::book

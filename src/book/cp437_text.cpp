@@ -15,9 +15,7 @@
 namespace tagsmith::book {
 namespace {
 
-bool storable(std::uint8_t byte) {
-  return (byte >= 0x20 && byte < 0x7F) || (byte >= 0x80 && byte < 0xFF);
-}
+bool storable(std::uint8_t byte) { return (byte >= 0x20 && byte < 0x7F) || byte >= 0x80; }
 
 std::string code_of(char32_t ch) {
   char buf[16];
@@ -185,7 +183,8 @@ LineText utf8_from_line(std::string_view bytes) {
       result.problem = std::string("holds the byte ") + buf + ", which a typed line cannot hold";
       return result;
     }
-    conio::append_utf8(result.bytes, conio::cp437_glyph(byte));
+    // 0xFF shows as a blank, and is the no-break space.
+    conio::append_utf8(result.bytes, byte == 0xFF ? U'\u00A0' : conio::cp437_glyph(byte));
   }
   return result;
 }

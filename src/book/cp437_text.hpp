@@ -39,8 +39,8 @@ LineText picture_line(std::string_view utf8);
 std::string character_name(char32_t ch);
 
 // The UTF-8 of a field's text (without its newline); empty `problem` on
-// success. Bytes a typed line could not hold (control bytes, 0xFF) have no
-// place in a CSV cell and are refused.
+// success. Bytes a typed line could not hold (control bytes) have no place
+// in a CSV cell and are refused; 0xFF is the no-break space.
 LineText utf8_from_line(std::string_view bytes);
 
 // Every byte as the glyph the screen shows for it, for listing: never a raw

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <set>
+#include <string_view>
 
 #include "book/cp437_text.hpp"
 
@@ -112,6 +114,78 @@ Result<> check_first_lines(const Entries& entries, const std::vector<int>& numbe
     if (!wanted.problem && wanted.bytes == held) continue;
     return failure("entry " + std::to_string(n) + " is " + display_text(held, utf8) + ", not " +
                    first_lines[i]);
+  }
+  return {};
+}
+
+namespace {
+
+bool same_lines(const AddressRecord& a, const AddressRecord& b) {
+  for (int k = 1; k <= 5; ++k) {
+    if (std::strcmp(field(a, k), field(b, k)) != 0) return false;
+  }
+  return true;
+}
+
+std::string lines_of(const AddressRecord& record, bool utf8) {
+  std::string lines;
+  for (int k = 1; k <= 5; ++k) {
+    const std::string text = display_text(line_text(field(record, k)), utf8);
+    if (text.empty()) continue;
+    lines += (lines.empty() ? "" : ", ") + text;
+  }
+  return lines.empty() ? "five empty lines" : lines;
+}
+
+}  // namespace
+
+std::string entry_guard(const Entries& entries, std::size_t i) {
+  std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
+  auto add = [&hash](std::string_view bytes) {
+    for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+  };
+  for (int k = 1; k <= 5; ++k) add(field(entries[i], k));
+  const auto same = std::count_if(entries.begin(), entries.end(), [&](const AddressRecord& r) {
+    return same_lines(r, entries[i]);
+  });
+  add(std::string_view("\0", 1));
+  add(std::to_string(same));
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string guard;
+  for (int shift = 28; shift >= 0; shift -= 4) guard.push_back(kHex[(hash >> shift) & 15]);
+  return guard;
+}
+
+bool is_guard(const std::string& text) {
+  return text.size() == 8 && std::all_of(text.begin(), text.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+         });
+}
+
+Result<> check_guards(const Entries& entries, const std::vector<int>& numbers,
+                      const std::vector<std::string>& guards, bool utf8) {
+  if (guards.empty()) return {};
+  if (guards.size() != numbers.size()) {
+    return failure("give --if-entry once for each entry number, in the same order (" +
+                   std::to_string(numbers.size()) + " numbers, " + std::to_string(guards.size()) +
+                   " guards)");
+  }
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const int n = numbers[i];
+    if (auto named = check_entry(n, entries.size()); !named) return named;
+    std::string wanted = guards[i];
+    std::transform(wanted.begin(), wanted.end(), wanted.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const auto at = static_cast<std::size_t>(n) - 1;
+    if (entry_guard(entries, at) == wanted) continue;
+    std::string where = "no entry is that one now";
+    for (std::size_t j = 0; j < entries.size(); ++j) {
+      if (entry_guard(entries, j) == wanted)
+        where = "it is entry " + std::to_string(j + 1) + " now";
+    }
+    return failure("entry " + std::to_string(n) + " is not the one --if-entry " + guards[i] +
+                   " names (" + where + "); entry " + std::to_string(n) + " holds " +
+                   lines_of(entries[at], utf8));
   }
   return {};
 }

@@ -36,6 +36,18 @@ Deletion delete_entries(Entries& entries, const std::vector<int>& numbers, bool 
 Result<> check_first_lines(const Entries& entries, const std::vector<int>& numbers,
                            const std::vector<std::string>& first_lines, bool utf8 = true);
 
+// The guard `tagsmith list` shows for entry i + 1: 8 hex digits of a hash
+// of its five lines and of how many entries hold those five lines, so that
+// a delete retried after it went through finds no entry of that guard.
+std::string entry_guard(const Entries& entries, std::size_t i);
+bool is_guard(const std::string& text);
+
+// Why the entries named are not those a script means, if they are not:
+// `guards` (one for each number, in order; none for no check) against the
+// guard of each entry now.
+Result<> check_guards(const Entries& entries, const std::vector<int>& numbers,
+                      const std::vector<std::string>& guards, bool utf8 = true);
+
 // Replaces line k of entry n with UTF-8 text, checked as a typed line.
 // On a problem `entries` stay unchanged.
 Result<> edit_entry(Entries& entries, int n, int k, std::string_view utf8);

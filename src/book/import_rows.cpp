@@ -20,7 +20,8 @@ CheckedRows check_rows(std::string_view csv_text, std::size_t room) {
   return check_rows(pull_from(csv_text), settings, room);
 }
 
-CheckedRows check_rows(CsvReader::Pull pull, const CsvSettings& settings, std::size_t room) {
+CheckedRows check_rows(CsvReader::Pull pull, const CsvSettings& settings, std::size_t room,
+                       bool read_past_room) {
   CheckedRows checked;
   AddressRows rows(std::move(pull), settings);
   if (auto started = rows.start(); !started) {
@@ -30,9 +31,14 @@ CheckedRows check_rows(CsvReader::Pull pull, const CsvSettings& settings, std::s
   Lines lines;
   std::vector<std::string> problems;
   int first_past_room = 0;
+  bool stopped = false;
   while (rows.next(lines, problems)) {
     ++checked.rows;
     if (checked.rows == room + 1) first_past_room = rows.row();
+    if (checked.rows > room && !read_past_room) {
+      stopped = true;
+      break;
+    }
     for (std::string& p : problems) checked.add_problem(std::move(p));
     if (!problems.empty()) {
       problems.clear();
@@ -62,7 +68,11 @@ CheckedRows check_rows(CsvReader::Pull pull, const CsvSettings& settings, std::s
     if (good && checked.good() && checked.records.size() < room) checked.records.push_back(record);
   }
   for (std::string& p : problems) checked.add_problem(std::move(p));
-  if (checked.rows > room) {
+  if (stopped) {
+    checked.add_problem("row " + std::to_string(first_past_room) + ": past the room for " +
+                        std::to_string(room) + " more addresses (" + std::to_string(kMaxRecords) +
+                        " at most); nothing can be imported, so the input was read no further");
+  } else if (checked.rows > room) {
     const std::size_t n = checked.rows;
     checked.add_problem("row " + std::to_string(first_past_room) + ": the file holds " +
                         text::count_of(n, "address", "addresses") + " and there is room for " +

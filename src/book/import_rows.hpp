@@ -34,8 +34,11 @@ struct CheckedRows {
 // five fields a row, each a line a typed line could be. `room` is how many
 // records may still be added.
 CheckedRows check_rows(std::string_view csv_text, std::size_t room);
-// The same, read as a stream: only `room` records are ever kept.
-CheckedRows check_rows(CsvReader::Pull pull, const CsvSettings& settings, std::size_t room);
+// The same, read as a stream: only `room` records are ever kept. With
+// `read_past_room` false (a stream that may never end) the reading stops at
+// the first row past the room, since nothing can be imported then.
+CheckedRows check_rows(CsvReader::Pull pull, const CsvSettings& settings, std::size_t room,
+                       bool read_past_room = true);
 
 // Checks five UTF-8 lines (the FROM header) the same way.
 CheckedRows check_lines(const std::array<std::string, 5>& lines);

@@ -98,15 +98,22 @@ int print_labels(const PrintRequest& request, PrinterStream& printer, const Stre
         } else {
           io.err << ": " << news.what << " " << news.why << "\n";
         }
-        io.err << "tagsmith: " << (on_its_way.empty() ? "printed" : "sent")
+        const bool printed_known = on_its_way.empty() && !printer.delivered_to();
+        io.err << "tagsmith: " << (printed_known ? "printed" : "sent")
                << " before it: " << printed_so_far(printed) << "; nothing more was sent\n";
         return 1;
       }
       ++printed.back().second;
     }
   }
+  if (const auto to = printer.delivered_to()) {
+    // Not "printed": a pipe's reader may never print them.
+    io.out << to->verb << " " << printed_so_far(printed) << " " << to->where
+           << (to->fate.empty() ? "" : "; " + to->fate) << ".\n";
+    return 0;
+  }
   if (on_its_way.empty()) {
-    io.out << "Printed " << printed_so_far(printed) << ".\n";
+    io.out << "Printed " << printed_so_far(printed) << printer.sent_as() << ".\n";
     return 0;
   }
   // Not "printed": the service had not said so.

@@ -25,10 +25,15 @@ Key next_key() {
   }
 }
 
-// A typed key byte; pasted text is dropped here, with one bell.
+// A typed key byte; pasted text is dropped here, with one bell, and a
+// typed letter code page 437 lacks rings it.
 std::uint8_t next_byte() {
   for (;;) {
     const Key key = next_key();
+    if (key.refused) {
+      if (!key.pasted) screen().put('\a');
+      continue;
+    }
     PasteState& pasting = paste();
     pasting.after_pasted_cr = false;
     if (!key.pasted) {
@@ -80,6 +85,10 @@ char* read_line(char* buf, LineMode mode) {
   bool given_up = false;
   for (;;) {
     const Key typed = next_key();
+    if (typed.refused) {
+      if (!typed.pasted) screen().put('\a');
+      continue;
+    }
     PasteState& pasting = paste();
     std::uint8_t key = typed.byte;
     if (typed.pasted) {

@@ -77,7 +77,7 @@ KeyBytes decode_key(bool is_key_code, std::uint32_t value, bool utf8) {
   if (value < 0x80) return one(static_cast<std::uint8_t>(value));
   if (!utf8) return {};
   const int byte = cp437_from_unicode(static_cast<char32_t>(value));
-  if (byte < 0) return {};
+  if (byte < 0) return {.refused = true};
   return one(static_cast<std::uint8_t>(byte));
 }
 
@@ -87,6 +87,7 @@ KeyDecoder::KeyDecoder(std::vector<KeySequence> sequences, bool utf8)
 void KeyDecoder::feed(const char* bytes, std::size_t length) { held_.append(bytes, length); }
 
 void KeyDecoder::push(std::deque<Key>& out, const KeyBytes& bytes, bool pasted) {
+  if (bytes.refused) out.push_back({.pasted = pasted, .refused = true});
   for (int i = 0; i < bytes.count; ++i) out.push_back({bytes.bytes[i], pasted});
 }
 

@@ -14,6 +14,7 @@ namespace conio {
 struct KeyBytes {
   std::uint8_t bytes[2] = {0, 0};
   int count = 0;
+  bool refused = false;  // a character code page 437 has not got: no byte, a bell
 };
 
 // Turns a key into key bytes. `is_key_code` is true when `value` is a

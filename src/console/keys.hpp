@@ -45,6 +45,9 @@ class InputEnded : public std::exception {
 struct Key {
   std::uint8_t byte = 0;
   bool pasted = false;
+  // A character typed that code page 437 has not got (ø, Ł): it has no
+  // byte; the console rings the bell for it, as for any key not taken.
+  bool refused = false;
 };
 
 // Where key bytes come from.

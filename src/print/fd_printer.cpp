@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string>
 
 #include "print/printer_timeout.hpp"
 
@@ -87,6 +89,19 @@ Delivery FdPrinter::deliver_label() {
 Result<> FdPrinter::end_label() {
   if (auto delivered = deliver_label(); !delivered) return failure(delivered.error().why);
   return {};
+}
+
+std::optional<DeliveredTo> FdPrinter::delivered_to() const {
+  // A printer device took them, or a file holds them as the printer takes
+  // them; a pipe's or socket's reader may never read them.
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0 || !(S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
+    return std::nullopt;
+  }
+  return DeliveredTo{"Sent",
+                     "into descriptor " + std::to_string(fd_) + ", " +
+                         (S_ISFIFO(st.st_mode) ? "a pipe" : "a socket"),
+                     "whether they are printed is up to the program reading it"};
 }
 
 bool open_for_writing(int fd) {

@@ -19,6 +19,8 @@ class FdPrinter final : public PrinterStream {
   void put(const Label& label) override { label_ = escp_bytes(label); }
   Result<> end_label() override;
   Delivery deliver_label() override;
+  // A write into a pipe or a file says only that it took the bytes.
+  std::optional<DeliveredTo> delivered_to() const override;
 
  private:
   int fd_;

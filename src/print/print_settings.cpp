@@ -52,10 +52,22 @@ PrintSettingsRead read_print_settings() {
     if (const auto format = parse_print_format(text)) {
       read.settings.format = *format;
     } else {
-      read.bad.push_back({kFormatName, text, "auto, raw or pdf", "auto"});
+      read.bad.push_back({kFormatName, text, "auto, raw, pdf, zpl, epl or tspl", "auto"});
     }
   }
+  read.settings.printer = named_printer();
+  read.settings.queues = load_queue_settings(user_stock_file());
+  if (read.settings.queues.error) {
+    read.bad_queues = std::move(read.settings.queues.error);
+    read.settings.queues = {};
+  }
   return read;
+}
+
+std::string named_printer() {
+  if (const char* dest = set_value("LPDEST")) return dest;
+  if (const char* printer = set_value("PRINTER")) return printer;
+  return {};
 }
 
 std::string bad_setting_text(const BadSetting& bad) {

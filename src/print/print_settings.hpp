@@ -1,12 +1,16 @@
 #pragma once
 // The print settings of the environment, read once when a program starts:
-// TAGSMITH_PRINTER_TIMEOUT and TAGSMITH_PRINT_FORMAT.
+// TAGSMITH_PRINTER_TIMEOUT and TAGSMITH_PRINT_FORMAT, the printer named
+// (LPDEST, then PRINTER, as the print service's own commands read them),
+// and each printer's own settings from the stock file.
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "print/print_format.hpp"
 #include "print/printer_timeout.hpp"
+#include "print/queue_settings.hpp"
 #include "print/stop_signal.hpp"
 
 namespace tagsmith {
@@ -16,7 +20,12 @@ struct PrintSettings {
   PrintFormat format = PrintFormat::automatic;
   // Set by the program that owns the terminal: what ends a wait early.
   StopSignal stop;
+  std::string printer;  // the queue named; empty for the service's default
+  QueueSettings queues;
 };
+
+// LPDEST, else PRINTER, else empty (the default queue).
+std::string named_printer();
 
 // A setting that holds a value we do not take.
 struct BadSetting {
@@ -29,6 +38,7 @@ struct BadSetting {
 struct PrintSettingsRead {
   PrintSettings settings;  // a bad setting's default in its place
   std::vector<BadSetting> bad;
+  std::optional<QueueFault> bad_queues;  // the printers' table, not used
 };
 
 // Unset or empty is the default, said nowhere.

@@ -36,6 +36,14 @@ inline LabelNews not_printed(std::string why) { return LabelNews{kNotPrinted, st
 // A label delivered, or the news of one that did not simply print.
 using Delivery = tl::expected<void, LabelNews>;
 
+// Where delivered labels went, when that is not known to be paper: "Sent"
+// into a pipe, whose reader may never print them.
+struct DeliveredTo {
+  std::string verb;   // "Sent"
+  std::string where;  // "into descriptor 4, a pipe"
+  std::string fate;   // what is not known: "whether they were printed is up to its reader"
+};
+
 class PrinterStream {
  public:
   virtual ~PrinterStream() = default;
@@ -53,6 +61,12 @@ class PrinterStream {
     }
     return {};
   }
+  // Where delivered labels went; nothing when a printer or the print
+  // service took them.
+  virtual std::optional<DeliveredTo> delivered_to() const { return std::nullopt; }
+  // How the last label went where that is worth telling: " in ZPL at 203
+  // dpi" when it went to a label printer in its language; empty otherwise.
+  virtual std::string sent_as() const { return {}; }
 };
 
 }  // namespace tagsmith

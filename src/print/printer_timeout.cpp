@@ -4,23 +4,16 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "text/decimal.hpp"
+
 namespace tagsmith {
 
 std::optional<std::chrono::milliseconds> parse_timeout(std::string_view text) {
   constexpr double kMinSeconds = 0.1;
   constexpr double kMaxSeconds = 24.0 * 60 * 60;
-  // Digits with at most one point among them: from_chars alone would take
-  // a sign, "nan" and "inf".
-  if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
-  int points = 0;
-  for (const char c : text) {
-    if (c == '.') {
-      ++points;
-    } else if (c < '0' || c > '9') {
-      return std::nullopt;
-    }
-  }
-  if (points > 1) return std::nullopt;
+  // Plain decimal, as every number Tagsmith takes: from_chars alone would
+  // take a sign, "nan", "inf", "1e1" and "010".
+  if (!text::plain_decimal(text)) return std::nullopt;
   double seconds = 0;
   const auto [end, error] =
       std::from_chars(text.data(), text.data() + text.size(), seconds, std::chars_format::fixed);

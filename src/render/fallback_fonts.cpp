@@ -42,6 +42,15 @@ bool FallbackFonts::first_has(char32_t ch) const {
   return f.set != nullptr && f.set->nfont > 0 && f.has(0, ch);
 }
 
+bool FallbackFonts::any_has(char32_t ch) const {
+  const Fonts& f = fonts();
+  if (f.set == nullptr) return false;
+  for (int i = 0; i < f.set->nfont; ++i) {
+    if (f.has(i, ch)) return true;
+  }
+  return false;
+}
+
 cairo_font_face_t* FallbackFonts::face_for(char32_t ch) {
   const Fonts& f = fonts();
   if (f.set == nullptr) return nullptr;

@@ -23,6 +23,9 @@ class FallbackFonts {
   // The face of the first font fontconfig offers with the character; null
   // when none has it.
   cairo_font_face_t* face_for(char32_t ch);
+  // True when any of the fonts has the character: without one it is drawn
+  // as an empty box.
+  bool any_has(char32_t ch) const;
 
  private:
   struct Fonts;

@@ -5,6 +5,9 @@
 #include <string>
 
 #include "label/label_model.hpp"
+#include "raster/languages.hpp"
+#include "raster/printed_pages.hpp"
+#include "render/label_page.hpp"
 #include "render/output.hpp"
 #include "render/stream.hpp"
 
@@ -39,26 +42,58 @@ tagsmith::Label label_of(const tagsmith_label& in) {
   return label;
 }
 
+// Why a label cannot be drawn, if it cannot.
+const char* refused(const tagsmith_label* label, tagsmith_pdf_sink sink, std::string& why) {
+  if (sink == nullptr || label == nullptr) return "no label or no sink";
+  if (label->width < 1 || label->width > render::kMaxColumns - 2) {
+    why = "the label is " + std::to_string(label->width) +
+          " columns wide; tagsmith draws labels 1 to " + std::to_string(render::kMaxColumns - 2) +
+          " columns wide";
+    return why.c_str();
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int tagsmith_render_label_pdf(
     const tagsmith_label* label, tagsmith_pdf_sink sink, void* context, char* error,
     size_t error_size) {
-  if (sink == nullptr || label == nullptr) {
-    tell(error, error_size, "no label or no sink");
-    return 1;
-  }
-  if (label->width < 1 || label->width > render::kMaxColumns - 2) {
-    const std::string why = "the label is " + std::to_string(label->width) +
-                            " columns wide; tagsmith draws labels 1 to " +
-                            std::to_string(render::kMaxColumns - 2) + " columns wide";
-    tell(error, error_size, why.c_str());
+  std::string why;
+  if (const char* no = refused(label, sink, why)) {
+    tell(error, error_size, no);
     return 1;
   }
   // Nothing may cross the C boundary: every failure becomes a reason.
   try {
     const std::string pdf = render::label_pdf(label_of(*label));
     sink(context, pdf.data(), pdf.size());
+    return 0;
+  } catch (const std::exception& e) {
+    tell(error, error_size, e.what());
+  } catch (...) {
+    tell(error, error_size, "an unknown failure while drawing the label");
+  }
+  return 1;
+}
+
+extern "C" __attribute__((visibility("default"))) int tagsmith_render_label_raster(
+    const tagsmith_label* label, int language, int dpi, tagsmith_pdf_sink sink, void* context,
+    char* error, size_t error_size) {
+  std::string why;
+  if (const char* no = refused(label, sink, why)) {
+    tell(error, error_size, no);
+    return 1;
+  }
+  if (language < TAGSMITH_LANGUAGE_ZPL || language > TAGSMITH_LANGUAGE_TSPL ||
+      !raster::is_head_dpi(dpi)) {
+    tell(error, error_size, "no such printer language or resolution");
+    return 1;
+  }
+  try {
+    const std::string out = raster::pages_in_language({render::label_page(label_of(*label))},
+                                                      static_cast<raster::Language>(language), dpi);
+    sink(context, out.data(), out.size());
     return 0;
   } catch (const std::exception& e) {
     tell(error, error_size, e.what());

@@ -18,15 +18,6 @@ void require_pages(const std::vector<Page>& pages) {
   if (pages.empty()) throw RenderError("the printer stream prints no page");
 }
 
-Size paper_size(Paper paper, Size own) {
-  switch (paper) {
-    case Paper::a4: return {210 * kPointsPerMm, 297 * kPointsPerMm};
-    case Paper::letter: return {8.5 * 72, 11 * 72};
-    case Paper::label: break;
-  }
-  return own;
-}
-
 // The pages one under the other.
 Size stack_size(const std::vector<Page>& pages) {
   Size total;
@@ -70,6 +61,15 @@ std::uint8_t second_half(std::uint8_t byte) {
 }
 
 }  // namespace
+
+Size paper_size(Paper paper, Size own) {
+  switch (paper) {
+    case Paper::a4: return {210 * kPointsPerMm, 297 * kPointsPerMm};
+    case Paper::letter: return {8.5 * 72, 11 * 72};
+    case Paper::label: break;
+  }
+  return own;
+}
 
 std::string render_pdf(const std::vector<Page>& pages, const PdfOptions& options) {
   require_pages(pages);

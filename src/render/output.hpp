@@ -29,6 +29,9 @@ struct PdfOptions {
   DrawOptions draw;
 };
 
+// The PDF page of a print of size `own`, in points.
+Size paper_size(Paper paper, Size own);
+
 inline constexpr const char* kPdfMimeType = "application/pdf";
 
 // One PDF page per page.

@@ -1,6 +1,7 @@
 #include "screens/browser.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "console/conio.hpp"
@@ -43,17 +44,27 @@ int leading_number(const char* temp) {
   return value;
 }
 
-// The chosen entry still the address the list showed (its first line),
-// as the file holds it now; otherwise the clerk is told.
+bool same_lines(const AddressRecord& a, const AddressRecord& b) {
+  for (int k = 1; k <= 5; ++k) {
+    if (std::strcmp(field(a, k), field(b, k)) != 0) return false;
+  }
+  return true;
+}
+
+// The chosen entry still the address the list was drawn from, all five of
+// its lines, as the file holds it now; otherwise the clerk is told, and
+// the list is drawn again from the file.
 bool still_listed(const AddressRecord* addresses, int& total, int chosen, const Reread& reread) {
-  const std::string listed = addresses[chosen - 1].line1;
+  const AddressRecord listed = addresses[chosen - 1];
   if (!reread(total)) return true;
   const bool there = chosen <= total + 1;
-  if (there && listed == addresses[chosen - 1].line1) return true;
+  if (there && same_lines(listed, addresses[chosen - 1])) return true;
   const std::string number = std::to_string(chosen);
+  const bool same_first = there && std::strcmp(listed.line1, addresses[chosen - 1].line1) == 0;
   conio::message_screen(
-      there ? "Address " + number + " is not the one listed any more; nothing was printed."
-            : "There is no address " + number + " any more; nothing was printed.",
+      !there       ? "There is no address " + number + " any more; nothing was printed."
+      : same_first ? "Address " + number + " was changed since it was listed; nothing was printed."
+                   : "Address " + number + " is not the one listed any more; nothing was printed.",
       "Another program changed add.dta; the list shows it as it is now.");
   return false;
 }

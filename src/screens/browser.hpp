@@ -12,9 +12,11 @@ namespace tagsmith {
 using Reread = std::function<bool(int& total)>;
 
 // The address list: pages of first lines; a typed number prints that label
-// as the file holds it then. A number that names another address than the
-// list showed, or none, prints nothing: the clerk is told and the list is
-// drawn again from the file. The label goes to `printer`, in its glyphs.
+// when the file still holds that entry with all five of its lines as they
+// were when the list was drawn. Otherwise (another address has the number,
+// a line of it was changed, or there is none) nothing is printed: the
+// clerk is told and the list is drawn again from the file. The label goes to `printer`, in its
+// glyphs.
 void browse_and_print(const LabelPrinter& printer, const AddressRecord* addresses, int total,
                       const AddressRecord* header);
 void browse_and_print(const LabelPrinter& printer, const AddressRecord* addresses, int total,

@@ -6,12 +6,12 @@
 
 namespace tagsmith {
 
-int read_colour_setting() {
+int read_colour_setting(const std::string& setup_program) {
   LineReader cfg(settings::kConfigFile, LineReader::Mode::text);
   if (!cfg.opened()) {
     conio::clrscr();
     conio::printf("\n\nConfig needs to be run to configure the Program for your system.");
-    conio::printf("\nType \"config\" at the prompt followed by the enter key.");
+    conio::printf("\nType \"%s\" at the prompt followed by the enter key.", setup_program.c_str());
     conio::printf("\nPress any key to continue");
     int status = 0;
     try {

@@ -16,6 +16,7 @@
 #include "print/print_settings.hpp"
 #include "screens/password_screen.hpp"
 #include "shell/program_exit.hpp"
+#include "shell/setup_program.hpp"
 #include "shell/shell.hpp"
 #include "store/datafiles.hpp"
 #include "text/plural.hpp"
@@ -65,6 +66,10 @@ int run_program(const char* name, const GlyphSet& glyphs) {
     std::fprintf(stderr, "%s: %s; %s is used\n", name, bad_setting_text(bad).c_str(),
                  bad.used.c_str());
   }
+  if (settings.bad_queues) {
+    std::fprintf(stderr, "%s: %s; no printer's table of it is used\n", name,
+                 settings.bad_queues->message().c_str());
+  }
   // Descriptor 4 is looked at before anything else can be opened onto it.
   PrintSettings print = settings.settings;
   print.stop = ending_signals();
@@ -89,7 +94,7 @@ int run_program(const char* name, const GlyphSet& glyphs) {
 
     bool hung_up = false;
     try {
-      status = run_menu_program(book, LabelPrinter{*printer, glyphs});
+      status = run_menu_program(book, LabelPrinter{*printer, glyphs}, setup_program_name());
     } catch (const ProgramExit& exit) {
       status = exit.status;
       if (exit.keep_screen_text) terminal->keep_text_on_exit(console.screen);

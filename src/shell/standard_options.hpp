@@ -1,5 +1,5 @@
 #pragma once
-// --help and --version: the only arguments the label programs and config
+// -h, --help and --version: the only arguments the label programs and config
 // answer; any other is ignored and the program starts as usual, as the
 // original did. Kept out of the libraries so a normal start does no more
 // than look at argv.
@@ -14,8 +14,8 @@ namespace tagsmith {
 inline std::optional<int> standard_options(int argc, char** argv, const char* name,
                                            const char* help) {
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      std::printf("Usage: %s [--help | --version]\n\n%s", name, help);
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::printf("Usage: %s [-h | --help | --version]\n\n%s", name, help);
       return 0;
     }
     if (std::strcmp(argv[i], "--version") == 0) {

@@ -125,9 +125,7 @@ struct LockedFile {
   std::vector<std::string> notes;  // what the housekeeping found, to be told
 };
 
-// A load takes the lock only where some save made the lock file: without
-// one no rewrite can be under way, and starting leaves the folder as it was.
-LockedFile lock_file(const char* name, bool for_save) {
+LockedFile resolved(const char* name) {
   LockedFile file;
   auto target = save_target(name);
   if (!target) {
@@ -136,14 +134,96 @@ LockedFile lock_file(const char* name, bool for_save) {
     return file;
   }
   file.target = *target;
-  auto lock = FileLock::take(file.target, for_save);
+  return file;
+}
+
+void take_lock(LockedFile& file, bool for_save, LockWait& wait) {
+  auto lock = FileLock::take(file.target, for_save, wait);
   if (!lock) {
     file.reason = lock.error().message;
-    return file;
+    return;
   }
   file.lock = std::move(*lock);
   if (auto note = finish_interrupted_rewrite(file.target)) file.notes.push_back(*note);
   remove_stale_temporaries(file.target);
+}
+
+LockedFile lock_file(const char* name, bool for_save, LockWait& wait) {
+  LockedFile file = resolved(name);
+  if (!file.target.empty()) take_lock(file, for_save, wait);
+  return file;
+}
+
+bool there(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// No save is under way: none holds the lock file, no rewrite in place
+// has its copy out (nor left the note that judged one, which the lock's
+// holder clears).
+bool no_save_under_way(const std::string& target) {
+  const std::string copy = in_place_copy_name(target);
+  return !there(exclusive_lock_name(target)) && !there(copy) && !there(copy + "-judged");
+}
+
+struct Seen {
+  bool there = false;
+  struct stat st {};
+  bool same_as(const Seen& o) const {
+    return there == o.there &&
+           (!there || (st.st_dev == o.st.st_dev && st.st_ino == o.st.st_ino &&
+                       st.st_size == o.st.st_size && st.st_mtim.tv_sec == o.st.st_mtim.tv_sec &&
+                       st.st_mtim.tv_nsec == o.st.st_mtim.tv_nsec &&
+                       st.st_ctim.tv_sec == o.st.st_ctim.tv_sec &&
+                       st.st_ctim.tv_nsec == o.st.st_ctim.tv_nsec));
+  }
+};
+
+Seen seen_now(const std::string& target) {
+  Seen seen;
+  seen.there = ::stat(target.c_str(), &seen.st) == 0;
+  return seen;
+}
+
+// Reads `target` without writing anything: while no save is under way, and
+// unchanged from before the read to after it, so never half a rewrite in
+// place. A save on this machine is kept off meanwhile by a shared lock on
+// the lock file (a lock, not a write). False: read again under the lock.
+bool read_without_lock(const std::string& target, const std::function<void()>& read) {
+  const int fd = ::open(lock_file_name(target).c_str(),
+                        O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  bool quiet = true;
+  if (fd >= 0) {
+    struct flock shared {};
+    shared.l_type = F_RDLCK;
+    shared.l_whence = SEEK_SET;
+    quiet = ::fcntl(fd, F_OFD_SETLK, &shared) == 0 || (errno != EAGAIN && errno != EACCES);
+  }
+  if (quiet) quiet = no_save_under_way(target);
+  if (quiet) {
+    const Seen before = seen_now(target);
+    read();
+    quiet = before.same_as(seen_now(target)) && no_save_under_way(target);
+  }
+  if (fd >= 0) ::close(fd);
+  return quiet;
+}
+
+// A load: the file as no save left it half-done. The lock is taken only
+// when a save is under way or the file changed as it was read; without
+// lock files no save ever ran here. A lock that cannot be had is said.
+LockedFile read_for_load(const char* name, LockWait& wait, const std::function<void()>& read) {
+  LockedFile file = resolved(name);
+  if (file.target.empty()) {
+    read();
+    return file;
+  }
+  if (read_without_lock(file.target, read)) return file;
+  if (there(lock_file_name(file.target))) {
+    take_lock(file, false, wait);
+  }
+  read();
   return file;
 }
 
@@ -177,6 +257,14 @@ Comparison compare(const AddressRecord* addresses, int last_index, const Address
   return c;
 }
 
+// Asked just before the file is replaced: the lock is still ours.
+CommitCheck still_ours(const LockedFile& file) {
+  return [&file]() -> Result<> {
+    if (file.lock && !file.lock->still_held()) return failure(lock_lost_reason(file.target));
+    return {};
+  };
+}
+
 // Replaces the locked file with records 0 to count2, first keeping the old
 // file as add.dta.bak when it holds bytes the table cannot carry. The
 // reason when either write failed.
@@ -186,13 +274,19 @@ Result<> write_table(const LockedFile& file, const AddressRecord* addresses, int
     const Result<std::string> old_bytes = whole_file(file.target);
     struct stat st {};
     const mode_t mode = ::stat(file.target.c_str(), &st) == 0 ? (st.st_mode & 0666) : 0600;
-    const Result<> kept = old_bytes ? replace_file(kAddressBackup, *old_bytes, mode)
-                                    : tl::unexpected(old_bytes.error());
+    const Result<> kept = old_bytes
+                              ? replace_file(kAddressBackup, *old_bytes, mode, still_ours(file))
+                              : tl::unexpected(old_bytes.error());
     if (!kept) return failure(std::string(kAddressBackup) + " " + kept.error().message);
     backed_up = true;
   }
-  return replace_file(file.target, address_bytes(addresses, last_index));
+  return replace_file(file.target, address_bytes(addresses, last_index), 0666, still_ours(file));
 }
+
+// A lock broken under a save: nothing was written, and the save is made
+// again from the file as it is now.
+bool lost_lock(const LockedFile& file) { return file.lock && !file.lock->still_held(); }
+constexpr int kSaveAttempts = 3;
 
 // The table becomes the file's records, then ours (slots `first` to `last`
 // of it) after them, as far as the table takes them; those that do not fit
@@ -220,35 +314,55 @@ int take_in(AddressRecord* addresses, int first, int last, const AddressRecord* 
 void loadhead(AddressRecord* header) { load_header(header); }
 
 HeaderLoad load_header(AddressRecord* header) {
+  LockWait wait;
+  return load_header(header, wait);
+}
+
+HeaderLoad load_header(AddressRecord* header, LockWait& wait) {
   HeaderLoad result;
-  clear_record(*header);
-  const LockedFile file = lock_file(kHeaderFile, false);
+  const LockedFile file = read_for_load(kHeaderFile, wait, [header] {
+    clear_record(*header);
+    LineReader reader(kHeaderFile, LineReader::Mode::binary);
+    char piece[kFieldSize];
+    for (int linec = 1; linec <= 5; ++linec) {
+      const auto [consumed, length] = reader.read_piece(piece, kPiece);
+      if (consumed == 0) break;
+      end_line(piece, length);
+      std::memcpy(field(*header, linec), piece, kFieldSize);
+    }
+  });
   result.notes = file.notes;
   if (file.refused) {
+    clear_record(*header);
     result.refused = file.reason;
-    return result;
-  }
-  LineReader reader(kHeaderFile, LineReader::Mode::binary);
-  char piece[kFieldSize];
-  for (int linec = 1; linec <= 5; ++linec) {
-    const auto [consumed, length] = reader.read_piece(piece, kPiece);
-    if (consumed == 0) break;
-    end_line(piece, length);
-    std::memcpy(field(*header, linec), piece, kFieldSize);
+  } else if (!file.target.empty() && !file.lock && !file.reason.empty()) {
+    result.unlocked = file.reason;
   }
   return result;
 }
 
 AddressLoad load_addresses(AddressRecord* addresses) {
-  const LockedFile file = lock_file(kAddressFile, false);
-  AddressLoad load = read_addresses(kAddressFile, addresses);
+  LockWait wait;
+  return load_addresses(addresses, wait);
+}
+
+AddressLoad load_addresses(AddressRecord* addresses, LockWait& wait) {
+  AddressLoad load;
+  const LockedFile file = read_for_load(
+      kAddressFile, wait, [&load, addresses] { load = read_addresses(kAddressFile, addresses); });
   if (file.refused) load.refused = file.reason;
+  if (!file.target.empty() && !file.lock && !file.reason.empty()) load.unlocked = file.reason;
   load.notes = file.notes;
   return load;
 }
 
-std::size_t each_address(const std::function<bool(const AddressRecord&)>& each) {
-  const LockedFile file = lock_file(kAddressFile, false);
+Result<std::size_t> each_address(const std::function<bool(const AddressRecord&)>& each) {
+  LockWait wait;
+  LockedFile file = resolved(kAddressFile);
+  if (!file.target.empty() && there(lock_file_name(file.target))) {
+    take_lock(file, false, wait);
+    if (!file.lock) return failure(file.reason);
+  }
   LineReader reader(kAddressFile, LineReader::Mode::text);
   AddressRecord record{};
   clear_record(record);
@@ -292,7 +406,8 @@ AddressBook::AddressBook(AddressBook&& other) noexcept
       known_hash_(other.known_hash_),
       unsaved_(other.unsaved_),
       address_failure_(std::move(other.address_failure_)),
-      header_failure_(std::move(other.header_failure_)) {}
+      header_failure_(std::move(other.header_failure_)),
+      wait_(std::move(other.wait_)) {}
 
 AddressBook& AddressBook::operator=(AddressBook&& other) noexcept {
   if (this != &other) {
@@ -306,6 +421,7 @@ AddressBook& AddressBook::operator=(AddressBook&& other) noexcept {
     unsaved_ = other.unsaved_;
     address_failure_ = std::move(other.address_failure_);
     header_failure_ = std::move(other.header_failure_);
+    wait_ = std::move(other.wait_);
   }
   return *this;
 }
@@ -334,7 +450,7 @@ void AddressBook::remember(int on_disk, int total) {
 }
 
 AddressLoad AddressBook::load() {
-  AddressLoad load = load_addresses(table_.data());
+  AddressLoad load = load_addresses(table_.data(), wait_);
   address_failure_.clear();
   remember(load.total, load.total);
   last_ = load.total;
@@ -348,6 +464,26 @@ AddressSave AddressBook::save(int last_index) {
 }
 
 AddressSave AddressBook::write(int last_index) {
+  AddressSave result;
+  for (int attempt = 1;; ++attempt) {
+    bool lost = false;
+    AddressSave once = write_once(last_index, lost);
+    once.taken_in = once.taken_in || result.taken_in;
+    once.backed_up = once.backed_up || result.backed_up;
+    once.left_out.insert(once.left_out.begin(), result.left_out.begin(), result.left_out.end());
+    for (const auto& note : result.notes) {
+      if (std::find(once.notes.begin(), once.notes.end(), note) == once.notes.end()) {
+        once.notes.push_back(note);
+      }
+    }
+    unsaved_ += static_cast<int>(result.left_out.size());
+    result = std::move(once);
+    if (!lost || attempt == kSaveAttempts) return result;
+    last_index = result.total;
+  }
+}
+
+AddressSave AddressBook::write_once(int last_index, bool& lost) {
   AddressRecord* addresses = table_.data();
   AddressSave result;
   result.total = last_index;
@@ -357,7 +493,7 @@ AddressSave AddressBook::write(int last_index) {
     unsaved_ = std::max(0, last - on_disk);
     address_failure_ = result.reason;
   };
-  const LockedFile file = lock_file(kAddressFile, true);
+  const LockedFile file = lock_file(kAddressFile, true, wait_);
   result.notes = file.notes;
   if (!file.lock) {
     result.reason = file.reason;
@@ -387,6 +523,7 @@ AddressSave AddressBook::write(int last_index) {
   }
   if (auto written = write_table(file, addresses, last_index, load, result.backed_up); !written) {
     result.reason = written.error().message;
+    lost = lost_lock(file);
     unsaved_after_failure(last_index);
     return result;
   }
@@ -401,8 +538,18 @@ AddressSave AddressBook::write(int last_index) {
 AddressSave AddressBook::replace_if_unchanged(const AddressRecord* addresses, int last_index,
                                               const AddressLoad& loaded) {
   AddressSave result;
+  for (int attempt = 1;; ++attempt) {
+    bool lost = false;
+    result = replace_once(addresses, last_index, loaded, lost);
+    if (!lost || attempt == kSaveAttempts) return result;
+  }
+}
+
+AddressSave AddressBook::replace_once(const AddressRecord* addresses, int last_index,
+                                      const AddressLoad& loaded, bool& lost) {
+  AddressSave result;
   result.total = last_index;
-  const LockedFile file = lock_file(kAddressFile, true);
+  const LockedFile file = lock_file(kAddressFile, true, wait_);
   result.notes = file.notes;
   if (!file.lock) {
     result.reason = file.reason;
@@ -422,6 +569,7 @@ AddressSave AddressBook::replace_if_unchanged(const AddressRecord* addresses, in
   }
   if (auto written = write_table(file, addresses, last_index, now, result.backed_up); !written) {
     result.reason = written.error().message;
+    lost = lost_lock(file);
     return result;
   }
   result.saved = true;
@@ -438,9 +586,9 @@ AddressReload AddressBook::reload() {
   AddressReload result;
   result.total = total;
   if (!knows(total)) return result;
-  const LockedFile file = lock_file(kAddressFile, false);
   AddressRecord disk[kSlots];
-  const AddressLoad load = read_addresses(file.target.empty() ? kAddressFile : file.target, disk);
+  AddressLoad load;
+  read_for_load(kAddressFile, wait_, [&load, &disk] { load = read_addresses(kAddressFile, disk); });
   const Comparison c = compare(addresses, total, disk, load, on_disk_);
   if (!c.changed) {
     if (c.ours_from - 1 > on_disk_) remember(c.ours_from - 1, total);
@@ -457,23 +605,31 @@ AddressReload AddressBook::reload() {
 }
 
 HeaderSave writehead(const AddressRecord* header) {
-  HeaderSave result;
+  LockWait wait;
+  return writehead(header, wait);
+}
+
+HeaderSave writehead(const AddressRecord* header, LockWait& wait) {
   std::string bytes;
   for (int k = 1; k <= 5; ++k) bytes += field(*header, k);
-  const LockedFile file = lock_file(kHeaderFile, true);
-  result.notes = file.notes;
-  if (!file.lock) {
-    result.reason = file.reason;
-  } else if (auto written = replace_file(file.target, bytes); !written) {
-    result.reason = written.error().message;
-  } else {
-    result.saved = true;
+  for (int attempt = 1;; ++attempt) {
+    HeaderSave result;
+    const LockedFile file = lock_file(kHeaderFile, true, wait);
+    result.notes = file.notes;
+    if (!file.lock) {
+      result.reason = file.reason;
+    } else if (auto written = replace_file(file.target, bytes, 0666, still_ours(file)); !written) {
+      result.reason = written.error().message;
+      if (lost_lock(file) && attempt < kSaveAttempts) continue;
+    } else {
+      result.saved = true;
+    }
+    return result;
   }
-  return result;
 }
 
 HeaderSave AddressBook::save_header(const AddressRecord& header) {
-  HeaderSave result = writehead(&header);
+  HeaderSave result = writehead(&header, wait_);
   header_failure_ = result.reason;
   return result;
 }

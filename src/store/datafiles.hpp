@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.hpp"
 #include "platform/settings.hpp"
 #include "store/address_record.hpp"
+#include "store/file_lock.hpp"
 
 namespace tagsmith {
 
@@ -21,6 +23,7 @@ struct AddressLoad {
   bool dropped = false;    // bytes the table cannot carry (NULs, lone CRs, data after a Ctrl-Z)
   std::uint64_t hash = 0;  // of the records read; 0 for a file without a line
   std::string refused;     // why add.dta was not read (it is not a regular file)
+  std::string unlocked;    // why it was read without its lock (another program keeps it)
   std::vector<std::string> notes;  // what else was found beside it, to be told
 };
 
@@ -50,7 +53,8 @@ struct HeaderSave {
 };
 
 struct HeaderLoad {
-  std::string refused;  // why header.dta was not read
+  std::string refused;   // why header.dta was not read
+  std::string unlocked;  // why it was read without its lock
   std::vector<std::string> notes;
 };
 
@@ -63,21 +67,29 @@ struct Unsaved {
 
 // Fills `header` from header.dta (binary: only LF ends a line). Fields that
 // no line fills hold the empty line; lines after the fifth are not used.
+// A load writes nothing while no save is under way: it takes the lock,
+// within `wait`, only when a save runs or the file changed as it was read.
 void loadhead(AddressRecord* header);
 HeaderLoad load_header(AddressRecord* header);
+HeaderLoad load_header(AddressRecord* header, LockWait& wait);
 
 // Fills a table of kSlots records from add.dta (text: CR dropped, Ctrl-Z
 // ends the data); `total` is the index of the last record in use, at most
 // 39. Remembers nothing: for a program that only reads.
 AddressLoad load_addresses(AddressRecord* addresses);
+AddressLoad load_addresses(AddressRecord* addresses, LockWait& wait);
 
 // Every record of add.dta, however many it holds (the table takes 40),
 // read as the load reads them and handed to `each` in turn until it
-// returns false. Returns the records handed over.
-std::size_t each_address(const std::function<bool(const AddressRecord&)>& each);
+// returns false. Returns the records handed over, or why the file's lock
+// could not be had.
+Result<std::size_t> each_address(const std::function<bool(const AddressRecord&)>& each);
 
-// Replaces header.dta with the five header lines, LF-terminated.
+// Replaces header.dta with the five header lines, LF-terminated. A lock
+// broken under the save is found before the file is replaced: the save is
+// made again.
 HeaderSave writehead(const AddressRecord* header);
+HeaderSave writehead(const AddressRecord* header, LockWait& wait);
 
 // One program's address table, the index of its last record in use, and
 // what its last load and save saw of add.dta: how a save tells the records
@@ -93,6 +105,9 @@ class AddressBook {
   AddressBook& operator=(AddressBook&& other) noexcept;
   AddressBook(const AddressBook&) = delete;
   AddressBook& operator=(const AddressBook&) = delete;
+
+  // How its loads and saves wait for another program's lock.
+  void set_lock_wait(LockWait wait) { wait_ = std::move(wait); }
 
   AddressRecord* records() { return table_.data(); }  // kSlots records
   const AddressRecord* records() const { return table_.data(); }
@@ -134,6 +149,9 @@ class AddressBook {
   bool knows(int last) const;
   void remember(int on_disk, int total);
   AddressSave write(int last);
+  AddressSave write_once(int last, bool& lost);
+  AddressSave replace_once(const AddressRecord* records, int last, const AddressLoad& loaded,
+                           bool& lost);
 
   int folder_ = -1;  // the folder's descriptor
   std::array<AddressRecord, kSlots> table_{};
@@ -145,6 +163,7 @@ class AddressBook {
   int unsaved_ = 0;               // completed records not on disk
   std::string address_failure_;
   std::string header_failure_;
+  LockWait wait_;
 };
 
 // File names, in the current directory.

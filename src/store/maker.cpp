@@ -8,8 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
-
-#include "store/paths.hpp"
+#include <string_view>
 
 namespace tagsmith {
 namespace {
@@ -27,13 +26,38 @@ std::uint64_t pid_namespace() {
   return id;
 }
 
-// FUSE and SMB clients keep fcntl locks on the one mount: there a free
-// lock proves nothing about a program on another mount or machine.
-bool locks_reach_everyone(int fd) {
+// The hex digits of a small file such as /etc/machine-id, "" without one.
+std::string hex_of(const char* path) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return std::string();
+  char buf[128];
+  const ssize_t n = ::read(fd, buf, sizeof buf);
+  ::close(fd);
+  std::string hex;
+  for (ssize_t i = 0; i < n; ++i) {
+    const char c = buf[i];
+    if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')) hex.push_back(c);
+  }
+  return hex.size() >= 16 ? hex : std::string();
+}
+
+std::string read_machine() {
+  std::string id = hex_of("/etc/machine-id");
+  if (id.empty()) id = hex_of("/var/lib/dbus/machine-id");
+  const std::string boot = hex_of("/proc/sys/kernel/random/boot_id");
+  // Without both, no file can be proved to be this machine's and boot's.
+  if (id.empty() || boot.empty()) return std::string();
+  return id + boot;
+}
+
+// Filesystems whose OFD locks every program taking them sees: the local
+// ones. FUSE, SMB and NFS keep or hand on locks per mount or per client.
+bool local_filesystem(int fd) {
   struct statfs fs {};
   if (::fstatfs(fd, &fs) != 0) return false;
   const auto type = static_cast<unsigned long>(fs.f_type);
-  return type != 0x65735546UL && type != 0xFE534D42UL && type != 0xFF534D42UL && type != 0x517BUL;
+  return type != 0x65735546UL && type != 0xFE534D42UL && type != 0xFF534D42UL && type != 0x517BUL &&
+         type != 0x6969UL;
 }
 
 // A process that ended but was not yet waited for holds nothing.
@@ -60,12 +84,36 @@ bool lock_free(int fd) {
   return lock.l_type == F_UNLCK;
 }
 
+constexpr std::string_view kLocal = "+local";
+
+bool local_folder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool local = local_filesystem(fd);
+  ::close(fd);
+  return local;
+}
+
 }  // namespace
 
-Maker this_process() { return {host_name(), pid_namespace(), static_cast<long>(::getpid())}; }
+const std::string& this_machine() {
+  static const std::string machine = read_machine();  // fixed for the run
+  return machine;
+}
+
+Maker this_process() {
+  return {this_machine(), false, pid_namespace(), static_cast<long>(::getpid())};
+}
+
+Maker this_process(const std::string& folder) {
+  Maker maker = this_process();
+  maker.local_locks = local_folder(folder);
+  return maker;
+}
 
 std::string maker_text(const Maker& maker) {
-  return maker.host + "-" + std::to_string(maker.pid_namespace) + "-" + std::to_string(maker.pid);
+  return maker.machine + (maker.local_locks ? std::string(kLocal) : std::string()) + "-" +
+         std::to_string(maker.pid_namespace) + "-" + std::to_string(maker.pid);
 }
 
 std::optional<Maker> parse_maker(const std::string& text) {
@@ -74,7 +122,12 @@ std::optional<Maker> parse_maker(const std::string& text) {
   const auto middle = text.rfind('-', last - 1);
   if (middle == std::string::npos || middle == 0) return std::nullopt;
   Maker maker;
-  maker.host = text.substr(0, middle);
+  maker.machine = text.substr(0, middle);
+  if (maker.machine.size() > kLocal.size() &&
+      maker.machine.compare(maker.machine.size() - kLocal.size(), kLocal.size(), kLocal) == 0) {
+    maker.machine.resize(maker.machine.size() - kLocal.size());
+    maker.local_locks = true;
+  }
   const char* ns_begin = text.data() + middle + 1;
   const char* ns_end = text.data() + last;
   const auto ns = std::from_chars(ns_begin, ns_end, maker.pid_namespace);
@@ -87,12 +140,13 @@ std::optional<Maker> parse_maker(const std::string& text) {
 }
 
 bool maker_gone(const Maker& maker, int fd) {
-  if (maker.host != host_name() || fd < 0) return false;
-  // The maker's lock on the file lives exactly as long as the maker.
-  if (locks_reach_everyone(fd)) return lock_free(fd);
+  const Maker us = this_process();
+  if (us.machine.empty() || maker.machine != us.machine || fd < 0) return false;
+  // The maker's lock on the file lives exactly as long as the maker, and
+  // both see it here.
+  if (maker.local_locks && local_filesystem(fd)) return lock_free(fd);
   // Namespace numbers are reused, so only a process id seen from the
   // same namespace, not ours, can be looked up.
-  const Maker us = this_process();
   if (maker.pid_namespace != us.pid_namespace || maker.pid_namespace == 0 || maker.pid == us.pid) {
     return false;
   }

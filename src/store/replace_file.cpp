@@ -118,7 +118,7 @@ std::string current_bytes(const std::string& target) {
 // ACL. A complete copy is in place first: a crash half-way through the
 // rewrite is completed from it by the next program that takes the lock.
 Result<> rewrite_in_place(const FileOps& ops, const std::string& target, const struct stat& old,
-                          std::string_view bytes) {
+                          std::string_view bytes, const CommitCheck& before_commit) {
   const std::string directory = directory_of(target);
   const std::string copy = in_place_copy_name(target);
   const std::string temp = temporary_name(target);
@@ -132,6 +132,14 @@ Result<> rewrite_in_place(const FileOps& ops, const std::string& target, const s
       !written) {
     return written;
   }
+  if (before_commit) {
+    if (auto ours = before_commit(); !ours) {
+      ::unlink(temp.c_str());
+      return ours;
+    }
+  }
+  struct stat placed {};
+  ::lstat(temp.c_str(), &placed);
   if (ops.rename(temp.c_str(), copy.c_str()) != 0) {
     // In a sticky folder another user's copy cannot be replaced; without
     // ours the rewrite could not be completed after a crash.
@@ -143,6 +151,14 @@ Result<> rewrite_in_place(const FileOps& ops, const std::string& target, const s
     return in_the_way;
   }
   sync_directory(ops, directory);
+  if (before_commit) {
+    if (auto ours = before_commit(); !ours) {
+      // Our copy must not complete anything for the lock's new holder.
+      struct stat now {};
+      if (::lstat(copy.c_str(), &now) == 0 && now.st_ino == placed.st_ino) ::unlink(copy.c_str());
+      return ours;
+    }
+  }
   bool touched = false;
   if (auto written = overwrite(ops, target, bytes, touched); !written) {
     // A file cut short keeps the copy that completes it; an untouched one
@@ -173,7 +189,7 @@ bool is_abandoned_temporary(int dir, const std::string& entry, const std::string
   const std::size_t random_at = entry.size() - kRandomDigits;
   if (entry[random_at - 1] != '-' || !hex_digits(entry, random_at)) return false;
   const auto maker = parse_maker(entry.substr(prefix.size(), random_at - 1 - prefix.size()));
-  if (!maker || maker->host != host_name()) return false;
+  if (!maker || maker->machine != this_machine()) return false;
   const int fd = ::openat(dir, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   const bool gone = maker_gone(*maker, fd);
   if (fd >= 0) ::close(fd);
@@ -242,7 +258,8 @@ std::string in_place_copy_name(const std::string& target) {
 }
 
 std::string temporary_name(const std::string& target) {
-  return temporary_prefix(target) + maker_text(this_process()) + "-" + random_name_part();
+  return temporary_prefix(target) + maker_text(this_process(directory_of(target))) + "-" +
+         random_name_part();
 }
 
 Result<std::string> link_end(const std::string& name) {
@@ -280,7 +297,8 @@ Result<std::string> save_target(const std::string& name) {
   return failure("refused: " + *path + " is not a regular file");
 }
 
-Result<> replace_file(const std::string& name, std::string_view bytes, mode_t create_mode) {
+Result<> replace_file(const std::string& name, std::string_view bytes, mode_t create_mode,
+                      const CommitCheck& before_commit) {
   const FileOps& ops = file_ops();
   const auto resolved = save_target(name);
   if (!resolved) return tl::unexpected(resolved.error());
@@ -297,7 +315,13 @@ Result<> replace_file(const std::string& name, std::string_view bytes, mode_t cr
       !written) {
     return written;
   }
-  if (!attributes_kept) return rewrite_in_place(ops, target, old, bytes);
+  if (!attributes_kept) return rewrite_in_place(ops, target, old, bytes, before_commit);
+  if (before_commit) {
+    if (auto ours = before_commit(); !ours) {
+      ::unlink(temp.c_str());
+      return ours;
+    }
+  }
   if (ops.rename(temp.c_str(), target.c_str()) != 0) {
     const auto renamed = step_failed("rename");
     ::unlink(temp.c_str());
@@ -412,7 +436,7 @@ Result<> FileReplacement::commit() {
     const auto bytes = read_all(fd, SIZE_MAX);
     ::close(fd);
     if (!bytes) return failure("read: the new file could not be read back");
-    return rewrite_in_place(ops, target_, old_, *bytes);
+    return rewrite_in_place(ops, target_, old_, *bytes, {});
   }
   if (ops.rename(temp_.c_str(), target_.c_str()) != 0) return step_failed("rename");
   committed_ = true;

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,7 +29,12 @@ Result<std::string> link_end(const std::string& name);
 // in place; finish_interrupted_rewrite() completes that after a crash.
 // A new file gets `create_mode` (less the umask). On failure the old file
 // is whole and the reason comes back ("write: No space left on device").
-Result<> replace_file(const std::string& name, std::string_view bytes, mode_t create_mode = 0666);
+// `before_commit`, when given, is asked just before the file is changed
+// (the rename, or the rewrite in place): its failure leaves the file as it
+// was and comes back.
+using CommitCheck = std::function<Result<>()>;
+Result<> replace_file(const std::string& name, std::string_view bytes, mode_t create_mode = 0666,
+                      const CommitCheck& before_commit = {});
 
 // A file replaced as replace_file replaces it, its bytes written as they
 // are made, so that a document of any size is never held whole: the

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "book/actions.hpp"
@@ -43,7 +44,10 @@ PrintSettings print_settings() {
   for (const BadSetting& bad : read.bad) {
     std::cerr << "tagsmith: " << bad_setting_text(bad) << "; nothing was printed\n";
   }
-  if (!read.bad.empty()) throw Failure::told(2);
+  if (read.bad_queues) {
+    std::cerr << "tagsmith: " << read.bad_queues->message() << "; nothing was printed\n";
+  }
+  if (!read.bad.empty() || read.bad_queues) throw Failure::told(2);
   return read.settings;
 }
 
@@ -59,8 +63,22 @@ struct BookOptions {
   std::string text;
   std::vector<int> numbers;
   std::vector<std::string> if_line1;
+  std::vector<std::string> if_entry;
   book::PrintRequest print;
+  std::string printer;  // --printer, -d
 };
+
+// The 8 hex digits tagsmith list shows after each entry.
+CLI::Validator guard_check() {
+  return CLI::Validator(
+      [](const std::string& text) {
+        return book::is_guard(text) ? std::string()
+                                    : "--if-entry takes the 8 hex digits that tagsmith list "
+                                      "shows for the entry, not " +
+                                          text;
+      },
+      "GUARD");
+}
 
 }  // namespace
 
@@ -114,9 +132,13 @@ void add_book_commands(CLI::App& app) {
   edit->add_option("--if-line1", options->if_line1,
                    "Only if the entry's first line is this text (as the address list shows it)")
       ->expected(1);
+  edit->add_option("--if-entry", options->if_entry,
+                   "Only if the entry is still the one of this guard (as tagsmith list shows it)")
+      ->expected(1)
+      ->check(guard_check());
   edit->callback([options] {
     finish(book::edit_line(options->entry, options->line, options->text, streams(),
-                           options->if_line1));
+                           options->if_line1, options->if_entry));
   });
 
   auto* del = app.add_subcommand("delete", "Deletes addresses; the later ones move up");
@@ -124,8 +146,25 @@ void add_book_commands(CLI::App& app) {
   del->add_option("--if-line1", options->if_line1,
                   "Only if the entry's first line is this text; once for each N, in order")
       ->allow_extra_args(false);
-  del->callback(
-      [options] { finish(book::delete_numbers(options->numbers, streams(), options->if_line1)); });
+  del->add_option("--if-entry", options->if_entry,
+                  "Only if the entry is still the one of this guard (as tagsmith list shows it); "
+                  "once for each N, in order")
+      ->allow_extra_args(false)
+      ->check(guard_check());
+  del->callback([options] {
+    // As many guards as numbers is a matter of the command line.
+    const std::size_t numbers = options->numbers.size();
+    for (const auto& [flag, given, what] :
+         {std::tuple{"--if-line1", options->if_line1.size(), "first lines"},
+          std::tuple{"--if-entry", options->if_entry.size(), "guards"}}) {
+      if (given != 0 && given != numbers) {
+        throw Misuse(std::string("give ") + flag + " once for each entry number, in the same order (" +
+                     std::to_string(numbers) + " numbers, " + std::to_string(given) + " " + what +
+                     "); nothing was deleted (tagsmith delete --help lists its options)");
+      }
+    }
+    finish(book::delete_numbers(options->numbers, streams(), options->if_line1, options->if_entry));
+  });
 
   auto* print = app.add_subcommand("print", "Prints the labels of addresses, one job per label");
   print->add_option("N", options->print.numbers, "Entry numbers")->check(whole_number());
@@ -133,9 +172,14 @@ void add_book_commands(CLI::App& app) {
       ->check(whole_number())
       ->check(CLI::Range(1, 999));
   print->add_flag("--single", options->print.single, "Single-line frame, as tagsmt3 prints");
+  print->add_option("-d,--printer", options->printer,
+                    "The print service's queue to print on (else LPDEST, PRINTER, the default)");
   const auto sheet = add_sheet_options(print, false);
   print->callback([options, sheet] {
-    const PrintSettings settings = print_settings();
+    PrintSettings settings = print_settings();
+    if (!options->printer.empty()) settings.printer = options->printer;
+    // The printers' tables of the stock file the run names.
+    if (!sheet->stock_file.empty()) settings.queues = load_queue_settings(sheet->stock_file);
     if (sheet->wants_sheets()) {
       finish(print_sheets(options->print.numbers, options->print.copies, options->print.single,
                           *sheet, settings));

@@ -3,22 +3,31 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <variant>
+#include <vector>
 
 #include "tagsmith/commands.hpp"
 #include "tagsmith/stock/mappings.hpp"
 #include "tagsmith/stock/stock_file.hpp"
+#include "tagsmith/usage.hpp"
 
 namespace tagsmith::cli {
 namespace {
 
 [[noreturn]] void refuse(const std::string& why) { throw Misuse(why); }
 
+// "; did you mean X?" when `typed` is a slip away from one of `names`.
+std::string nearest_of(const std::string& typed, const std::vector<std::string>& names) {
+  const std::string near = nearest_name(typed, names);
+  return near.empty() ? "" : "; did you mean " + near + "?";
+}
+
 char delimiter_named(const std::string& name) {
   if (name.empty()) return 0;
   if (name == "," || name == "comma") return ',';
   if (name == ";" || name == "semicolon") return ';';
   if (name == "\t" || name == "tab" || name == "TAB" || name == "\\t") return '\t';
-  refuse("--delimiter takes comma, semicolon or tab (or , ;), not " + name);
+  refuse("--delimiter takes comma, semicolon or tab (or , ;), not " + name +
+         nearest_of(name, {"comma", "semicolon", "tab"}));
 }
 
 }  // namespace
@@ -54,7 +63,10 @@ book::CsvInput csv_input(const CsvOptions& options, const std::string& stock_fil
   book::CsvInput input;
   if (!options.encoding.empty()) {
     const auto encoding = book::encoding_named(options.encoding);
-    if (!encoding) refuse("--encoding takes cp1252 or latin1 (or utf-8), not " + options.encoding);
+    if (!encoding) {
+      refuse("--encoding takes cp1252 or latin1 (or utf-8), not " + options.encoding +
+             nearest_of(options.encoding, {"cp1252", "latin1", "utf-8"}));
+    }
     input.encoding = *encoding;
   }
   input.settings.delimiter = delimiter_named(options.delimiter);

@@ -7,6 +7,7 @@
 
 #include "tagsmith/book_commands.hpp"
 #include "tagsmith/commands.hpp"
+#include "tagsmith/escaped_errors.hpp"
 #include "tagsmith/sheet_commands.hpp"
 #include "tagsmith/usage.hpp"
 
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
   // the kernel each time, it is faulted in again for the next page (an
   // eighth of a batch's time). The memory is kept at hand instead.
   ::mallopt(M_TRIM_THRESHOLD, kKeptFreeMemory);
+  const tagsmith::cli::EscapedErrors escaped(std::cerr);
   try {
     return run(argc, argv);
   } catch (const tagsmith::cli::Failure& e) {

@@ -13,6 +13,7 @@
 #include "store/datafiles.hpp"
 #include "store/replace_file.hpp"
 #include "tagsmith/commands.hpp"
+#include "tagsmith/usage.hpp"
 
 namespace tagsmith::cli {
 namespace {
@@ -31,7 +32,7 @@ std::string reason(const std::string& what, const std::string& path) {
   return "cannot " + what + " " + path + ": " + std::strerror(errno);
 }
 
-void write_all(int fd, const std::string& bytes, const std::string& name) {
+void write_all(int fd, std::string_view bytes, const std::string& name) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -64,6 +65,10 @@ void write_to_device(const std::string& path, const std::string& bytes, bool bin
 
 }  // namespace
 
+bool is_printer_language(Format format) {
+  return format == Format::zpl || format == Format::epl || format == Format::tspl;
+}
+
 std::optional<Format> format_named(std::string_view name) {
   const std::string n = lower(name);
   if (n == "text" || n == "txt") return Format::text;
@@ -71,6 +76,9 @@ std::optional<Format> format_named(std::string_view name) {
   if (n == "png") return Format::png;
   if (n == "svg") return Format::svg;
   if (n == "escp" || n == "prn") return Format::escp;
+  if (n == "zpl") return Format::zpl;
+  if (n == "epl") return Format::epl;
+  if (n == "tspl") return Format::tspl;
   return std::nullopt;
 }
 
@@ -83,15 +91,21 @@ std::optional<Format> format_of_file(std::string_view path) {
   return format_named(path.substr(dot + 1));
 }
 
-Format choose_format(const std::string& format_option, const std::string& output) {
+Format choose_format(const std::string& format_option, const std::string& output,
+                     const std::string& command) {
   if (!format_option.empty()) {
     if (const auto f = format_named(format_option)) return *f;
-    throw Misuse("unknown format " + format_option + " (pdf, png, svg, text or escp)");
+    std::string why =
+        "unknown format " + format_option + " (pdf, png, svg, text, escp, zpl, epl or tspl)";
+    const std::string near =
+        nearest_name(format_option, {"pdf", "png", "svg", "text", "escp", "zpl", "epl", "tspl"});
+    if (!near.empty()) why += "; did you mean " + near + "?";
+    throw Misuse(why + " (tagsmith " + command + " --help lists its options)");
   }
   if (is_stream(output)) return Format::text;
   if (const auto f = format_of_file(output)) return *f;
   throw Misuse("cannot tell the format from the name " + output +
-               " (.pdf, .png, .svg, .txt or .prn); give the format with -f");
+               " (.pdf, .png, .svg, .txt, .prn, .zpl, .epl or .tspl); give the format with -f");
 }
 
 void read_input(const std::string& path, const std::function<void(std::string_view)>& take) {
@@ -119,7 +133,9 @@ std::string read_input(const std::string& path) {
 }
 
 void write_output(const std::string& path, const std::string& bytes, Format format) {
-  const bool binary = format == Format::pdf || format == Format::png;
+  // EPL and TSPL carry their graphics as raw bytes; ZPL's are text.
+  const bool binary = format == Format::pdf || format == Format::png || format == Format::epl ||
+                      format == Format::tspl;
   if (is_stream(path)) {
     if (binary && ::isatty(STDOUT_FILENO)) {
       throw Misuse("will not write a binary picture to the terminal; give a file with -o");
@@ -142,46 +158,61 @@ void write_output(const std::string& path, const std::string& bytes, Format form
   }
 }
 
-OutputWriter::OutputWriter(const std::string& path, Format format) : path_(path), format_(format) {
-  const bool binary = format == Format::pdf || format == Format::png;
+OutputStream::OutputStream(const std::string& path, Format format) : path_(path), format_(format) {
+  const bool binary = format == Format::pdf || format == Format::png || format == Format::epl ||
+                      format == Format::tspl;
   if (is_stream(path)) {
     if (binary && ::isatty(STDOUT_FILENO)) {
       throw Misuse("will not write a binary picture to the terminal; give a file with -o");
     }
+    fd_ = STDOUT_FILENO;
     return;
   }
   refuse_data_file(path);
   const auto end = link_end(path);
   if (!end) throw Failure(path + " was not written: " + end.error().message);
   struct stat st {};
-  if (::lstat(end->c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) return;
+  if (::lstat(end->c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
+    fd_ = ::open(end->c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    if (fd_ < 0) throw Failure(reason("write", *end));
+    owned_ = true;
+    if (binary && ::isatty(fd_)) throw Misuse("will not write a binary picture to a terminal");
+    return;
+  }
   auto opened = FileReplacement::open(path);
   if (!opened) throw Failure(path + " was not written: " + opened.error().message);
   file_ = std::move(*opened);
 }
 
-OutputWriter::~OutputWriter() = default;
-
-void OutputWriter::write(std::string_view bytes) {
-  held_.append(bytes);
-  // cairo hands its output over a few bytes at a time: written a buffer
-  // at a time.
-  if (file_ && held_.size() >= kBuffer) flush();
+OutputStream::~OutputStream() {
+  if (owned_ && fd_ >= 0) ::close(fd_);
 }
 
-void OutputWriter::flush() {
-  if (const auto written = file_->write(held_); !written) {
-    throw Failure(path_ + " was not written: " + written.error().message);
+void OutputStream::write(std::string_view bytes) {
+  held_.append(bytes);
+  if (held_.size() >= kBuffer) flush();
+}
+
+void OutputStream::flush() {
+  if (file_) {
+    if (const auto written = file_->write(held_); !written) {
+      throw Failure(path_ + " was not written: " + written.error().message);
+    }
+  } else {
+    write_all(fd_, held_, path_.empty() || path_ == "-" ? "standard output" : path_);
   }
   held_.clear();
 }
 
-void OutputWriter::finish() {
+void OutputStream::finish() {
+  flush();
   if (!file_) {
-    write_output(path_, held_, format_);
+    if (owned_) {
+      owned_ = false;
+      if (::close(fd_) != 0) throw Failure(reason("write", path_));
+    }
     return;
   }
-  flush();
   if (const auto committed = file_->commit(); !committed) {
     throw Failure(path_ + " was not written: " + committed.error().message);
   }

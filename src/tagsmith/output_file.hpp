@@ -10,7 +10,10 @@
 
 namespace tagsmith::cli {
 
-enum class Format { text, pdf, png, svg, escp };
+enum class Format { text, pdf, png, svg, escp, zpl, epl, tspl };
+
+// zpl, epl and tspl: a label printer's language.
+bool is_printer_language(Format format);
 
 // A format's name as -f takes it; nullopt for an unknown name.
 std::optional<Format> format_named(std::string_view name);
@@ -18,7 +21,9 @@ std::optional<Format> format_named(std::string_view name);
 std::optional<Format> format_of_file(std::string_view path);
 // The format from -f, else from -o's extension, else text. Throws Failure
 // when -o's extension says nothing.
-Format choose_format(const std::string& format_option, const std::string& output);
+// `command` names the subcommand whose --help a wrong format is sent to.
+Format choose_format(const std::string& format_option, const std::string& output,
+                     const std::string& command);
 
 // All of a file, or of standard input when path is empty or "-".
 std::string read_input(const std::string& path);
@@ -32,18 +37,19 @@ void read_input(const std::string& path, const std::function<void(std::string_vi
 // header.dta are refused, as is a binary format for a terminal.
 void write_output(const std::string& path, const std::string& bytes, Format format);
 
-// A document written as it is made to where write_output would write it:
-// a file through its temporary file, renamed over it by finish(), so that
-// memory stays the same for a page or a million; standard output, a pipe
-// or a device get it whole at finish(), so that a run that fails midway
-// writes nothing anywhere. Dropped unfinished, nothing is written.
-class OutputWriter {
+// A document written as it is made to where write_output would write it,
+// for output too large to hold (a batch's sheets, a day's labels for a
+// label printer): a file through its temporary file beside it, renamed
+// over it by finish(), so that memory stays the same for a page or a
+// million; unfinished, the file stays as it was. Standard output, a pipe
+// or a device is written straight.
+class OutputStream {
  public:
   // Refuses what write_output refuses (throws Failure or Misuse).
-  OutputWriter(const std::string& path, Format format);
-  ~OutputWriter();
-  OutputWriter(const OutputWriter&) = delete;
-  OutputWriter& operator=(const OutputWriter&) = delete;
+  OutputStream(const std::string& path, Format format);
+  ~OutputStream();
+  OutputStream(const OutputStream&) = delete;
+  OutputStream& operator=(const OutputStream&) = delete;
 
   void write(std::string_view bytes);  // throws Failure
   void finish();                       // throws Failure
@@ -53,12 +59,14 @@ class OutputWriter {
   Format format_;
   void flush();
   static constexpr std::size_t kBuffer = std::size_t{1} << 16;
-  std::unique_ptr<FileReplacement> file_;  // a regular file, or none
-  std::string held_;                       // all of it for the others; a buffer's worth for a file
+  int fd_ = -1;                            // a stream, a pipe or a device
+  bool owned_ = false;                     // fd_ is ours to close
+  std::unique_ptr<FileReplacement> file_;  // a regular file
+  std::string held_;  // a buffer's worth: cairo hands its output over a few bytes at a time
 };
 
 // Throws Failure when `path` is add.dta or header.dta of the current
-// directory, under any name.
+// directory under any name, or of any folder.
 void refuse_data_file(const std::string& path);
 
 }  // namespace tagsmith::cli

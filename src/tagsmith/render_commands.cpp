@@ -5,21 +5,27 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "book/book_files.hpp"
 #include "label/glyphs.hpp"
 #include "label/label.hpp"
+#include "raster/printed_pages.hpp"
 #include "render/label_page.hpp"
 #include "render/output.hpp"
 #include "render/stream.hpp"
 #include "store/datafiles.hpp"
 #include "tagsmith/commands.hpp"
+#include "tagsmith/language_output.hpp"
 #include "tagsmith/numbers.hpp"
 #include "tagsmith/output_file.hpp"
 #include "tagsmith/sheet_commands.hpp"
@@ -36,17 +42,27 @@ struct PictureOptions {
   double dpi = render::kDefaultDpi;
   std::string paper = "label";
   std::vector<double> at;  // millimetres from the sheet's top left
+  CLI::Option* dpi_option = nullptr;
+  int head_dpi() const {
+    return cli::head_dpi(dpi, dpi_option != nullptr && dpi_option->count() > 0);
+  }
 };
 
 void add_picture_options(CLI::App* command, PictureOptions& o) {
-  command->add_option("-f,--format", o.format, "pdf, png, svg, text or escp (the printer bytes)");
+  command->add_option("-f,--format", o.format,
+                      "pdf, png, svg, text, escp (the printer bytes), or zpl, epl or tspl (a "
+                      "label printer's language)");
   command->add_option("-o,--output", o.output,
                       "File to write (standard output by default); its extension gives the "
-                      "format: .pdf, .png, .svg, .txt or .prn (the printer bytes)");
-  command->add_option("--dpi", o.dpi, "Resolution of a PNG")
-      ->default_val(render::kDefaultDpi)
-      ->check(decimal_number())
-      ->check(CLI::Range(10.0, 1200.0));
+                      "format: .pdf, .png, .svg, .txt, .prn (the printer bytes), .zpl, .epl "
+                      "or .tspl");
+  o.dpi_option = command
+                     ->add_option("--dpi", o.dpi,
+                                  "Resolution of a PNG (150 by default), or of a label "
+                                  "printer: 203 (the default), 300 or 600")
+                     ->default_val(render::kDefaultDpi)
+                     ->check(decimal_number())
+                     ->check(CLI::Range(10.0, 1200.0));
   command->add_option("--paper", o.paper, "PDF page: label (its own size), a4 or letter")
       ->default_val("label")
       ->check(CLI::IsMember({"label", "a4", "letter"}, CLI::ignore_case));
@@ -66,6 +82,43 @@ render::Paper paper_named(const std::string& name) {
   if (name == "a4" || name == "A4") return render::Paper::a4;
   if (name == "letter" || name == "Letter") return render::Paper::letter;
   return render::Paper::label;
+}
+
+// To a tenth of a millimetre; `round` rounding down for a bound not to pass.
+std::string millimetres(double points, double (*round)(double) = std::round) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.5g", round(points / render::kPointsPerMm * 10) / 10);
+  return text;
+}
+
+// A label placed on A4 or Letter stays on it whole: a picture that cuts
+// it off, or shows an empty page, is not what was asked for.
+void check_on_paper(const std::vector<render::Page>& pages, const PictureOptions& o,
+                    const render::PdfOptions& pdf) {
+  if (pdf.paper == render::Paper::label) return;
+  const double slack = 0.01 * render::kPointsPerMm;
+  for (const render::Page& page : pages) {
+    const render::Size own = render::page_size(page);
+    const render::Size paper = render::paper_size(pdf.paper, own);
+    const double left = pdf.left_mm * render::kPointsPerMm;
+    const double top = pdf.top_mm * render::kPointsPerMm;
+    if (left + own.width <= paper.width + slack && top + own.height <= paper.height + slack) {
+      continue;
+    }
+    const std::string name = pdf.paper == render::Paper::a4 ? "an A4" : "a Letter";
+    std::string why = "the label, " + millimetres(own.width) + " by " + millimetres(own.height) +
+                      " mm, placed at " + millimetres(left) + "," + millimetres(top) +
+                      " mm runs off " + name + " page (" + millimetres(paper.width) + " by " +
+                      millimetres(paper.height) + " mm)";
+    if (own.width <= paper.width + slack && own.height <= paper.height + slack) {
+      why += "; --at takes up to " +
+             millimetres(std::max(0.0, paper.width - own.width), std::floor) + "," +
+             millimetres(std::max(0.0, paper.height - own.height), std::floor) + " for it";
+    } else {
+      why += "; it is larger than the page: leave out --paper " + o.paper;
+    }
+    throw Misuse(why);
+  }
 }
 
 // The picture of what a stream printed.
@@ -94,8 +147,13 @@ std::string picture(const render::Interpretation& printed, Format format, const 
         pdf.left_mm = o.at[0];
         pdf.top_mm = o.at[1];
       }
+      check_on_paper(printed.pages, o, pdf);
       return render::render_pdf(printed.pages, pdf);
     }
+    case Format::zpl:
+    case Format::epl:
+    case Format::tspl:
+      return raster::pages_in_language(printed.pages, *language_of(format), o.head_dpi());
     case Format::escp: break;
   }
   throw Failure("the printer bytes are no picture");
@@ -109,7 +167,7 @@ struct RenderArgs {
 // The stream is read in pieces, so that its length alone never fills
 // memory: only what it prints is kept, within the interpreter's bounds.
 void run_render(const RenderArgs& args) {
-  const Format format = choose_format(args.picture.format, args.picture.output);
+  const Format format = choose_format(args.picture.format, args.picture.output, "render");
   if ((args.input.empty() || args.input == "-") && ::isatty(STDIN_FILENO)) {
     // Otherwise a render typed on its own just waits, saying nothing.
     std::cerr << "tagsmith: reading the printer stream from the terminal; end it with Ctrl-D "
@@ -156,8 +214,13 @@ Label entry_label(int entry, bool single) {
   require_readable(kAddressFile);
   auto addresses = std::make_unique<AddressRecord[]>(kSlots);
   AddressRecord header{};
-  loadhead(&header);
+  const HeaderLoad header_load = load_header(&header);
   const AddressLoad load = load_addresses(addresses.get());
+  // Read without its lock, a file might be half a save: not drawn.
+  for (const auto& [file, unlocked] :
+       {std::pair{kHeaderFile, header_load.unlocked}, std::pair{kAddressFile, load.unlocked}}) {
+    if (!unlocked.empty()) throw Failure(std::string(file) + " was not read: " + unlocked);
+  }
   const int total = load.total;
   if (load.cut) {
     std::cerr << "tagsmith: warning: " << kAddressFile << " holds more than " << kMaxRecords
@@ -172,7 +235,7 @@ Label entry_label(int entry, bool single) {
 }
 
 void run_preview(const PreviewArgs& args) {
-  const Format format = choose_format(args.picture.format, args.picture.output);
+  const Format format = choose_format(args.picture.format, args.picture.output, "preview");
   const Label label = entry_label(args.entry, args.single);
   // Every copy is drawn, as it would be printed: a page each.
   render::Interpretation drawn;
@@ -215,7 +278,7 @@ void add_render_commands(CLI::App& app) {
     if (sheet->wants_sheets()) {
       const PictureOptions& p = preview_args->picture;
       const int status = preview_sheets(preview_args->entries, preview_args->single, *sheet,
-                                        {p.format, p.output, p.dpi});
+                                        {p.format, p.output, p.dpi, p.dpi_option->count() > 0});
       if (status != 0) throw Failure::told(status);
       return;
     }

@@ -17,6 +17,7 @@
 #include "print/cups/open_printer.hpp"
 #include "print/fd_printer.hpp"
 #include "print/printer.hpp"
+#include "raster/languages.hpp"
 #include "render/label_page.hpp"
 #include "render/output.hpp"
 #include "render/stream.hpp"
@@ -24,6 +25,7 @@
 #include "render/units.hpp"
 #include "tagsmith/commands.hpp"
 #include "tagsmith/csv_options.hpp"
+#include "tagsmith/language_output.hpp"
 #include "tagsmith/layouts/label_text.hpp"
 #include "tagsmith/numbers.hpp"
 #include "tagsmith/output_file.hpp"
@@ -54,6 +56,9 @@ namespace {
 stock::Catalog catalog(const std::string& stock_file) {
   stock::LoadedCatalog loaded = stock::load_catalog(stock_file);
   if (loaded.error) refuse(loaded.error->message());
+  for (const std::string& problem : loaded.catalog.templates().problems) {
+    std::cerr << "tagsmith: warning: template file not read: " << stock::printable(problem) << '\n';
+  }
   return std::move(loaded.catalog);
 }
 
@@ -63,12 +68,34 @@ const stock::Stock& find_stock(const stock::Catalog& all, const std::string& nam
   return *found;
 }
 
-// A sheet is a picture: PDF, PNG or SVG, from -f or the file's name.
-Format picture_format(const std::string& format, const std::string& output) {
+// The stock as it goes to the printer: on the paper --paper names, 10 mm
+// from its top left, where one is named.
+stock::Stock placed_stock(const stock::Catalog& all, const SheetOptions& options) {
+  const stock::Stock& stock = find_stock(all, options.stock);
+  if (options.paper.empty()) return stock;
+  const bool a4 = options.paper == "a4";
+  const stock::Size paper =
+      a4 ? stock::Size{210 * stock::kPointsPerMm, 297 * stock::kPointsPerMm}
+         : stock::Size{8.5 * stock::kPointsPerInch, 11 * stock::kPointsPerInch};
+  const double margin = 10 * stock::kPointsPerMm;
+  auto placed = stock::on_paper(stock, paper, options.paper, margin, margin);
+  if (!placed) {
+    refuse("a page of " + stock.name + " does not fit on " + (a4 ? "A4" : "Letter") + " (--paper)");
+  }
+  return *placed;
+}
+
+// A sheet is a picture: PDF, PNG or SVG, from -f or the file's name;
+// `command` is the one whose --help a wrong format is sent to.
+Format picture_format(const std::string& format, const std::string& output,
+                      const std::string& command) {
   Format f = Format::pdf;
-  if (!format.empty() || (!output.empty() && output != "-")) f = choose_format(format, output);
-  if (f != Format::pdf && f != Format::png && f != Format::svg) {
-    refuse("sheets of labels are pictures: write them as pdf, png or svg");
+  if (!format.empty() || (!output.empty() && output != "-"))
+    f = choose_format(format, output, command);
+  if (f != Format::pdf && f != Format::png && f != Format::svg && !is_printer_language(f)) {
+    refuse(
+        "sheets of labels are pictures: write them as pdf, png or svg, or for a label "
+        "printer as zpl, epl or tspl");
   }
   return f;
 }
@@ -94,15 +121,31 @@ std::string picture_of(Format format, const stock::Size& page, int sheets, doubl
   }
 }
 
-// Where a PDF of sheets goes as its pages are finished: into `to` (the
+// Each sheet (each label of a roll) as a label of a printer's language,
+// where the format is one.
+// The labels go to `out` as they are made, where it is given (a run of
+// any length in little memory), else into `into`.
+using LanguageOut = std::function<void(std::string_view)>;
+std::optional<raster::LabelWriter> label_writer(Format format, double dpi, std::string& into,
+                                                const LanguageOut& out) {
+  std::optional<raster::LabelWriter> writer;
+  if (const auto language = language_of(format)) {
+    writer.emplace(
+        *language, static_cast<int>(dpi),
+        out ? out : LanguageOut([&into](std::string_view bytes) { into.append(bytes); }));
+  }
+  return writer;
+}
+
+// Where a PDF of sheets goes as its pages are finished: to `out` (the
 // output file's temporary file) when given, else into `held`. A write
 // that fails is kept in `failed`, to be told rather than cairo's word.
-sheets::OutputSink pdf_sink(OutputWriter* to, std::string& held, std::exception_ptr& failed) {
-  if (to == nullptr) return sheets::OutputSink(&held);
-  return sheets::OutputSink([to, &failed](std::string_view bytes) {
+sheets::OutputSink pdf_sink(const LanguageOut& out, std::string& held, std::exception_ptr& failed) {
+  if (!out) return sheets::OutputSink(&held);
+  return sheets::OutputSink([&out, &failed](std::string_view bytes) {
     if (failed) return false;
     try {
-      to->write(bytes);
+      out(bytes);
       return true;
     } catch (...) {
       failed = std::current_exception();
@@ -211,6 +254,10 @@ Run checked_run(const std::vector<int>& entries, int copies, const SheetOptions&
       std::cerr << "tagsmith: " << where << problem << '\n';
     std::cerr << "tagsmith: nothing was printed or written\n";
     throw Failure::told(1);
+  }
+  // The address layout draws no FROM block: a missing header.dta is no news.
+  if (options.layout == "address") {
+    if (const auto no_header = book::missing_header()) std::erase(warnings, *no_header);
   }
   for (const std::string& warning : warnings) std::cerr << "tagsmith: warning: " << warning << '\n';
   if (run.csv) {
@@ -365,9 +412,9 @@ std::optional<std::string> csv_data(const sheets::TextOptions& text, const sheet
 // once to draw; entries and return labels are few and held.
 Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOptions& options,
                       const sheets::TextOptions& text, Format format, double dpi,
-                      OutputWriter* to) {
+                      const LanguageOut& language_out) {
   const stock::Catalog all = catalog(options.stock_file);
-  const stock::Stock& stock = find_stock(all, options.stock);
+  const stock::Stock stock = placed_stock(all, options);
   check_start(options, stock);
   Progress progress(options.quiet);
   layouts::RunFitter fitter(text.kind, stock, layouts::cairo_measure());
@@ -415,14 +462,18 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
   Sheets out;
   out.stock = stock;
   std::exception_ptr write_failed;
-  sheets::OutputSink sink = pdf_sink(to, out.pdf_or_picture, write_failed);
+  sheets::OutputSink sink = pdf_sink(language_out, out.pdf_or_picture, write_failed);
   std::optional<sheets::PdfStream> pdf;
   if (format == Format::pdf) pdf.emplace(stock.page, sink);
+  std::optional<raster::LabelWriter> labels =
+      label_writer(format, dpi, out.pdf_or_picture, language_out);
   bool pictured = false;
   const auto draw = [&](const sheets::TextSheetStream::Paint& paint, int sheet) {
     if (!pages.drawn(static_cast<std::size_t>(sheet) + 1)) return;
     if (pdf) {
       pdf->page(paint);
+    } else if (labels) {
+      labels->label(stock.page.width, stock.page.height, paint);
     } else if (!pictured) {
       out.pdf_or_picture =
           picture_of(format, stock.page, 1, dpi, [&paint](cairo_t* cr, int) { paint(cr); });
@@ -433,7 +484,8 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
   // A picture shows the first sheet only, and --pages its sheets: the rest
   // need not be drawn.
   const auto more = [&] {
-    return (pdf || !pictured) && !pages.past_last(static_cast<std::size_t>(stream.sheets()));
+    return (pdf || labels || !pictured) &&
+           !pages.past_last(static_cast<std::size_t>(stream.sheets()));
   };
   progress.drawing(total);
   if (run.csv) {
@@ -467,6 +519,7 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
   // A run of no labels is one empty sheet.
   if (stream.sheets() == 0) draw([](cairo_t*) {}, 0);
   if (pdf) finish_pdf(*pdf, write_failed);
+  if (labels) labels->finish();
   out.sheets = static_cast<int>(pages.chosen_sheets());
   out.labels = static_cast<int>(pages.chosen_labels());
   return out;
@@ -475,13 +528,13 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
 // A PDF goes into `to` page by page when given.
 Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,
                  const SheetOptions& options, Format format, double dpi,
-                 OutputWriter* to = nullptr) {
+                 const LanguageOut& language_out = {}) {
   const sheets::TextOptions text = text_options(options);
   if (text.kind != layouts::Kind::framed) {
-    return text_sheets_of(entries, copies, options, text, format, dpi, to);
+    return text_sheets_of(entries, copies, options, text, format, dpi, language_out);
   }
   const stock::Catalog all = catalog(options.stock_file);
-  const stock::Stock& stock = find_stock(all, options.stock);
+  const stock::Stock stock = placed_stock(all, options);
   check_start(options, stock);
   const GlyphSet& glyphs = single ? single_line_glyphs : double_line_glyphs;
   Progress progress(options.quiet);
@@ -493,14 +546,19 @@ Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,
   Sheets out;
   out.stock = stock;
   std::exception_ptr write_failed;
-  sheets::OutputSink sink = pdf_sink(to, out.pdf_or_picture, write_failed);
+  sheets::OutputSink sink = pdf_sink(language_out, out.pdf_or_picture, write_failed);
   std::optional<sheets::PdfStream> pdf;
   if (format == Format::pdf) pdf.emplace(stock.page, sink);
+  std::optional<raster::LabelWriter> labels =
+      label_writer(format, dpi, out.pdf_or_picture, language_out);
   bool pictured = false;
   sheets::SheetStream stream(stock, options.start, [&](sheets::SheetPainter& painter, int sheet) {
     if (!pages.drawn(static_cast<std::size_t>(sheet) + 1)) return;
     if (pdf) {
       pdf->page([&painter](cairo_t* cr) { painter.draw(cr, 0); });
+    } else if (labels) {
+      labels->label(stock.page.width, stock.page.height,
+                    [&painter](cairo_t* cr) { painter.draw(cr, 0); });
     } else if (!pictured) {
       out.pdf_or_picture = picture_of(format, stock.page, 1, dpi,
                                       [&painter](cairo_t* cr, int) { painter.draw(cr, 0); });
@@ -510,7 +568,8 @@ Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,
   // A picture shows the first sheet only, and --pages its sheets: the rest
   // need not be drawn.
   const auto more = [&] {
-    return (pdf || !pictured) && !pages.past_last(static_cast<std::size_t>(stream.sheets()));
+    return (pdf || labels || !pictured) &&
+           !pages.past_last(static_cast<std::size_t>(stream.sheets()));
   };
   progress.drawing(run.labels);
   feed(run, glyphs, [&](const sheets::FedLabel& label) {
@@ -521,6 +580,7 @@ Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,
   if (more()) stream.finish();
   progress.done();
   if (pdf) finish_pdf(*pdf, write_failed);
+  if (labels) labels->finish();
   out.sheets = static_cast<int>(pages.chosen_sheets());
   out.labels = static_cast<int>(pages.chosen_labels());
   return out;
@@ -544,7 +604,7 @@ void run_stock(const StockArgs& args) {
   }
   if (!args.search.empty()) refuse("--search and --test go one at a time");
   const stock::Stock& stock = find_stock(all, args.test);
-  const Format format = picture_format(args.format, args.output);
+  const Format format = picture_format(args.format, args.output, "stock");
   const std::string bytes = picture_of(format, stock.page, 1, args.dpi, [&stock](cairo_t* cr, int) {
     sheets::draw_alignment(cr, stock);
   });
@@ -575,6 +635,12 @@ std::shared_ptr<SheetOptions> add_sheet_options(CLI::App* command, bool with_cop
     command->add_option("--copies", options->copies, "Labels of each entry, one after another")
         ->check(whole_number())
         ->check(CLI::Range(1, 999));
+  } else {
+    command
+        ->add_option("--paper", options->paper,
+                     "Each page of the stock on a sheet of letter or a4, 10 mm from its top left "
+                     "(a roll's label on a printer that holds only that)")
+        ->check(CLI::IsMember({"letter", "a4"}));
   }
   command
       ->add_option("--layout", options->layout,
@@ -636,18 +702,24 @@ int preview_sheets(const std::vector<int>& entries, bool single, const SheetOpti
     }
     refuse("a preview of --csv needs --stock NAME (tagsmith stock lists the stock)");
   }
-  const Format format = picture_format(picture.format, picture.output);
+  const Format format = picture_format(picture.format, picture.output, "preview");
+  const double dpi =
+      is_printer_language(format) ? head_dpi(picture.dpi, picture.dpi_given) : picture.dpi;
   Sheets made;
-  if (format == Format::pdf && !options.dry_run) {
-    OutputWriter out(picture.output, format);
-    made = sheets_of(entries, options.copies, single, options, format, picture.dpi, &out);
-    out.finish();
+  if ((format == Format::pdf || is_printer_language(format)) && !options.dry_run) {
+    // A batch's PDF, or a label printer's file of a day's labels, is
+    // written as it is made.
+    OutputStream file(picture.output, format);
+    made = sheets_of(entries, options.copies, single, options, format, dpi,
+                     [&file](std::string_view bytes) { file.write(bytes); });
+    file.finish();
+    if (is_printer_language(format)) return 0;
   } else {
-    made = sheets_of(entries, options.copies, single, options, format, picture.dpi);
+    made = sheets_of(entries, options.copies, single, options, format, dpi);
     if (made.dry_run) return 0;
     write_output(picture.output, made.pdf_or_picture, format);
   }
-  if (format != Format::pdf && made.sheets > 1) {
+  if (format != Format::pdf && !is_printer_language(format) && made.sheets > 1) {
     std::cerr << "tagsmith: note: the picture shows the first of " << made.sheets
               << " sheets; a PDF holds them all\n";
   }
@@ -657,17 +729,20 @@ int preview_sheets(const std::vector<int>& entries, bool single, const SheetOpti
 int print_sheets(const std::vector<int>& entries, int copies, bool single,
                  const SheetOptions& options, const PrintSettings& settings) {
   check_stock_options(options);
+  if (!options.paper.empty() && options.stock.empty()) {
+    refuse("--paper lays the pages of a stock on paper: give --stock NAME");
+  }
   if (options.stock.empty()) {
     if (options.layout != "framed" || !options.barcode.empty() || options.barcode_line > 0) {
       refuse("the printer's own bytes carry the framed label only: the " + options.layout +
              " layout and barcodes go on stock (--stock NAME), as one PDF job");
     }
     // Each row as the label programs print a label: same routes, same bytes.
-    // A printer that prints PDF gets the label's picture, the text as typed;
-    // printer bytes stay code page 437.
+    // A printer that prints PDF, or a label printer, gets the label's
+    // picture, the text as typed; printer bytes stay code page 437.
     std::unique_ptr<PrinterStream> printer;
     const bool pictures =
-        !open_for_writing(kPrinterFd) && label_format(settings) == PrintFormat::pdf;
+        !open_for_writing(kPrinterFd) && label_format(settings).format != PrintFormat::raw;
     if (options.dry_run) {
       Progress progress(options.quiet);
       const Run run =
@@ -679,7 +754,9 @@ int print_sheets(const std::vector<int>& entries, int copies, bool single,
     }
     if (pictures) {
       auto cups = std::make_unique<CupsPrinter>(settings, PasswordPrompt{});
-      cups->pictures_only();
+      cups->draw_pdf_with([](const Label& label, const FormatChoice& as) {
+        return sheets::label_document(label, as);
+      });
       printer = std::move(cups);
     } else {
       printer = open_printer_stream(settings);
@@ -709,10 +786,19 @@ int print_sheets(const std::vector<int>& entries, int copies, bool single,
                  "--stock NAME -o FILE.pdf; nothing was printed\n";
     return 1;
   }
-  Sheets made = sheets_of(entries, copies, single, options, Format::pdf, render::kDefaultDpi);
+  // A label printer gets the labels in its language, drawn at its dots.
+  const FormatChoice as =
+      options.dry_run ? FormatChoice{PrintFormat::pdf} : sheets::sheet_format(settings);
+  const bool language = is_label_language(as.format);
+  Sheets made =
+      sheets_of(entries, copies, single, options, language ? format_of(as.format) : Format::pdf,
+                language ? as.dpi : render::kDefaultDpi);
+  const std::string in_language = language ? std::string(" in ") + format_title(as.format) +
+                                                 " at " + std::to_string(as.dpi) + " dpi"
+                                           : "";
   if (made.dry_run) return 0;
   if (const auto news =
-          sheets::send_sheet_job(std::move(made.pdf_or_picture), made.stock, settings.timeout)) {
+          sheets::send_sheet_job(std::move(made.pdf_or_picture), as.format, made.stock, settings)) {
     if (news->on_its_way) {
       std::cout << "Sent " << text::count_of(made.labels, "label", "labels") << " on "
                 << text::count_of(made.sheets, "sheet", "sheets") << " of " << made.stock.name
@@ -734,7 +820,7 @@ int print_sheets(const std::vector<int>& entries, int copies, bool single,
   }
   std::cout << "Sent " << text::count_of(made.labels, "label", "labels") << " on "
             << text::count_of(made.sheets, "sheet", "sheets") << " of " << made.stock.name
-            << " to the print service as one job.\n";
+            << " to the print service as one job" << in_language << ".\n";
   return 0;
 }
 

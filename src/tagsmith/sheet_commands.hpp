@@ -27,6 +27,7 @@ struct SheetOptions {
   std::string barcode;                     // --barcode TEMPLATE (of --csv)
   int barcode_line = 0;                    // --barcode-line N
   std::string symbology = "code128";       // --symbology NAME
+  std::string paper;                       // print --paper letter|a4: the stock's page on it
   std::string rows;                        // --rows 1-50,60
   std::string sort;                        // --sort TEMPLATE
   std::string pages;                       // --pages 2-4
@@ -41,7 +42,7 @@ struct SheetOptions {
 };
 
 // Adds --stock, --stock-file, --start, --csv, the layout and barcode
-// options (and --copies if asked) to a command.
+// options (and --copies if asked, else --paper) to a command.
 std::shared_ptr<SheetOptions> add_sheet_options(CLI::App* command, bool with_copies);
 
 // What the picture is to be: -f, -o, --dpi of preview.
@@ -49,6 +50,7 @@ struct SheetPicture {
   std::string format;
   std::string output;
   double dpi = render::kDefaultDpi;
+  bool dpi_given = false;  // for a label printer's language: 203 unless given
 };
 
 // preview with --stock or --csv; the exit status.

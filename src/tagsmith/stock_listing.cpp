@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "tagsmith/stock/stock_file.hpp"
+#include "tagsmith/usage.hpp"
 
 namespace tagsmith::cli {
 namespace {
@@ -18,15 +19,16 @@ std::string layout_of(const stock::Stock& s) {
 // Names and descriptions come from files: a control character in them is
 // shown escaped, never sent to the terminal.
 void row(std::ostringstream& out, const std::string& name, const std::string& page,
-         const std::string& label, const std::string& layout, const std::string& rest) {
-  out << std::left << std::setw(kNameWidth - 1) << stock::printable(name) << ' ' << std::setw(9)
+         const std::string& label, const std::string& layout, const std::string& rest,
+         int name_width = kNameWidth) {
+  out << std::left << std::setw(name_width - 1) << stock::printable(name) << ' ' << std::setw(9)
       << stock::printable(page) << ' ' << std::setw(12) << stock::printable(label) << ' '
       << std::setw(7) << layout << ' ' << stock::printable(rest) << '\n';
 }
 
-std::string header(const char* last) {
+std::string header(const char* last, int name_width = kNameWidth) {
   std::ostringstream out;
-  row(out, "NAME", "PAGE", "LABEL", "LAYOUT", last);
+  row(out, "NAME", "PAGE", "LABEL", "LAYOUT", last, name_width);
   return out.str();
 }
 
@@ -35,7 +37,7 @@ std::string folders(const stock::TemplateDb& db) {
   for (std::size_t i = 0; i < db.dirs.size(); ++i) {
     text += (i == 0 ? "" : i + 1 == db.dirs.size() ? " or " : ", ") + db.dirs[i];
   }
-  return text.empty() ? "no folder (TAGSMITH_TEMPLATES is empty)" : text;
+  return text;
 }
 
 std::string lower(std::string text) {
@@ -64,21 +66,30 @@ std::string own_origin(const stock::Stock& s) {
 
 std::string stock_listing(const stock::Catalog& all) {
   std::ostringstream out;
-  out << header("FROM");
+  // The names' column as wide as the longest, so that a line of built-in
+  // stock fits 80 columns.
+  std::size_t longest = 4;
+  for (const stock::Stock& s : all.all()) longest = std::max(longest, s.name.size());
+  const int name_width = static_cast<int>(std::min<std::size_t>(longest, kNameWidth - 1)) + 2;
+  out << header("FROM", name_width);
   for (const stock::Stock& s : all.all()) {
-    row(out, s.name, s.page_text, s.label_text, layout_of(s), own_origin(s));
+    row(out, s.name, s.page_text, s.label_text, layout_of(s), own_origin(s), name_width);
   }
   const stock::TemplateDb& db = all.templates();
+  std::ostringstream about;
   if (db.empty()) {
-    out << "\nNo label-template database in " << folders(db)
-        << ": with Debian's glabels-data package installed, tagsmith also finds the stock of "
-           "its templates by brand and part (--stock \"Avery 5160\").\n";
+    about << (db.dirs.empty() ? "No label-template database: TAGSMITH_TEMPLATES names no folder."
+                              : "No label-template database in " + folders(db) + ".")
+          << " With Debian's glabels-data package installed, tagsmith also finds the stock of "
+             "its templates by brand and part (--stock \"Avery 5160\").";
   } else {
-    out << "\nThe label-template database in " << folders(db) << " describes "
-        << db.templates.size() << " products of " << db.brands() << " brands, " << db.usable()
-        << " of them usable: tagsmith stock --search TEXT finds them, --stock \"BRAND PART\" "
-           "takes one.\n";
+    about << "The label-template database in " << folders(db) << " describes "
+          << db.templates.size() << " products of " << db.brands() << " brands, " << db.usable()
+          << " of them usable: tagsmith stock --search TEXT finds them, --stock \"BRAND PART\" "
+             "takes one.";
   }
+  // A paragraph that fits the terminal, as the help does.
+  out << '\n' << wrap_help(about.str()) << '\n';
   return out.str();
 }
 
@@ -128,8 +139,13 @@ std::string no_such_stock(const stock::Catalog& all, const std::string& name) {
                               ") cannot be used: " + t->refused);
     }
   }
-  std::string why =
-      "there is no stock named " + stock::printable(name) + " (tagsmith stock lists them";
+  std::vector<std::string> names;
+  for (const stock::Stock& s : all.all()) names.push_back(s.name);
+  for (const stock::Template& t : all.templates().templates) names.push_back(t.name);
+  const std::string near = nearest_name(name, names);
+  std::string why = "there is no stock named " + stock::printable(name);
+  if (!near.empty()) why += "; did you mean " + near + "?";
+  why += " (tagsmith stock lists them";
   if (all.templates().empty()) {
     why += "; with glabels-data installed, its label-template database adds more";
   } else {

@@ -63,18 +63,20 @@ class WrappingFormatter : public CLI::Formatter {
 };
 
 std::size_t distance(std::string_view a, std::string_view b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  // Two neighbours swapped (stcok) count as one slip, as one key wrong does.
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
   for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
     for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
+      d[i][j] = std::min(
+          {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
     }
   }
-  return row[b.size()];
+  return d[a.size()][b.size()];
 }
 
 // An option's shape; "-1" is a (negative) number, which CLI11 takes as a
@@ -146,6 +148,49 @@ Where where_in(const CLI::App& app, const std::vector<std::string>& args) {
 std::string did_you_mean(std::string_view typed, const std::vector<std::string>& names) {
   const std::string near = nearest_name(typed, names);
   return near.empty() ? "" : "; did you mean " + near + "?";
+}
+
+// "3 values", "1 value".
+std::string values(const std::string& count) {
+  return count + (count == "1" ? " value" : " values");
+}
+
+// CLI11's own words for a wrong value or count said in the program's:
+// what the option takes, and the nearest value where there is one.
+std::string in_our_words(const CLI::App& command, const std::string& what) {
+  static const std::regex not_in(R"(^(-[-\w]+): (.*) not in \{([^}]*)\}$)");
+  static const std::regex count(
+      R"(^(-[-\w]+): At (least|Most) ([0-9]+) required but received ([0-9]+)$)", std::regex::icase);
+  static const std::regex range(R"(^(-[-\w]+): Value (\S+) not in range (\S+) to (\S+)$)");
+  std::smatch m;
+  if (std::regex_match(what, m, not_in)) {
+    std::vector<std::string> names;
+    std::string list;
+    std::stringstream in(m[3].str());
+    for (std::string name; std::getline(in, name, ',');) names.push_back(name);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      list += i == 0 ? "" : (i + 1 == names.size() ? " or " : ", ");
+      list += names[i];
+    }
+    std::string told = m[1].str() + ": give " + list + " (not " + m[2].str() + ")";
+    const std::string near = nearest_name(m[2].str(), names);
+    return near.empty() ? told : told + "; did you mean " + near + "?";
+  }
+  if (std::regex_match(what, m, count)) {
+    const std::string name = m[1].str();
+    const CLI::Option* option = command.get_option_no_throw(name);
+    const bool exact =
+        option != nullptr && option->get_items_expected_min() == option->get_items_expected_max();
+    const std::string limit = exact ? "" : (m[2].str() == "least" ? "at least " : "at most ");
+    const std::string given = m[4].str() == "1" ? "1 was given" : m[4].str() + " were given";
+    return name + ": give " + limit + values(m[3].str()) + " (" + given + ")";
+  }
+  std::string plain = plain_numbers(what);
+  if (std::regex_match(plain, m, range)) {
+    return m[1].str() + ": give a number from " + m[3].str() + " to " + m[4].str() + " (not " +
+           m[2].str() + ")";
+  }
+  return plain;
 }
 
 }  // namespace
@@ -255,7 +300,7 @@ std::string explain_misuse(const CLI::App& app, const CLI::ParseError& error,
     }
     return told(what, command, "its options");
   }
-  return told(plain_numbers(error.what()), command, "its options");
+  return told(in_our_words(*w.command, error.what()), command, "its options");
 }
 
 }  // namespace tagsmith::cli

@@ -68,6 +68,7 @@ char cp437_ascii(std::uint8_t byte) {
 
 int cp437_from_unicode(char32_t ch) {
   if (ch >= 0x20 && ch < 0x7F) return static_cast<int>(ch);
+  if (ch == U'\u00A0') return 0xFF;  // shown as a blank, but the no-break space
   for (unsigned i = 0; i < 0x7F; ++i) {
     if (kHigh[i] == ch) return static_cast<int>(0x80 + i);
   }

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -18,6 +20,7 @@
 #include "e2e/harness/pty_session.hpp"
 #include "e2e/harness/screens.hpp"
 #include "support/book_labels.hpp"
+#include "support/folder_files.hpp"
 
 namespace {
 
@@ -85,6 +88,31 @@ TEST_F(BookE2E, PrintTwoEntriesTwoCopiesOnDescriptor4) {
   EXPECT_EQ(run.err, "");
 }
 
+// A pipe took the labels, and its reader never read them: they were sent,
+// not printed, as far as tagsmith can know.
+TEST_F(BookE2E, LabelsIntoAPipeNobodyReadsAreSentNotPrinted) {
+  const std::string pipe = printer.file("lp.fifo");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const RunResult run =
+      run_tagsmith(dir.path(), {"print", "2", "3"}, {pipe, std::nullopt, std::nullopt});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "Sent entry 2 (1 label), entry 3 (1 label) into descriptor 4, a pipe; whether they "
+            "are printed is up to the program reading it.\n");
+  EXPECT_EQ(run.out.find("Printed"), std::string::npos);
+  EXPECT_EQ(run.err, "");
+  // The bytes are in the pipe, unread until now.
+  std::string held(4096, '\0');
+  const ssize_t n = ::read(reader, held.data(), held.size());
+  ::close(reader);
+  ASSERT_GT(n, 0);
+  held.resize(static_cast<std::size_t>(n));
+  EXPECT_EQ(escaped(held),
+            escaped(book_label(2, FrameKind::double_line) + book_label(3, FrameKind::double_line)));
+}
+
 // The interactive program prints the same bytes for the same entries,
 // chosen from its address list.
 TEST_F(BookE2E, Tagsmt32PrintsTheSameLabelsFromItsAddressList) {
@@ -135,6 +163,35 @@ TEST_F(BookE2E, ImportReadsStandardInputForADash) {
   EXPECT_EQ(dir.read("add.dta"), kBookAddDta + "PIPED IN\r\n\r\n\r\n\r\n\r\n");
 }
 
+// A directory where the lock file goes is broken as a stale lock, and goes
+// with it when it is empty; what one holds is kept.
+TEST_F(BookE2E, ADirectoryInTheLockFilesPlaceIsNotLeftBehind) {
+  printer.write("in.csv", "line1,line2,line3,line4,line5\nNEW ONE,,,,\n");
+  ASSERT_EQ(::mkdir(dir.file(".add.dta.lockfile").c_str(), 0755), 0);
+  const RunResult run = run_tagsmith(dir.path(), {"import", printer.file("in.csv")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Imported 1 address as entry 4.\n");
+  EXPECT_EQ(dir.read("add.dta"), kBookAddDta + "NEW ONE\r\n\r\n\r\n\r\n\r\n");
+  const auto left = [this] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with(".add.dta.lockfile")) names.push_back(name);
+    }
+    return names;
+  };
+  EXPECT_TRUE(left().empty()) << left().front();
+
+  ASSERT_EQ(::mkdir(dir.file(".add.dta.lockfile").c_str(), 0755), 0);
+  dir.write(".add.dta.lockfile/kept.txt", "SOMEONE'S\n");
+  const RunResult again = run_tagsmith(dir.path(), {"import", printer.file("in.csv")});
+  ASSERT_EQ(again.status, 0) << again.err;
+  const std::vector<std::string> aside = left();
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_TRUE(aside[0].starts_with(".add.dta.lockfile-broken-")) << aside[0];
+  EXPECT_EQ(dir.read(aside[0] + "/kept.txt"), "SOMEONE'S\n");
+}
+
 TEST_F(BookE2E, UsageErrorsAndRefusalsGiveTheirStatus) {
   const RunResult none = run_tagsmith(dir.path(), {"print", "9"}, {printer.file("l.prn"), {}, {}});
   EXPECT_EQ(none.status, 1);
@@ -149,11 +206,7 @@ TEST_F(BookE2E, UsageErrorsAndRefusalsGiveTheirStatus) {
 const Lines kClerkFirst = {"MARY JONES", "9 ELM ST", "LAKEVIEW", "", "USA"};
 const Lines kClerkSecond = {"PAT KELLY", "3 BAY RD", "", "", ""};
 
-std::string on_disk(const Lines& lines) {
-  std::string bytes;
-  for (const auto& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
+using testing_support::on_disk;
 
 // A clerk adds two addresses in tagsmt32; between them tagsmith imports
 // two more. Nothing is lost, and each program's records follow those it

@@ -179,6 +179,31 @@ TEST(PasteE2E, TurnedOnWhereTheTerminalHasItAndOffOnEveryWayOut) {
 
 // --- Esc leaves an entry screen -----------------------------------------------
 
+// A letter code page 437 has not got is refused with a bell, as a key the
+// line does not take; the letters it has are taken as their bytes.
+TEST(TypedLettersE2E, ALetterTheCodePageLacksRingsTheBellAndIsLeftOut) {
+  TempDir dir;
+  write_old_files(dir);
+  PtySession s(testing_support::in_folder(dir, kWithPrinter));
+  ASSERT_TRUE(at_menu(s));
+  s.type("1");
+  ASSERT_TRUE(at_entry_line(s, 1, "   "));
+  s.type("S\xC3\xB8");  // S, o with stroke
+  ASSERT_TRUE(bells_rung(s, 1));
+  s.type("\xC5\x81");  // L with stroke
+  ASSERT_TRUE(bells_rung(s, 2));
+  s.type("\xC3\xA9");  // e acute: 0x82
+  s.enter();
+  for (int k = 2; k <= 5; ++k) {
+    ASSERT_TRUE(at_entry_line(s, k, "   "));
+    s.enter();
+  }
+  ASSERT_TRUE(at_menu(s));
+  EXPECT_EQ(s.bells(), 2);
+  EXPECT_EQ(dir.read("header.dta"), "S\x82\n\n\n\n\n");
+  EXPECT_TRUE(quits_cleanly(s));
+}
+
 TEST(EscE2E, HeaderScreenReturnsToTheMenuWithTheHeaderUnchanged) {
   TempDir dir;
   write_old_files(dir);

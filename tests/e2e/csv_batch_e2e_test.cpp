@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "e2e/harness/command.hpp"
+#include "e2e/harness/companion.hpp"
 #include "e2e/harness/pdf_text.hpp"
 #include "e2e/harness/pty_session.hpp"
 #include "e2e/harness/screens.hpp"
@@ -36,18 +37,13 @@ struct Outcome {
 // tagsmith in `dir` (also HOME), standard input from `input` (or nothing),
 // descriptor 4 on `fd4_file` when named; standard error a pipe, never a
 // terminal.
-Outcome tagsmith(const TempDir& dir, const std::vector<std::string>& args,
-                 const std::string& input = {}, const std::string& fd4_file = {},
-                 const std::string& lsan_options = {}) {
-  testing_support::Command command;
-  command.program = TAGSMITH_PATH;
-  command.args = args;
-  command.cwd = dir.path();
-  command.stdin_path = input;
-  if (!fd4_file.empty()) command.fd4_path = fd4_file;
-  if (!lsan_options.empty()) command.env.push_back("LSAN_OPTIONS=" + lsan_options);
-  const testing_support::CommandResult done =
-      testing_support::run_command(command, std::chrono::minutes(5));
+Outcome run_tagsmith(const TempDir& dir, const std::vector<std::string>& args,
+                     const std::string& input = {}, const std::string& fd4_file = {},
+                     const std::string& lsan_options = {}) {
+  testing_support::CompanionRun run{.stdin_path = input, .timeout = std::chrono::minutes(5)};
+  if (!fd4_file.empty()) run.fd4_path = fd4_file;
+  if (!lsan_options.empty()) run.env.push_back("LSAN_OPTIONS=" + lsan_options);
+  const testing_support::CommandResult done = testing_support::tagsmith(dir, args, run);
   const int status = done.status.exited ? done.status.code : 128 + done.status.signal;
   return {status, done.out, done.err, done.peak_kb};
 }
@@ -131,7 +127,7 @@ void names_read_back(const std::vector<std::string>& layout) {
   std::vector<std::string> args = {"preview",    "--csv", "names.csv", "--stock",
                                    "letter-2x5", "-o",    "names.pdf"};
   args.insert(args.end(), layout.begin(), layout.end());
-  const Outcome r = tagsmith(dir, args, {}, {}, lsan_options_with_cairo(dir));
+  const Outcome r = run_tagsmith(dir, args, {}, {}, lsan_options_with_cairo(dir));
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string text =
       testing_support::command_output("pdftotext '" + dir.file("names.pdf") + "' -");
@@ -159,8 +155,8 @@ TEST(CsvBatchE2E, TwoShopsExportsGoOnSheetsThroughAMappingKeptByName) {
             "Name,Email,Shipping Name,Shipping Company,Shipping Address1,Shipping Address2,"
             "Shipping City,Shipping Zip,Shipping Province,Shipping Country,Total\r\n"
             "#1001,a@x.org,Anna Berg,,12 Lake Rd,,Toronto,M5V 1A1,ON,Canada,10.00\r\n");
-  const Outcome r = tagsmith(dir, {"preview", "--csv", "orders.csv", "--map", "shop", "--stock",
-                                   "letter-2x5", "-o", "orders.pdf"});
+  const Outcome r = run_tagsmith(dir, {"preview", "--csv", "orders.csv", "--map", "shop", "--stock",
+                                       "letter-2x5", "-o", "orders.pdf"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string text =
       testing_support::command_output("pdftotext -layout '" + dir.file("orders.pdf") + "' -");
@@ -178,11 +174,11 @@ TEST(CsvBatchE2E, TwoShopsExportsGoOnSheetsThroughAMappingKeptByName) {
   for (char c : rows) utf16 += std::string{c, '\0'};
   dir.write("woo.csv", utf16);
   const Outcome woo =
-      tagsmith(dir,
-               {"preview", "--csv", "-", "--stock", "letter-2x5", "-o", "woo.pdf", "--line1",
-                "{Billing First Name} {Billing Last Name}", "--line2", "{Billing Address 1}",
-                "--line3", "{Billing City}", "--line4", "{Billing Country}"},
-               dir.file("woo.csv"));
+      run_tagsmith(dir,
+                   {"preview", "--csv", "-", "--stock", "letter-2x5", "-o", "woo.pdf", "--line1",
+                    "{Billing First Name} {Billing Last Name}", "--line2", "{Billing Address 1}",
+                    "--line3", "{Billing City}", "--line4", "{Billing Country}"},
+                   dir.file("woo.csv"));
   ASSERT_EQ(woo.status, 0) << woo.err;
   const std::string woo_text =
       testing_support::command_output("pdftotext -layout '" + dir.file("woo.pdf") + "' -");
@@ -190,12 +186,149 @@ TEST(CsvBatchE2E, TwoShopsExportsGoOnSheetsThroughAMappingKeptByName) {
   EXPECT_EQ(lines_after(woo_text, "TO:"), woo_address) << woo_text;
 }
 
+// Billing and shipping blocks under the same names: {Name} is refused as
+// ambiguous, naming both columns; {Name#2} is the second, the parcel's.
+TEST(CsvBatchE2E, TwoColumnsOfOneNameAreRefusedUntilOneIsNamedByItsNumber) {
+  TempDir dir;
+  dir.write("orders.csv",
+            "Order,Name,Address,City,name,Address,City\r\n"
+            "1001,Bill Payer,1 Billing St,Billtown,Parcel Taker,99 Elm Rd,Shiptown\r\n");
+  const std::vector<std::string> plain = {"--line1",   "{Name}",  "--line2",
+                                          "{Address}", "--line3", "{City}"};
+  const std::vector<std::string> second = {"--line1",     "{Name#2}", "--line2",
+                                           "{Address#2}", "--line3",  "{City#2}"};
+  const auto with = [](std::vector<std::string> args, const std::vector<std::string>& lines) {
+    args.insert(args.end(), lines.begin(), lines.end());
+    return args;
+  };
+  const std::string ambiguous =
+      "--line1 '{Name}': the file has 2 columns named \"Name\" (columns 2 and 5), "
+      "which is ambiguous: write {Name#1} or {Name#2} for one of them\n";
+  const Outcome refused_import = run_tagsmith(dir, with({"import", "orders.csv"}, plain));
+  EXPECT_EQ(refused_import.status, 1);
+  const std::string not_imported =
+      "tagsmith: orders.csv: nothing imported; add.dta is unchanged.\n  ";
+  EXPECT_TRUE(has(refused_import.err, not_imported + ambiguous)) << refused_import.err;
+  EXPECT_FALSE(dir.exists("add.dta"));
+  const Outcome refused_sheet = run_tagsmith(
+      dir, with({"preview", "--csv", "orders.csv", "--stock", "letter-2x5", "-o", "a.pdf"}, plain));
+  EXPECT_NE(refused_sheet.status, 0);
+  EXPECT_TRUE(has(refused_sheet.err, "tagsmith: orders.csv: " + ambiguous)) << refused_sheet.err;
+  EXPECT_FALSE(dir.exists("a.pdf"));
+
+  const Outcome too_far =
+      run_tagsmith(dir, with({"import", "orders.csv"}, {"--line1", "{Name} {City#3}"}));
+  EXPECT_EQ(too_far.status, 1);
+  EXPECT_TRUE(
+      has(too_far.err,
+          not_imported + "--line1 '{Name} {City#3}': the file has 2 columns named \"Name\" "))
+      << too_far.err;
+  const Outcome third = run_tagsmith(dir, with({"import", "orders.csv"}, {"--line1", "{City#3}"}));
+  EXPECT_EQ(third.status, 1);
+  EXPECT_TRUE(has(third.err, not_imported +
+                                 "--line1 '{City#3}': the file has only 2 columns named \"City\" "
+                                 "(columns 4 and 7), no City#3\n"))
+      << third.err;
+
+  const Outcome imported = run_tagsmith(dir, with({"import", "orders.csv"}, second));
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(dir.read("add.dta"), "Parcel Taker\r\n99 Elm Rd\r\nShiptown\r\n\r\n\r\n");
+  const Outcome sheet = run_tagsmith(
+      dir, with({"preview", "--csv", "orders.csv", "--stock", "letter-2x5", "-o", "b.pdf"},
+                {"--line1", "{Name#1}", "--line2", "{Address#1}", "--line3", "{City#1}"}));
+  ASSERT_EQ(sheet.status, 0) << sheet.err;
+  const std::string text =
+      testing_support::command_output("pdftotext -layout '" + dir.file("b.pdf") + "' -");
+  const std::vector<std::string> billing = {"Bill Payer", "1 Billing St", "Billtown"};
+  EXPECT_EQ(lines_after(text, "TO:"), billing) << text;
+}
+
+// A header of 100,000 columns: the refusal names a few and the count, in
+// one short line, not every name.
+TEST(CsvBatchE2E, AHundredThousandColumnsAreToldByAFewNamesAndTheCount) {
+  TempDir dir;
+  std::string header = std::string(60, 'L') + "\xC3\xA9";  // a long first name, cut
+  for (int i = 2; i <= 100000; ++i) header += ",c" + std::to_string(i);
+  dir.write("wide.csv", header + "\n");
+  const std::string listed = std::string(40, 'L') +
+                             "..., c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, c12 and 99988 more "
+                             "(100000 columns in all)";
+  for (const auto& args : {std::vector<std::string>{"import", "wide.csv", "--line1", "{Name}"},
+                           std::vector<std::string>{"import", "wide.csv"}}) {
+    const Outcome r = run_tagsmith(dir, args);
+    EXPECT_EQ(r.status, 1) << r.err.substr(0, 400);
+    EXPECT_TRUE(has(r.err, listed)) << r.err.substr(0, 400);
+    EXPECT_LT(r.err.size(), 1000u) << r.err.substr(0, 400);
+  }
+  EXPECT_FALSE(dir.exists("add.dta"));
+}
+
+// A character no installed font has is drawn as an empty box: the run says
+// which, and where each first stands. Whether a font has 📦 is fontconfig's
+// to say (fc-list); the private-use characters no font has.
+TEST(CsvBatchE2E, CharactersNoFontHasAreNamed) {
+  TempDir dir;
+  dir.write("header.dta", "ACME\n\n\n\n\n");
+  dir.write("e.csv",
+            "line1,line2,line3,line4,line5\n"
+            "Box \xF0\x9F\x93\xA6 and \xF3\xBF\xBF\xBD,Caf\xC3\xA9,,,\n"
+            "X \xF4\x8F\xBF\xBD,\xF0\x9F\x93\xA6 \xF3\xBF\xBF\xBD,,,\n");
+  const bool package_drawn =
+      !testing_support::command_output("fc-list ':charset=1f4e6' family").empty();
+  std::string told =
+      "tagsmith: warning: no installed font has these characters, drawn as empty "
+      "boxes: ";
+  if (!package_drawn) told += "U+1F4E6 PACKAGE, first in row 2, column 1 (line1); ";
+  told +=
+      "U+FFFFD, first in row 2, column 1 (line1); U+10FFFD, first in row 3, column 1 "
+      "(line1) (a font that has them draws them: fonts-noto-color-emoji for emoji)\n";
+  for (const char* layout : {"framed", "address"}) {
+    SCOPED_TRACE(layout);
+    const Outcome r = run_tagsmith(dir, {"preview", "--csv", "e.csv", "--stock", "letter-2x5",
+                                         "--layout", layout, "-o", "e.pdf"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, told);
+    EXPECT_FALSE(has(r.err, "U+00E9")) << r.err;  // é is DejaVu's own
+  }
+  // All drawn: nothing said.
+  dir.write("fine.csv", "line1,line2,line3,line4,line5\nCaf\xC3\xA9 \xCE\xA9,,,,\n");
+  const Outcome fine =
+      run_tagsmith(dir, {"preview", "--csv", "fine.csv", "--stock", "letter-2x5", "-o", "f.pdf"});
+  ASSERT_EQ(fine.status, 0) << fine.err;
+  EXPECT_EQ(fine.err, "");
+}
+
+// Code page 437 has the no-break space, as its last byte.
+TEST(CsvBatchE2E, TheNoBreakSpaceIsByte0xFFAndComesBackFromAnExport) {
+  TempDir dir;
+  dir.write("in.csv",
+            "line1,line2,line3,line4,line5\nACME\xC2\xA0"
+            "CORP,,,,\n");
+  const Outcome imported = run_tagsmith(dir, {"import", "in.csv"});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(dir.read("add.dta"),
+            "ACME\xFF"
+            "CORP\r\n\r\n\r\n\r\n\r\n");
+  const Outcome exported = run_tagsmith(dir, {"export"});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(exported.out,
+            "line1,line2,line3,line4,line5\r\nACME\xC2\xA0"
+            "CORP,,,,\r\n");
+  const Outcome printed = run_tagsmith(dir, {"print", "1"}, {}, dir.file("printer.prn"));
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  EXPECT_NE(dir.read("printer.prn")
+                .find("ACME\xFF"
+                      "CORP"),
+            std::string::npos);
+}
+
 TEST(CsvBatchE2E, PrinterBytesStayCodePage437RefusingOrTransliterating) {
   TempDir dir;
   dir.write("n.csv",
             "line1;line2;line3;line4;line5\nS\xC3\xB8ren;Stra\xC3\x9F"
             "e 1;;;\n");
-  const Outcome refused = tagsmith(dir, {"print", "--csv", "n.csv"}, {}, dir.file("printer.prn"));
+  const Outcome refused =
+      run_tagsmith(dir, {"print", "--csv", "n.csv"}, {}, dir.file("printer.prn"));
   EXPECT_EQ(refused.status, 1);
   EXPECT_TRUE(has(refused.err,
                   "row 2, column 1 (line1): the field holds the character LATIN SMALL "
@@ -203,8 +336,8 @@ TEST(CsvBatchE2E, PrinterBytesStayCodePage437RefusingOrTransliterating) {
                   "not got"))
       << refused.err;
   EXPECT_EQ(dir.read("printer.prn"), "");
-  const Outcome plain =
-      tagsmith(dir, {"print", "--csv", "n.csv", "--transliterate"}, {}, dir.file("printer.prn"));
+  const Outcome plain = run_tagsmith(dir, {"print", "--csv", "n.csv", "--transliterate"}, {},
+                                     dir.file("printer.prn"));
   ASSERT_EQ(plain.status, 0) << plain.err;
   const std::string bytes = dir.read("printer.prn");
   EXPECT_TRUE(has(bytes, "\x1BW\x01Soren\x1BW")) << "double-width line 1";
@@ -247,7 +380,7 @@ TEST(CsvBatchE2E, AHundredThousandRowsOnLetterSheetsInBoundedMemory) {
   TempDir dir;
   dir.write("many.csv", rows_csv(kManyRows));
   const auto start = std::chrono::steady_clock::now();
-  const Outcome r = tagsmith(
+  const Outcome r = run_tagsmith(
       dir, with_lines({"preview", "--csv", "many.csv", "--stock", "letter-2x5", "-o", "many.pdf"}));
   [[maybe_unused]] const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -275,8 +408,8 @@ TEST(CsvBatchE2E, TheAddressLayoutStreamsEveryRowInBoundedMemory) {
   TempDir dir;
   dir.write("many.csv", rows_csv(kLayoutRows));
   const Outcome r =
-      tagsmith(dir, with_lines({"preview", "--csv", "many.csv", "--stock", "letter-2x5", "--layout",
-                                "address", "-o", "many.pdf"}));
+      run_tagsmith(dir, with_lines({"preview", "--csv", "many.csv", "--stock", "letter-2x5",
+                                    "--layout", "address", "-o", "many.pdf"}));
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string info =
       testing_support::command_output("pdfinfo '" + dir.file("many.pdf") + "'");

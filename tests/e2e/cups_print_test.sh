@@ -4,10 +4,10 @@
 # that a queue with a driver gets the label as a PDF page; then that a label
 # the print service cannot take is reported and the program goes on.
 #
-# Usage: bash cups_print_test.sh <directory holding tagsmt32> <example_label_bytes>
+# Usage: bash cups_print_test.sh <directory holding tagsmt32> <example_label_bytes> <read_label_language>
 set -u
 
-usage='usage: cups_print_test.sh <directory holding tagsmt32> <example_label_bytes>'
+usage='usage: cups_print_test.sh <directory holding tagsmt32> <example_label_bytes> <read_label_language>'
 bindir=${1:?$usage}
 example_tool=${2:?$usage}
 prog=$(cd "$bindir" && pwd)/tagsmt32
@@ -76,6 +76,17 @@ echo 'ERROR: the label printer is jammed' >&2
 exit 1
 EOF
 chmod 0700 "$tmp/bin/backend/tsfail"
+# The same printer failing without a word: only the job's reasons tell.
+cat >"$tmp/bin/backend/tsquiet" <<'EOF'
+#!/bin/sh
+if [ $# -eq 0 ]; then
+  echo 'direct tsquiet "Unknown" "Tagsmith failing printer without a word"'
+  exit 0
+fi
+cat >/dev/null
+exit 1
+EOF
+chmod 0700 "$tmp/bin/backend/tsquiet"
 
 # The print service checks passwords through PAM service "cups"; the private
 # scheduler gets its own, in a mount namespace of its own, that takes one
@@ -119,6 +130,7 @@ prog, workdir, steps = sys.argv[1], sys.argv[2], sys.argv[3:]
 # report otherwise, for what fontconfig keeps for the life of the process.
 env = {k: os.environ[k] for k in ("PATH", "HOME", "CUPS_SERVER", "CUPS_SERVERROOT",
                                   "TAGSMITH_PRINTER_TIMEOUT", "TAGSMITH_PRINT_FORMAT",
+                                  "LPDEST", "PRINTER", "XDG_CONFIG_HOME",
                                   "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")
        if k in os.environ}
 env.update(TERM="xterm-256color", LANG="C.UTF-8")
@@ -298,6 +310,30 @@ else
 fi
 rm -f "$out" "$out.job"
 
+# --- 1z. A clerk's printer that is a label printer: its table says ZPL -----------
+reader=${3:-}
+if [ -x "$reader" ]; then
+  lpadmin -p zebra -E -v "tsfile:$tmp/out/zebra.zpl" || die "lpadmin cannot make the zebra queue"
+  mkdir -p "$tmp/config/tagsmith"
+  printf '[printer.zebra]\nlanguage = "zpl"\ndpi = 203\n' >"$tmp/config/tagsmith/stock.toml"
+  if XDG_CONFIG_HOME="$tmp/config" LPDEST=zebra print_label zebra; then
+    pass "the menu printed to the queue LPDEST names"
+  else
+    fail "printing through the menu to the zebra queue"
+  fi
+  for _ in $(seq 100); do [ -f "$tmp/out/zebra.zpl" ] && break; sleep 0.1; done
+  if "$reader" zpl 203 "$tmp/out/zebra.zpl" "$tmp/zebra" >"$tmp/zebra.read" 2>&1 &&
+    grep -q '^label 1: [0-9]*x[0-9]* dots, 1 copies' "$tmp/zebra.read" &&
+    [ "$(head -c 3 "$tmp/out/zebra.zpl")" = '^XA' ]; then
+    pass "the framed label went as a ZPL picture: $(head -1 "$tmp/zebra.read")"
+  else
+    fail "the zebra queue got: $(head -c 40 "$tmp/out/zebra.zpl" 2>/dev/null | od -An -c | head -2) $(cat "$tmp/zebra.read")"
+  fi
+  rm -f "$tmp/out/zebra.zpl"
+else
+  fail "no reader of label printer languages was given (the third argument)"
+fi
+
 # Prints label 1 and expects the message HEADLINE with REASON; a key leads
 # back to the menu. Nothing libcups writes may reach the terminal.
 told_label() {
@@ -340,6 +376,23 @@ for policy in stop-printer retry-job abort-job; do
   fi
   cancel -a "fail-$policy" 2>/dev/null
 done
+# A job left for a retry without the printer's words: its reasons in words,
+# never an IPP keyword.
+lpadmin -p quiet-retry -E -v "tsquiet:/dev/null" -o "printer-error-policy=retry-job" \
+  || die "lpadmin cannot make the quiet queue"
+lpadmin -d quiet-retry || die "lpadmin cannot make the quiet queue the default"
+setup_workdir "$tmp/work/quiet-retry"
+if python3 "$tmp/drive.py" "$prog" "$tmp/work/quiet-retry" \
+    wait "$menu" 10 send 2 wait "$list" 10 send '1\r' \
+    wait "$waiting" 8 wait 'the printer is not ready for it yet' 1 \
+    wait 'Press any key to continue.' 1 show never 'resources-are' \
+    send x wait "$menu" 5 send 5 wait 'Are you sure Y/N:' 5 send y exit 0 10; then
+  pass "a job left for a retry is told in words"
+else
+  fail "a job left for a retry"
+  echo "--- jobs"; lpstat -W all -l -o quiet-retry 2>&1 | head -20
+fi
+cancel -a quiet-retry 2>/dev/null
 
 # --- 1c. A queue that asks for a password ----------------------------------------
 secure_out=$tmp/out/secure.prn

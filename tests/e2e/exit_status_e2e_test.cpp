@@ -217,7 +217,7 @@ ExitStatus tagsmith(TempDir& dir, std::vector<std::string> args) {
 
 class ExitStatusListed : public ::testing::TestWithParam<Case> {};
 
-TEST_P(ExitStatusListed, TheStatusTheProgramEndsWithIsListedForWhatHappened) {
+TEST_P(ExitStatusListed, InTheManPageForWhatHappened) {
   const Case& c = GetParam();
   TempDir dir;
   const ExitStatus status = c.run(dir);

@@ -16,6 +16,7 @@
 
 #include "e2e/harness/pty_session.hpp"
 #include "e2e/harness/screens.hpp"
+#include "support/folder_files.hpp"
 
 namespace {
 
@@ -33,14 +34,7 @@ const Lines kHeader = {"ACME SUPPLY CO", "12 MAIN ST", "SPRINGFIELD", "OH", "USA
 
 // Names in a folder, but for the lock files, which stay once a save made
 // them (removing one would race with a program waiting for it).
-std::set<std::string> names_in(const std::string& directory) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    const std::string name = entry.path().filename().string();
-    if (name != ".add.dta.lock" && name != ".header.dta.lock") names.insert(name);
-  }
-  return names;
-}
+using testing_support::names_in;
 
 // The failed-save screen for `file`, with `reason` on its first reason row.
 ::testing::AssertionResult told_not_saved(PtySession& s, const std::string& file,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "e2e/harness/command.hpp"
+#include "e2e/harness/companion.hpp"
 #include "e2e/harness/pdf_text.hpp"
 #include "support/temp_dir.hpp"
 
@@ -23,13 +24,9 @@ using testing_support::TempDir;
 constexpr const char* kInstalled = "/usr/share/libglabels-3.0/templates";
 constexpr double kIn = 72;
 
-testing_support::CommandResult tagsmith(const TempDir& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), {std::string("TAGSMITH_TEMPLATES=") + kInstalled, TAGSMITH_PATH});
-  testing_support::Command command;
-  command.program = "/usr/bin/env";
-  command.args = std::move(args);
-  command.cwd = dir.path();
-  return testing_support::run_command(command);
+testing_support::CommandResult run_tagsmith(const TempDir& dir, std::vector<std::string> args) {
+  return testing_support::tagsmith(dir, std::move(args),
+                                   {.env = {std::string("TAGSMITH_TEMPLATES=") + kInstalled}});
 }
 
 // A cell of a grid, in points from the page's top left.
@@ -84,8 +81,8 @@ class LayoutsE2E : public ::testing::Test {
 
 TEST_F(LayoutsE2E, ThirtyCustomersFillAnAvery5160SheetInOneSize) {
   dir.write("customers.csv", customers(30));
-  const auto r = tagsmith(dir, {"preview", "--csv", "customers.csv", "--stock", "Avery 5160",
-                                "--layout", "address", "-o", "out.pdf"});
+  const auto r = run_tagsmith(dir, {"preview", "--csv", "customers.csv", "--stock", "Avery 5160",
+                                    "--layout", "address", "-o", "out.pdf"});
   ASSERT_EQ(r.status.code, 0) << r.err;
   EXPECT_EQ(testing_support::pdf_page_sizes(dir.file("out.pdf")),
             std::vector<std::string>{"612x792"});
@@ -114,8 +111,8 @@ TEST_F(LayoutsE2E, ThirtyCustomersFillAnAvery5160SheetInOneSize) {
 
 TEST_F(LayoutsE2E, AnA4SheetOf21FromTheDatabaseTakesItsOwnFigures) {
   dir.write("customers.csv", customers(21));
-  const auto r = tagsmith(dir, {"preview", "--csv", "customers.csv", "--stock", "avery-l7160",
-                                "--layout", "address", "-o", "out.pdf"});
+  const auto r = run_tagsmith(dir, {"preview", "--csv", "customers.csv", "--stock", "avery-l7160",
+                                    "--layout", "address", "-o", "out.pdf"});
   ASSERT_EQ(r.status.code, 0) << r.err;
   EXPECT_EQ(testing_support::pdf_page_sizes(dir.file("out.pdf")),
             std::vector<std::string>{"595.276x841.89"});
@@ -132,8 +129,8 @@ TEST_F(LayoutsE2E, AnA4SheetOf21FromTheDatabaseTakesItsOwnFigures) {
 TEST_F(LayoutsE2E, AddressLinesBelowSixPointsAreRefusedNamingTheSize) {
   // Avery L4730: 17.8 x 10 mm mini labels.
   dir.write("customers.csv", customers(2));
-  const auto r = tagsmith(dir, {"preview", "--csv", "customers.csv", "--stock", "Avery L4730",
-                                "--layout", "address", "-o", "out.pdf"});
+  const auto r = run_tagsmith(dir, {"preview", "--csv", "customers.csv", "--stock", "Avery L4730",
+                                    "--layout", "address", "-o", "out.pdf"});
   EXPECT_EQ(r.status.code, 2);
   EXPECT_NE(r.err.find("tagsmith: on stock avery-l4730 the address lines would be "),
             std::string::npos)
@@ -147,8 +144,8 @@ TEST_F(LayoutsE2E, AShippingLabelHasTheSenderSmallAboveTheRecipientLargeAndItsBa
   dir.write("orders.csv",
             "line1,line2,line3,line4,line5,order\r\n"
             "JOHN SMITH,45 OAK AVE,RIVERTON WY 82501,,,ORD-10001\r\n");
-  const auto r = tagsmith(dir, {"preview", "--csv", "orders.csv", "--stock", "roll-4x6in",
-                                "--layout", "shipping", "--barcode", "order", "-o", "out.pdf"});
+  const auto r = run_tagsmith(dir, {"preview", "--csv", "orders.csv", "--stock", "roll-4x6in",
+                                    "--layout", "shipping", "--barcode", "order", "-o", "out.pdf"});
   ASSERT_EQ(r.status.code, 0) << r.err;
   EXPECT_EQ(testing_support::pdf_page_sizes(dir.file("out.pdf")),
             std::vector<std::string>{"288x432"});
@@ -176,8 +173,8 @@ TEST_F(LayoutsE2E, AShippingLabelHasTheSenderSmallAboveTheRecipientLargeAndItsBa
 }
 
 TEST_F(LayoutsE2E, TheReturnSheetHasTheFromHeaderInEveryCell) {
-  const auto r =
-      tagsmith(dir, {"preview", "--layout", "return", "--stock", "avery-5160", "-o", "out.pdf"});
+  const auto r = run_tagsmith(
+      dir, {"preview", "--layout", "return", "--stock", "avery-5160", "-o", "out.pdf"});
   ASSERT_EQ(r.status.code, 0) << r.err;
   const auto words = page();
   std::vector<const PdfWord*> all;
@@ -206,8 +203,8 @@ TEST_F(LayoutsE2E, EachSymbologyIsReadBackFromAPictureOfThePdf) {
     SCOPED_TRACE(c.symbology);
     std::filesystem::remove(dir.file("out.pdf"));
     const auto r =
-        tagsmith(dir, {"preview", "1", "--stock", "roll-4x6in", "--layout", "shipping",
-                       "--barcode-line", "4", "--symbology", c.symbology, "-o", "out.pdf"});
+        run_tagsmith(dir, {"preview", "1", "--stock", "roll-4x6in", "--layout", "shipping",
+                           "--barcode-line", "4", "--symbology", c.symbology, "-o", "out.pdf"});
     ASSERT_EQ(r.status.code, 0) << r.err;
     EXPECT_EQ(testing_support::barcodes_read(dir.file("out.pdf"), c.data_matrix),
               std::vector<std::string>{"ORD-4711"});
@@ -219,8 +216,8 @@ TEST_F(LayoutsE2E, EachSymbologyIsReadBackFromAPictureOfThePdf) {
 }
 
 TEST_F(LayoutsE2E, ABarcodeTooLargeForTheCellOrThatCannotBeEncodedIsRefused) {
-  const auto small = tagsmith(dir, {"preview", "1", "--stock", "Avery 5160", "--layout", "address",
-                                    "--barcode-line", "4", "-o", "out.pdf"});
+  const auto small = run_tagsmith(dir, {"preview", "1", "--stock", "Avery 5160", "--layout",
+                                        "address", "--barcode-line", "4", "-o", "out.pdf"});
   EXPECT_EQ(small.status.code, 2);
   EXPECT_NE(small.err.find("tagsmith: the Code 128 barcode of \"ORD-4711\" needs "),
             std::string::npos)
@@ -229,8 +226,9 @@ TEST_F(LayoutsE2E, ABarcodeTooLargeForTheCellOrThatCannotBeEncodedIsRefused) {
   dir.write("orders.csv",
             "line1,line2,line3,line4,line5,order\r\n"
             "JOHN SMITH,45 OAK AVE,RIVERTON,,,\xe6\x97\xa5\xe6\x9c\xac\r\n");
-  const auto bad = tagsmith(dir, {"preview", "--csv", "orders.csv", "--stock", "roll-4x6in",
-                                  "--layout", "shipping", "--barcode", "order", "-o", "out.pdf"});
+  const auto bad =
+      run_tagsmith(dir, {"preview", "--csv", "orders.csv", "--stock", "roll-4x6in", "--layout",
+                         "shipping", "--barcode", "order", "-o", "out.pdf"});
   // A row's data that Code 128 cannot carry as written is the row's fault.
   EXPECT_EQ(bad.status.code, 1);
   EXPECT_NE(bad.err.find(
@@ -243,7 +241,7 @@ TEST_F(LayoutsE2E, ABarcodeTooLargeForTheCellOrThatCannotBeEncodedIsRefused) {
 }
 
 TEST_F(LayoutsE2E, TheAlignmentSheetOfADatabaseStockNumbersItsCellsWhereTheTemplatePutsThem) {
-  const auto r = tagsmith(dir, {"stock", "--test", "Avery 5160", "-o", "out.pdf"});
+  const auto r = run_tagsmith(dir, {"stock", "--test", "Avery 5160", "-o", "out.pdf"});
   ASSERT_EQ(r.status.code, 0) << r.err;
   const auto words = page();
   for (int cell = 0; cell < 30; ++cell) {
@@ -257,11 +255,11 @@ TEST_F(LayoutsE2E, TheAlignmentSheetOfADatabaseStockNumbersItsCellsWhereTheTempl
 }
 
 TEST_F(LayoutsE2E, PrinterBytesCarryTheFramedLabelOnly) {
-  const auto r = tagsmith(dir, {"print", "1", "--layout", "shipping"});
+  const auto r = run_tagsmith(dir, {"print", "1", "--layout", "shipping"});
   EXPECT_EQ(r.status.code, 2);
   EXPECT_NE(r.err.find("the printer's own bytes carry the framed label only"), std::string::npos)
       << r.err;
-  const auto preview = tagsmith(dir, {"preview", "1", "--layout", "address", "-o", "out.pdf"});
+  const auto preview = run_tagsmith(dir, {"preview", "1", "--layout", "address", "-o", "out.pdf"});
   EXPECT_EQ(preview.status.code, 2);
   EXPECT_NE(preview.err.find("the address layout is drawn on stock: give --stock NAME"),
             std::string::npos)

@@ -20,6 +20,7 @@
 #include "e2e/harness/pty_session.hpp"
 #include "e2e/harness/screens.hpp"
 #include "support/book_labels.hpp"
+#include "support/folder_files.hpp"
 
 namespace {
 
@@ -75,11 +76,7 @@ void import_then_add(PtySession& s, const std::string& folder) {
   ASSERT_TRUE(quits_cleanly(s));
 }
 
-std::string on_disk(const Lines& lines) {
-  std::string bytes;
-  for (const auto& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
+using testing_support::on_disk;
 
 const std::string kExpected =
     kBookAddDta + on_disk({"IMPORTED ONE", "1 CSV ST", "", "", ""}) + on_disk(kClerk);

@@ -11,19 +11,25 @@
 #include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "e2e/harness/address_file.hpp"
@@ -114,13 +120,26 @@ class LoopbackShare {
                                   "KbdInteractiveAuthentication no\n"
                                   "PermitRootLogin prohibit-password\n"
                                   "Subsystem sftp internal-sftp\nLogLevel ERROR\n");
-    // sshd started by root wants its privilege separation folder.
-    struct stat st {};
-    if (::geteuid() == 0 && ::stat("/run/sshd", &st) != 0) {
-      if (::mkdir("/run/sshd", 0755) != 0) {
-        return ::testing::AssertionFailure() << "mkdir /run/sshd: " << std::strerror(errno);
+    // sshd started by root wants its privilege separation folder. Tests
+    // running at once share it: each holds a shared lock on it while its
+    // sshd runs, and the last one out removes it.
+    if (::geteuid() == 0) {
+      for (;;) {
+        if (::mkdir("/run/sshd", 0755) != 0 && errno != EEXIST) {
+          return ::testing::AssertionFailure() << "mkdir /run/sshd: " << std::strerror(errno);
+        }
+        run_sshd_ = ::open("/run/sshd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (run_sshd_ < 0) continue;
+        ::flock(run_sshd_, LOCK_SH);
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(run_sshd_, &held) == 0 && ::stat("/run/sshd", &named) == 0 &&
+            held.st_ino == named.st_ino) {
+          break;
+        }
+        ::close(run_sshd_);  // removed by the last one out meanwhile
+        run_sshd_ = -1;
       }
-      made_run_sshd_ = true;
     }
     testing_support::Command sshd;
     sshd.program = "/usr/sbin/sshd";
@@ -161,7 +180,10 @@ class LoopbackShare {
       run(dir_.path(), {"/usr/bin/fusermount3", "-u", "-z", mount}, std::chrono::seconds(10));
     }
     sshd_.reset();  // ended before its folder goes
-    if (made_run_sshd_) ::rmdir("/run/sshd");
+    if (run_sshd_ >= 0) {
+      if (::flock(run_sshd_, LOCK_EX | LOCK_NB) == 0) ::rmdir("/run/sshd");
+      ::close(run_sshd_);
+    }
   }
 
   LoopbackShare(const LoopbackShare&) = delete;
@@ -171,7 +193,7 @@ class LoopbackShare {
   const TempDir& dir_;
   int port_ = -1;
   std::optional<testing_support::RunningCommand> sshd_;
-  bool made_run_sshd_ = false;
+  int run_sshd_ = -1;
   std::vector<std::string> mounted_;
 
  public:
@@ -193,6 +215,263 @@ void import_loop(const TempDir& dir, const std::string& mount, const std::string
     loop.names.push_back(name);
     loop.results.push_back(run(mount, {TAGSMITH_PATH, "import", csv}));
   }
+}
+
+// The environment that loads the stalling shim (and the sanitizers' leave
+// for it) into a program under test.
+std::vector<std::string> shim_env(const std::vector<std::string>& more) {
+  std::vector<std::string> env = {"LD_PRELOAD=" + std::string(STALL_SAVE_SHIM)};
+#ifdef TAGSMITH_SANITIZED
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  env.push_back("ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
+                ":verify_asan_link_order=0");
+#endif
+  env.insert(env.end(), more.begin(), more.end());
+  return env;
+}
+
+// An import that stops just before it renames its new add.dta into place,
+// holding the lock, as a suspended machine would; resumed by the test.
+class StalledImport {
+ public:
+  StalledImport(const TempDir& dir, const std::string& cwd, const std::string& csv,
+                std::vector<std::string> wrapper = {})
+      : mark_(dir.file("stalled.pid")) {
+    Command c;
+    if (wrapper.empty()) {
+      c.program = TAGSMITH_PATH;
+      c.args = {"import", csv};
+    } else {
+      c.program = wrapper.front();
+      c.args.assign(wrapper.begin() + 1, wrapper.end());
+      c.args.push_back("/usr/bin/env");
+      for (const std::string& setting : shim_env({"TAGSMITH_STALL_MARK=" + mark_})) {
+        c.args.push_back(setting);
+      }
+      c.args.insert(c.args.end(), {TAGSMITH_PATH, "import", csv});
+    }
+    c.cwd = cwd;
+    // Through a wrapper, the shim is loaded into the program alone.
+    if (wrapper.empty()) c.env = shim_env({"TAGSMITH_STALL_MARK=" + mark_});
+    thread_ = std::thread([this, c] {
+      result_ = testing_support::run_command(c, std::chrono::seconds(60));
+      ended_ = true;
+    });
+  }
+  ~StalledImport() {
+    if (pid_ > 0) ::kill(pid_, SIGCONT);
+    if (thread_.joinable()) thread_.join();
+  }
+  StalledImport(const StalledImport&) = delete;
+  StalledImport& operator=(const StalledImport&) = delete;
+
+  // Waits until it has stopped before its rename.
+  ::testing::AssertionResult stalled() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (ended_) {
+        thread_.join();
+        return ::testing::AssertionFailure()
+               << "the import ended before its rename: " << result_.status.code << " "
+               << result_.out << result_.err;
+      }
+      std::ifstream in(mark_);
+      if (in >> pid_) {
+        for (int i = 0; i < 500; ++i) {
+          std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+          const std::string text((std::istreambuf_iterator<char>(stat)), {});
+          const auto paren = text.rfind(')');
+          if (paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] == 'T') {
+            return ::testing::AssertionSuccess();
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return ::testing::AssertionFailure() << "process " << pid_ << " did not stop";
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return ::testing::AssertionFailure() << "the import did not reach its rename";
+  }
+
+  const CommandResult& resume() {
+    ::kill(pid_, SIGCONT);
+    pid_ = -1;
+    thread_.join();
+    return result_;
+  }
+
+ private:
+  std::string mark_;
+  std::atomic<bool> ended_{false};
+  pid_t pid_ = -1;
+  CommandResult result_;
+  std::thread thread_;
+};
+
+void write_csv(const TempDir& dir, const std::string& name) {
+  dir.write(name + ".csv", "line1,line2,line3,line4,line5\n" + name + ",,,,\n");
+}
+
+// What each import reported and what the folder holds: every address a
+// program said it imported is there, once.
+void expect_reported_on_disk(const TempDir& dir,
+                             const std::vector<std::pair<std::string, CommandResult>>& runs) {
+  std::map<std::string, int> expected = {{"FIRST", 1}};
+  std::set<std::string> entries;
+  for (const auto& [name, r] : runs) {
+    EXPECT_EQ(r.status.code, 0) << name << ": " << r.err;
+    EXPECT_EQ(r.out.rfind("Imported 1 address as entry ", 0), 0u) << name << ": " << r.out << r.err;
+    EXPECT_TRUE(entries.insert(r.out).second) << "two imports told the same entry: " << r.out;
+    if (r.status.code == 0) ++expected[name];
+  }
+  const auto records = testing_support::address_records(dir.read("shared/add.dta"));
+  ASSERT_TRUE(records.has_value()) << testing_support::escaped(dir.read("shared/add.dta"));
+  std::map<std::string, int> on_disk;
+  for (const testing_support::Lines& record : *records) ++on_disk[record[0]];
+  EXPECT_EQ(on_disk, expected);
+  EXPECT_EQ(records->size(), runs.size() + 1);
+  EXPECT_FALSE(dir.exists("shared/.add.dta.lockfile"));
+}
+
+struct ShareFixture {
+  TempDir dir;
+  LoopbackShare share{dir};
+  ::testing::AssertionResult start() {
+    for (const char* name : {"A", "B"}) write_csv(dir, name);
+    auto started = share.start();
+    dir.write("shared/add.dta", testing_support::record_bytes(named_record("FIRST")));
+    return started;
+  }
+};
+
+// Machine A's save stalls past the 30 s a lock may age (its time put back
+// by 40 s: A's refresher is stopped with it); machine B takes the lock as
+// stale and imports. A, waking, finds its lock gone before it renames:
+// it writes nothing over B's file, and saves again after B's address.
+TEST(NetworkShareE2E, ASaveStalledPastTheBoundLearnsItLostItsLock) {
+  const std::string missing = fuse_missing();
+  if (!missing.empty()) GTEST_SKIP() << "no FUSE here (" << missing << "): not run";
+  ShareFixture f;
+  ASSERT_TRUE(f.start());
+  StalledImport a(f.dir, f.share.mounts[0], f.dir.file("A.csv"));
+  ASSERT_TRUE(a.stalled());
+  const std::string lockfile = f.dir.file("shared/.add.dta.lockfile");
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const timespec then[2] = {{now.tv_sec - 40, 0}, {now.tv_sec - 40, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, lockfile.c_str(), then, 0), 0) << std::strerror(errno);
+  const CommandResult b = run(f.share.mounts[1], {TAGSMITH_PATH, "import", f.dir.file("B.csv")});
+  EXPECT_EQ(b.out, "Imported 1 address as entry 2.\n") << b.err;
+  const CommandResult& a_result = a.resume();
+  EXPECT_EQ(a_result.out, "Imported 1 address as entry 3.\n") << a_result.err;
+  expect_reported_on_disk(f.dir, {{"A", a_result}, {"B", b}});
+}
+
+// Waits for `wait` while a program holds the lock, then lets it go on:
+// the other, started meanwhile, waited for it and then imported.
+void other_waits_then_imports(ShareFixture& f, StalledImport& a, const Command& b_command) {
+  ASSERT_TRUE(a.stalled());
+  CommandResult b;
+  const auto start = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::duration took{};
+  std::thread b_thread([&] {
+    b = testing_support::run_command(b_command, std::chrono::seconds(30));
+    took = std::chrono::steady_clock::now() - start;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const CommandResult& a_result = a.resume();
+  b_thread.join();
+  EXPECT_EQ(a_result.out, "Imported 1 address as entry 2.\n") << a_result.err;
+  EXPECT_EQ(b.out, "Imported 1 address as entry 3.\n") << b.err;
+  EXPECT_GE(took, std::chrono::milliseconds(1400)) << "the lock was broken, not waited for";
+  expect_reported_on_disk(f.dir, {{"A", a_result}, {"B", b}});
+}
+
+Command import_command(const std::string& cwd, const std::string& csv,
+                       std::vector<std::string> env = {}) {
+  Command c;
+  c.program = TAGSMITH_PATH;
+  c.args = {"import", csv};
+  c.cwd = cwd;
+  c.env = std::move(env);
+  return c;
+}
+
+// B's clock runs 35 s ahead of A's: A's fresh lock is judged by the
+// shared folder's clock, not B's, and kept.
+TEST(NetworkShareE2E, AClockAheadDoesNotBreakAFreshLock) {
+  const std::string missing = fuse_missing();
+  if (!missing.empty()) GTEST_SKIP() << "no FUSE here (" << missing << "): not run";
+  ShareFixture f;
+  ASSERT_TRUE(f.start());
+  StalledImport a(f.dir, f.share.mounts[0], f.dir.file("A.csv"));
+  other_waits_then_imports(f, a,
+                           import_command(f.share.mounts[1], f.dir.file("B.csv"),
+                                          shim_env({"TAGSMITH_CLOCK_AHEAD=35"})));
+}
+
+// A is another machine of the same host name: a UTS namespace of its own,
+// called as this one is, with a machine id of its own. Its fresh lock is
+// kept.
+TEST(NetworkShareE2E, AnotherMachineOfTheSameHostNameKeepsItsLock) {
+  const std::string missing = fuse_missing();
+  if (!missing.empty()) GTEST_SKIP() << "no FUSE here (" << missing << "): not run";
+  if (::geteuid() != 0) GTEST_SKIP() << "namespaces need root here: not run";
+  ShareFixture f;
+  ASSERT_TRUE(f.start());
+  f.dir.write("machine-id", "a1b2c3d4e5f60718293a4b5c6d7e8f90\n");
+  char host[256] = {};
+  ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+  StalledImport a(f.dir, f.share.mounts[0], f.dir.file("A.csv"),
+                  {"/usr/bin/unshare", "--uts", "--mount", "/bin/sh", "-c",
+                   std::string("mount --bind \"$0\" /etc/machine-id && hostname \"$1\" && ") +
+                       "shift && exec \"$@\"",
+                   f.dir.file("machine-id"), host});
+  ASSERT_TRUE(a.stalled());
+  const std::string note = f.dir.read("shared/.add.dta.lockfile");
+  EXPECT_EQ(note.rfind("a1b2c3d4e5f60718293a4b5c6d7e8f90", 0), 0u) << note;
+  EXPECT_NE(note.find(" " + std::string(host) + " "), std::string::npos) << note;
+  other_waits_then_imports(f, a, import_command(f.share.mounts[1], f.dir.file("B.csv")));
+}
+
+// One machine, the folder both on its local path and through an sshfs
+// mount of it: the lock A holds through FUSE is not seen from the local
+// path, so B there must not take A for gone.
+TEST(NetworkShareE2E, TheLocalPathDoesNotBreakALockTakenThroughTheMount) {
+  const std::string missing = fuse_missing();
+  if (!missing.empty()) GTEST_SKIP() << "no FUSE here (" << missing << "): not run";
+  ShareFixture f;
+  ASSERT_TRUE(f.start());
+  StalledImport a(f.dir, f.share.mounts[0], f.dir.file("A.csv"));
+  other_waits_then_imports(f, a, import_command(f.share.shared, f.dir.file("B.csv")));
+}
+
+// Import loops from both mounts and from the local path at once: every
+// address reported imported is on disk.
+TEST(NetworkShareE2E, LoopsFromTwoMountsAndTheLocalPathLoseNothing) {
+  const std::string missing = fuse_missing();
+  if (!missing.empty()) GTEST_SKIP() << "no FUSE here (" << missing << "): not run";
+  ShareFixture f;
+  ASSERT_TRUE(f.start());
+  constexpr int kImports = 13;
+  const std::vector<std::pair<std::string, std::string>> loops = {
+      {"M", f.share.mounts[0]}, {"N", f.share.mounts[1]}, {"L", f.share.shared}};
+  for (const auto& [stem, where] : loops) {
+    for (int i = 0; i < kImports; ++i) write_csv(f.dir, stem + std::to_string(i));
+  }
+  std::vector<Loop> results(loops.size());
+  std::vector<std::thread> threads;
+  for (std::size_t l = 0; l < loops.size(); ++l) {
+    threads.emplace_back(
+        [&, l] { import_loop(f.dir, loops[l].second, loops[l].first, kImports, results[l]); });
+  }
+  for (std::thread& t : threads) t.join();
+  std::vector<std::pair<std::string, CommandResult>> runs;
+  for (const Loop& loop : results) {
+    for (std::size_t i = 0; i < loop.results.size(); ++i)
+      runs.emplace_back(loop.names[i], loop.results[i]);
+  }
+  expect_reported_on_disk(f.dir, runs);
 }
 
 TEST(NetworkShareE2E, TwoMountsAsTwoMachinesLoseNothing) {

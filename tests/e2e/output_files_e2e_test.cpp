@@ -17,7 +17,9 @@
 
 #include "e2e/harness/address_file.hpp"
 #include "e2e/harness/command.hpp"
+#include "e2e/harness/companion.hpp"
 #include "e2e/harness/pty_session.hpp"
+#include "support/folder_files.hpp"
 
 namespace {
 
@@ -31,23 +33,16 @@ constexpr uid_t kOther = 1502;
 const std::string kOld = "THE PICTURE THAT WAS HERE BEFORE\n";
 
 void write_files(const TempDir& dir) {
-  dir.write("tagsmt.cfg", "C\n");
-  dir.write("header.dta", "ACME\n\n\n\n\n");
-  dir.write("add.dta", testing_support::record_bytes(testing_support::named_record("JOHN SMITH")));
+  testing_support::write_files(
+      dir, "ACME\n\n\n\n\n",
+      testing_support::record_bytes(testing_support::named_record("JOHN SMITH")));
   dir.write("label.prn", "HELLO\r\n");
 }
 
-CommandResult tagsmith(const TempDir& dir, const std::vector<std::string>& args,
-                       const std::vector<std::string>& env = {},
-                       const std::string& program = TAGSMITH_PATH,
-                       const std::vector<std::string>& before = {}) {
-  Command c;
-  c.program = program;
-  c.args = before;
-  c.args.insert(c.args.end(), args.begin(), args.end());
-  c.cwd = dir.path();
-  c.env = env;
-  return run_command(c);
+CommandResult run_tagsmith(const TempDir& dir, const std::vector<std::string>& args,
+                           const std::vector<std::string>& env = {},
+                           const std::vector<std::string>& through = {}) {
+  return testing_support::tagsmith(dir, args, {.env = env, .through = through});
 }
 
 // Each command that writes a file, with "@" where the file's name goes.
@@ -122,7 +117,7 @@ TEST_P(Writers, AFullDiskLeavesTheOldFileWhole) {
   write_files(data);
   const FullFolder full;
   const std::string out = full.dir().file("out");
-  const CommandResult r = tagsmith(data, writing_to(GetParam(), out), full.env());
+  const CommandResult r = run_tagsmith(data, writing_to(GetParam(), out), full.env());
   EXPECT_EQ(r.status.code, 1) << r.err;
   EXPECT_NE(r.err.find(out + " was not written"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
@@ -136,7 +131,7 @@ TEST_P(Writers, ReplacesTheFileAsTheSavesDo) {
   dir.write("out", kOld);
   struct stat before {};
   ASSERT_EQ(::stat(dir.file("out").c_str(), &before), 0);
-  const CommandResult r = tagsmith(dir, writing_to(GetParam(), "out"));
+  const CommandResult r = run_tagsmith(dir, writing_to(GetParam(), "out"));
   ASSERT_EQ(r.status.code, 0) << r.err;
   EXPECT_EQ(dir.read("out").rfind(GetParam().starts, 0), 0u);
   struct stat after {};
@@ -148,7 +143,7 @@ TEST_P(Writers, ReplacesTheFileAsTheSavesDo) {
 TEST_P(Writers, DashIsStandardOutput) {
   TempDir dir;
   write_files(dir);
-  const CommandResult r = tagsmith(dir, writing_to(GetParam(), "-"));
+  const CommandResult r = run_tagsmith(dir, writing_to(GetParam(), "-"));
   ASSERT_EQ(r.status.code, 0) << r.err;
   EXPECT_EQ(r.out.rfind(GetParam().starts, 0), 0u) << r.out.substr(0, 40);
   EXPECT_NE(::access(dir.file("-").c_str(), F_OK), 0) << "a file named - was made";
@@ -163,13 +158,69 @@ TEST_P(Writers, NeverOverTheAddressBookOrTheHeader) {
   const std::vector<std::string> names = {"add.dta", "header.dta", "./add.dta",
                                           dir.file("header.dta"), "book"};
   for (const std::string& name : names) {
-    const CommandResult r = tagsmith(dir, writing_to(GetParam(), name));
+    const CommandResult r = run_tagsmith(dir, writing_to(GetParam(), name));
     EXPECT_EQ(r.status.code, 1) << name << ": " << r.err;
     EXPECT_NE(r.err.find("refused: " + name + " is "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(" itself; nothing was "), std::string::npos) << r.err;
   }
   EXPECT_EQ(dir.read("add.dta"), add);
   EXPECT_EQ(dir.read("header.dta"), header);
+}
+
+// Another folder's book is as much a book as this one's: by its name, through
+// a link or a linked folder, by a second (hard) name, or not there yet.
+TEST_P(Writers, NeverOverAnotherFoldersAddressBook) {
+  TempDir root;
+  for (const char* folder : {"shopA", "shopB", "shopB/sub", "shopC", "new"}) {
+    ASSERT_EQ(::mkdir(root.file(folder).c_str(), 0755), 0);
+  }
+  for (const char* folder : {"shopA/", "shopB/"}) {
+    root.write(std::string(folder) + "tagsmt.cfg", "C\n");
+    root.write(std::string(folder) + "header.dta", std::string(folder) + "\n\n\n\n\n");
+    root.write(std::string(folder) + "add.dta",
+               testing_support::record_bytes(testing_support::named_record(folder)));
+  }
+  root.write("shopA/label.prn", "HELLO\r\n");
+  root.write("shopC/real.txt", kOld);
+  ASSERT_EQ(::symlink("../shopB/add.dta", root.file("shopA/link").c_str()), 0);
+  ASSERT_EQ(::symlink("../shopB", root.file("shopA/via").c_str()), 0);
+  ASSERT_EQ(::link(root.file("shopB/add.dta").c_str(), root.file("shopB/second").c_str()), 0);
+  ASSERT_EQ(::symlink("real.txt", root.file("shopC/add.dta").c_str()), 0);
+  ASSERT_EQ(::symlink("../shopC/add.dta", root.file("shopA/chain").c_str()), 0);
+  const std::string add = root.read("shopB/add.dta");
+  const std::string header = root.read("shopB/header.dta");
+  struct Case {
+    std::string name;
+    std::string told;
+  };
+  const std::vector<Case> cases = {
+      {"../shopB/add.dta", "../shopB/add.dta is the address book of the folder ../shopB"},
+      {"../shopB/header.dta", "../shopB/header.dta is the FROM header of the folder ../shopB"},
+      {"../shopB/sub/../add.dta",
+       "../shopB/sub/../add.dta is the address book of the folder ../shopB/sub/.."},
+      {"link", "link is ../shopB/add.dta, the address book of the folder ../shopB"},
+      {"via/add.dta", "via/add.dta is the address book of the folder via"},
+      {"../shopB/second",
+       "../shopB/second is ../shopB/add.dta, the address book of the folder ../shopB"},
+      {"chain", "chain is ../shopC/add.dta, the address book of the folder ../shopC"},
+      {"../new/add.dta", "../new/add.dta would be the address book of the folder ../new"},
+      {"../new/header.dta", "../new/header.dta would be the FROM header of the folder ../new"},
+  };
+  for (const Case& c : cases) {
+    Command command;
+    command.program = TAGSMITH_PATH;
+    command.args = writing_to(GetParam(), c.name);
+    command.cwd = root.file("shopA");
+    const CommandResult r = run_command(command);
+    EXPECT_EQ(r.status.code, 1) << c.name << ": " << r.err;
+    EXPECT_NE(r.err.find("refused: " + c.told + "; nothing was "), std::string::npos)
+        << c.name << ": " << r.err;
+  }
+  EXPECT_EQ(root.read("shopB/add.dta"), add);
+  EXPECT_EQ(root.read("shopB/header.dta"), header);
+  EXPECT_EQ(root.read("shopC/real.txt"), kOld);
+  EXPECT_FALSE(root.exists("new/add.dta"));
+  EXPECT_FALSE(root.exists("new/header.dta"));
 }
 
 // A link in a folder all may write to (/tmp, say), made by another user,
@@ -188,14 +239,13 @@ TEST_P(Writers, NotThroughTheSymbolicLinkOfAnotherUser) {
   ASSERT_EQ(::chown(shared.file("victim").c_str(), kOwner, kOwner), 0);
   ASSERT_EQ(::symlink(shared.file("victim").c_str(), shared.file("out").c_str()), 0);
   ASSERT_EQ(::lchown(shared.file("out").c_str(), kOther, kOther), 0);
-  const std::vector<std::string> as_owner = {"--reuid=" + std::to_string(kOwner),
-                                             "--regid=" + std::to_string(kOwner), "--clear-groups",
-                                             TAGSMITH_PATH};
+  const std::vector<std::string> as_owner = {"/usr/bin/setpriv",
+                                             "--reuid=" + std::to_string(kOwner),
+                                             "--regid=" + std::to_string(kOwner), "--clear-groups"};
   const std::string out = shared.file("out");
   for (const bool root : {false, true}) {
-    const CommandResult r =
-        root ? tagsmith(data, writing_to(GetParam(), out))
-             : tagsmith(data, writing_to(GetParam(), out), {}, "/usr/bin/setpriv", as_owner);
+    const CommandResult r = root ? run_tagsmith(data, writing_to(GetParam(), out))
+                                 : run_tagsmith(data, writing_to(GetParam(), out), {}, as_owner);
     EXPECT_EQ(r.status.code, 1) << r.err;
     std::string told = out;
     told += " was not written: refused: ";
@@ -206,8 +256,7 @@ TEST_P(Writers, NotThroughTheSymbolicLinkOfAnotherUser) {
   }
   // The user's own link is followed, and stays a link.
   ASSERT_EQ(::lchown(out.c_str(), kOwner, kOwner), 0);
-  const CommandResult r =
-      tagsmith(data, writing_to(GetParam(), out), {}, "/usr/bin/setpriv", as_owner);
+  const CommandResult r = run_tagsmith(data, writing_to(GetParam(), out), {}, as_owner);
   EXPECT_EQ(r.status.code, 0) << r.err;
   EXPECT_EQ(shared.read("victim").rfind(GetParam().starts, 0), 0u);
   struct stat st {};
@@ -228,7 +277,7 @@ TEST(OutputFiles, APipeIsWrittenStraight) {
   reader.cwd = dir.path();
   // The reader opens the FIFO first in the background; the writer follows.
   testing_support::RunningCommand reading(reader, dir.file("reader.log"));
-  const CommandResult r = tagsmith(dir, {"render", "label.prn", "-f", "text", "-o", "pipe"});
+  const CommandResult r = run_tagsmith(dir, {"render", "label.prn", "-f", "text", "-o", "pipe"});
   EXPECT_TRUE(reading.ended_within(std::chrono::seconds(20))) << "the reader did not end";
   EXPECT_EQ(r.status.code, 0) << r.err;
   EXPECT_EQ(dir.read("got").rfind("HELLO", 0), 0u);

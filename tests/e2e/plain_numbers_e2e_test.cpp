@@ -10,7 +10,9 @@
 
 #include "e2e/harness/address_file.hpp"
 #include "e2e/harness/command.hpp"
+#include "e2e/harness/companion.hpp"
 #include "e2e/harness/pty_session.hpp"
+#include "support/folder_files.hpp"
 
 namespace {
 
@@ -28,18 +30,10 @@ std::string address_book() {
 }
 
 void write_files(const TempDir& dir) {
-  dir.write("tagsmt.cfg", "C\n");
-  dir.write("header.dta", "FROM\n\n\n\n\n");
-  dir.write("add.dta", address_book());
+  testing_support::write_files(dir, "FROM\n\n\n\n\n", address_book());
 }
 
-CommandResult tagsmith(const TempDir& dir, const std::vector<std::string>& args) {
-  Command c;
-  c.program = TAGSMITH_PATH;
-  c.args = args;
-  c.cwd = dir.path();
-  return run_command(c);
-}
+using testing_support::tagsmith;
 
 // A command line with one number in it, "@" where the number goes, and the
 // name the refusal must give.
@@ -159,6 +153,93 @@ TEST(PlainNumbers, AFractionOfAMillimetreAndAResolutionAreTaken) {
   const CommandResult png = tagsmith(dir, {"preview", "--dpi", "72.5", "-o", "a.png", "1"});
   EXPECT_EQ(png.status.code, 0) << png.err;
   EXPECT_EQ(dir.read("a.png").substr(1, 3), "PNG");
+}
+
+// The printer's deadline and a stock file's lengths are numbers too.
+TEST(PlainNumbers, ThePrinterTimeoutAndStockLengthsArePlainDecimal) {
+  TempDir dir;
+  write_files(dir);
+  for (const char* timeout : {"010", "1e1", "+10", "10."}) {
+    SCOPED_TRACE(timeout);
+    Command c;
+    c.program = TAGSMITH_PATH;
+    c.args = {"print", "1"};
+    c.cwd = dir.path();
+    c.env = {std::string("TAGSMITH_PRINTER_TIMEOUT=") + timeout};
+    c.fd4_path = dir.file("printer.prn");
+    const CommandResult r = run_command(c);
+    EXPECT_EQ(r.status.code, 2) << r.err;
+    EXPECT_NE(r.err.find(std::string("TAGSMITH_PRINTER_TIMEOUT is \"") + timeout + "\", not a "),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(dir.read("printer.prn"), "");
+  }
+  const std::string rest =
+      "across = 1\ndown = 1\nleft = \"0mm\"\ntop = \"0mm\"\npitch_x = \"100mm\"\n"
+      "pitch_y = \"50mm\"\n";
+  const struct {
+    const char* key;
+    const char* value;
+    const char* told;
+  } lengths[] = {
+      {"padding", "1e1mm", "key padding: \"1e1mm\" is not a length"},
+      {"padding", "010mm", "key padding: \"010mm\" is not a length"},
+      {"label", "1e2x50mm", "key label: \"1e2x50mm\" is not a size"},
+      {"offset", "010,0mm", "key offset: \"010,0mm\" is not an offset"},
+  };
+  for (const auto& l : lengths) {
+    SCOPED_TRACE(l.value);
+    std::string stock = "[mine]\npage = \"a4\"\n" + rest;
+    if (std::string(l.key) != "label") stock += "label = \"100x50mm\"\n";
+    stock += std::string(l.key) + " = \"" + l.value + "\"\n";
+    dir.write("stock.toml", stock);
+    const CommandResult r = tagsmith(
+        dir, {"preview", "--stock-file", "stock.toml", "--stock", "mine", "-o", "s.pdf", "1"});
+    EXPECT_EQ(r.status.code, 2) << r.err;
+    EXPECT_NE(r.err.find("stock.toml:"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(l.told), std::string::npos) << r.err;
+    EXPECT_NE(::access(dir.file("s.pdf").c_str(), F_OK), 0);
+  }
+  // The same file with plain figures is taken.
+  dir.write("stock.toml",
+            "[mine]\npage = \"a4\"\n" + rest + "label = \"100x50mm\"\npadding = \"1.5mm\"\n");
+  const CommandResult taken = tagsmith(
+      dir, {"preview", "--stock-file", "stock.toml", "--stock", "mine", "-o", "s.pdf", "1"});
+  EXPECT_EQ(taken.status.code, 0) << taken.err;
+}
+
+// A label placed on A4 or Letter stays on the page, or is refused naming it.
+TEST(PlainNumbers, ALabelPlacedOffThePageIsRefusedNamingThePage) {
+  TempDir dir;
+  write_files(dir);
+  const struct {
+    const char* paper;
+    const char* at;
+    const char* page;  // empty: taken
+  } cases[] = {
+      {"a4", "1000,1000", "an A4 page (210 by 297 mm)"},
+      {"a4", "200,10", "an A4 page (210 by 297 mm)"},
+      {"a4", "10,290", "an A4 page (210 by 297 mm)"},
+      {"letter", "10,270", "a Letter page (215.9 by 279.4 mm)"},
+      {"a4", "0,0", ""},
+      {"letter", "10,10", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.paper) + " " + c.at);
+    const CommandResult r =
+        tagsmith(dir, {"preview", "--paper", c.paper, "--at", c.at, "-o", "a.pdf", "1"});
+    if (*c.page == '\0') {
+      EXPECT_EQ(r.status.code, 0) << r.err;
+      EXPECT_EQ(dir.read("a.pdf").substr(0, 5), "%PDF-");
+      ::unlink(dir.file("a.pdf").c_str());
+      continue;
+    }
+    EXPECT_EQ(r.status.code, 2) << r.err;
+    EXPECT_NE(r.err.find(std::string("placed at ") + c.at + " mm runs off " + c.page),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(::access(dir.file("a.pdf").c_str(), F_OK), 0);
+  }
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ while IFS='|' read -r name value told; do
   what="$name=\"$value\""
   if [ -n "$told" ]; then
     wanted='a number of seconds from 0.1 to 86400' used='30 s'
-    [ "$name" = TAGSMITH_PRINT_FORMAT ] && wanted='auto, raw or pdf' used=auto
+    [ "$name" = TAGSMITH_PRINT_FORMAT ] && wanted='auto, raw, pdf, zpl, epl or tspl' used=auto
     for prog in tagsmt32 tagsmt3; do
       (cd "$tmp" && env "$name=$value" setsid -w "$bindir/$prog" </dev/null >"$tmp/out" 2>"$tmp/err")
       line="$prog: $name is \"$told\", not $wanted; $used is used"

@@ -13,8 +13,9 @@
 #   remove_private_cups         stops it and removes $tmp (kept when
 #                               TAGSMITH_KEEP_TMP is set)
 #
-# The admin tools get in with the scheduler's local certificate (in its
-# state directory); the program under test is not told where that is.
+# Its policy lets every local client administer it, so that the tests run
+# as a user without root as well (a scheduler of a user's own makes no
+# local certificate for its admin tools).
 
 tmp=
 cupsd_pid=
@@ -34,6 +35,11 @@ Browsing Off
 WebInterface No
 <Location />
 </Location>
+<Policy default>
+<Limit All>
+Order deny,allow
+</Limit>
+</Policy>
 $cupsd_conf_more
 EOF
   cat >"$tmp/cups-files.conf" <<EOF

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e/harness/command.hpp"
+#include "e2e/harness/companion.hpp"
 #include "e2e/harness/screens.hpp"
 
 namespace {
@@ -32,12 +33,8 @@ TEST_P(RefusedRead, RefusedWithTheSavesReason) {
   } else {
     ASSERT_TRUE(std::filesystem::create_directory(dir.file(c.file)));
   }
-  testing_support::Command command;
-  command.program = TAGSMITH_PATH;
-  command.args = c.args;
-  command.cwd = dir.path();
   const testing_support::CommandResult run =
-      testing_support::run_command(command, std::chrono::seconds(10));
+      testing_support::tagsmith(dir, c.args, {.timeout = std::chrono::seconds(10)});
   EXPECT_TRUE(run.status.exited) << testing_support::describe(run.status);
   EXPECT_EQ(run.status.code, 1);
   EXPECT_EQ(run.out, "");

@@ -201,3 +201,34 @@ TEST_F(SharedUsers, FilesMadeInAGroupFolderStayTheGroupsUnderARestrictiveUmask) 
 }
 
 }  // namespace
+
+namespace {
+
+// In a sticky folder another user plants a lock file that cannot be judged
+// (a symbolic link to nowhere) and that nobody else may remove: a save
+// waits, then is refused, naming the lock file, that it is a link, and who
+// may remove it; nothing is written. Once its owner removes it, saves go on.
+TEST_F(SharedUsers, APlantedLockThatMayNotBeRemovedIsNamedWithItsOwner) {
+  TempDir dir;
+  sticky_folder(dir);
+  dir.write("add.dta", records_of({"OWNER'S"}));
+  owned(dir, "add.dta", kOwner, kGroup, 0664);
+  ASSERT_EQ(::symlink("nowhere", dir.file(".add.dta.lockfile").c_str()), 0);
+  ASSERT_EQ(::lchown(dir.file(".add.dta.lockfile").c_str(), kOther, kOther), 0);
+  const CommandResult refused = as_user(dir, kOwner, {"import", "a.csv"});
+  EXPECT_EQ(refused.status.code, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err,
+            "tagsmith: add.dta was not saved: lock: add.dta cannot be locked: .add.dta.lockfile "
+            "is a symbolic link to nowhere, unchanged for 5 s, and it may not be removed here; "
+            "its owner (uid " +
+                std::to_string(kOther) + ") or the folder's owner may remove it\n");
+  EXPECT_EQ(dir.read("add.dta"), records_of({"OWNER'S"}));
+  // Its owner removes it.
+  ASSERT_EQ(::unlink(dir.file(".add.dta.lockfile").c_str()), 0);
+  const CommandResult saved = as_user(dir, kOwner, {"import", "a.csv"});
+  EXPECT_EQ(saved.out, "Imported 1 address as entry 2.\n") << saved.err;
+  EXPECT_EQ(dir.read("add.dta"), records_of({"OWNER'S", "FROM A"}));
+}
+
+}  // namespace

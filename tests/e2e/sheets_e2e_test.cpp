@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "e2e/harness/command.hpp"
+#include "e2e/harness/companion.hpp"
 #include "e2e/harness/pdf_text.hpp"
 #include "e2e/harness/trickling_service.hpp"
 #include "support/example_label.hpp"
@@ -35,16 +36,12 @@ struct Result {
 
 // Runs tagsmith in `dir` (also HOME, with no user stock file), descriptor
 // 4 open on `fd4_file` when one is named, with `env` added.
-Result tagsmith(const TempDir& dir, const std::vector<std::string>& args,
-                const std::string& fd4_file = {}, const Env& env = {}) {
-  testing_support::Command command;
-  command.program = TAGSMITH_PATH;
-  command.args = args;
-  command.cwd = dir.path();
-  if (!fd4_file.empty()) command.fd4_path = fd4_file;
-  for (const auto& [name, value] : env) command.env.emplace_back(name + "=").append(value);
-  const testing_support::CommandResult done =
-      testing_support::run_command(command, std::chrono::minutes(5));
+Result run_tagsmith(const TempDir& dir, const std::vector<std::string>& args,
+                    const std::string& fd4_file = {}, const Env& env = {}) {
+  testing_support::CompanionRun run{.timeout = std::chrono::minutes(5)};
+  if (!fd4_file.empty()) run.fd4_path = fd4_file;
+  for (const auto& [name, value] : env) run.env.emplace_back(name + "=").append(value);
+  const testing_support::CommandResult done = testing_support::tagsmith(dir, args, run);
   return {done.status.exited ? done.status.code : 128 + done.status.signal, done.out, done.err};
 }
 
@@ -93,7 +90,7 @@ class SheetsE2E : public ::testing::Test {
   Result preview(std::vector<std::string> args) {
     args.insert(args.begin(), "preview");
     for (const char* a : {"--stock-file", "stock.toml", "-o", "out.pdf"}) args.emplace_back(a);
-    return tagsmith(dir, args);
+    return run_tagsmith(dir, args);
   }
   TempDir dir;
 };
@@ -217,7 +214,7 @@ TEST_F(SheetsE2E, AUserStockFileInTheConfigFolderReplacesABuiltIn) {
   text.replace(text.find("down = 5"), 8, "down = 4");
   std::filesystem::create_directories(dir.file(".config/tagsmith"));
   dir.write(".config/tagsmith/stock.toml", text);
-  const Result r = tagsmith(dir, {"stock"});
+  const Result r = run_tagsmith(dir, {"stock"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::regex line(R"(letter-2x5 +8\.5x11in +4x2in +2 x 4 +\S*\.config/tagsmith/stock\.toml)");
   EXPECT_TRUE(std::regex_search(r.out, line)) << r.out;
@@ -225,7 +222,7 @@ TEST_F(SheetsE2E, AUserStockFileInTheConfigFolderReplacesABuiltIn) {
 }
 
 TEST_F(SheetsE2E, TheAlignmentSheetNumbersEveryCellOnAPageOfTheStocksSize) {
-  const Result r = tagsmith(
+  const Result r = run_tagsmith(
       dir, {"stock", "--stock-file", "stock.toml", "--test", "test-2x5", "-o", "test.pdf"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(pdf_page_sizes(dir.file("test.pdf")), std::vector<std::string>{"612x792"});
@@ -277,7 +274,8 @@ TEST_F(SheetsE2E, ABadRowIsNamedWithItsColumnAndNothingIsWritten) {
   EXPECT_EQ(r.status, 1);
   EXPECT_FALSE(dir.exists("out.pdf"));
   EXPECT_NE(r.err.find("row 5, column 2"), std::string::npos) << r.err;
-  const Result printed = tagsmith(dir, {"print", "--csv", "orders.csv"}, dir.file("printer.prn"));
+  const Result printed =
+      run_tagsmith(dir, {"print", "--csv", "orders.csv"}, dir.file("printer.prn"));
   EXPECT_EQ(printed.status, 1);
   EXPECT_EQ(dir.read("printer.prn"), "");
 }
@@ -294,7 +292,7 @@ TEST_F(SheetsE2E, WithoutStockEachRowIsTheLabelTheInteractiveProgramPrints) {
             "line1,line2,line3,line4,line5\r\n"
             "JANE DOUGH,46 ELM AVE,LAKESIDE,,\r\n"
             "JOHN SMITH,45 OAK AVE,RIVERTON,,\r\n");
-  const Result r = tagsmith(dir, {"print", "--csv", "orders.csv"}, dir.file("printer.prn"));
+  const Result r = run_tagsmith(dir, {"print", "--csv", "orders.csv"}, dir.file("printer.prn"));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(dir.read("printer.prn"),
             other + testing_support::example_label(testing_support::kDoubleFrame));
@@ -303,8 +301,8 @@ TEST_F(SheetsE2E, WithoutStockEachRowIsTheLabelTheInteractiveProgramPrints) {
 
 TEST_F(SheetsE2E, ASheetIsNeverSentToDescriptorFour) {
   const Result r =
-      tagsmith(dir, {"print", "1", "--stock", "test-2x5", "--stock-file", "stock.toml"},
-               dir.file("printer.prn"));
+      run_tagsmith(dir, {"print", "1", "--stock", "test-2x5", "--stock-file", "stock.toml"},
+                   dir.file("printer.prn"));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("descriptor 4"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("nothing was printed"), std::string::npos) << r.err;
@@ -317,8 +315,8 @@ TEST_F(SheetsE2E, APrintServiceThatTricklesItsAnswerIsGivenUpAtTheDeadline) {
   const TricklingService service(dir.file("cups.sock"));
   const auto start = std::chrono::steady_clock::now();
   const Result r =
-      tagsmith(dir, {"print", "1", "--stock", "test-2x5", "--stock-file", "stock.toml"}, {},
-               {{"CUPS_SERVER", service.path()}, {"TAGSMITH_PRINTER_TIMEOUT", "2"}});
+      run_tagsmith(dir, {"print", "1", "--stock", "test-2x5", "--stock-file", "stock.toml"}, {},
+                   {{"CUPS_SERVER", service.path()}, {"TAGSMITH_PRINTER_TIMEOUT", "2"}});
   const double waited =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(r.status, 1);

@@ -1,8 +1,9 @@
-// A label printed from the address list is the record as add.dta holds it
-// when the number is typed: with the list on screen, another program
-// corrects a line, deletes an entry, deletes the last; the label prints as
-// corrected, and a number that names another address, or none, prints
-// nothing and says so.
+// A label printed from the address list is the record the list was drawn
+// from, all five lines of it, as add.dta still holds it when the number is
+// typed: with the list on screen, another program corrects a line, deletes
+// an entry, deletes the last; each time nothing is printed, the clerk is
+// told and the list comes back from the file; the corrected label then
+// prints as corrected.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #include "e2e/harness/address_file.hpp"
 #include "e2e/harness/command.hpp"
+#include "e2e/harness/companion.hpp"
 #include "e2e/harness/pty_session.hpp"
 #include "e2e/harness/screens.hpp"
 
@@ -23,11 +25,7 @@ using testing_support::TempDir;
 const testing_support::Lines kJohn = {"JOHN SMITH", "3 OLD ST", "RIVERTON", "", ""};
 
 ::testing::AssertionResult companion(const TempDir& dir, const std::vector<std::string>& args) {
-  testing_support::Command c;
-  c.program = TAGSMITH_PATH;
-  c.args = args;
-  c.cwd = dir.path();
-  const testing_support::CommandResult r = testing_support::run_command(c);
+  const testing_support::CommandResult r = testing_support::tagsmith(dir, args);
   if (r.status.code == 0) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "tagsmith " << args.front() << ": " << r.err;
 }
@@ -75,10 +73,17 @@ TEST(StaleLabelE2E, TheLabelIsTheFilesRecordWhenTheNumberIsTyped) {
   PtySession s(options);
   ASSERT_TRUE(testing_support::at_menu(s));
 
-  // Corrected meanwhile: printed as corrected.
+  // Corrected meanwhile, its first line as it was: not printed unseen;
+  // from the list drawn again, printed as corrected.
   s.type("2");
   ASSERT_TRUE(listed(s, {"ANN", "BOB", "JOHN SMITH", "DAN"}));
   ASSERT_TRUE(companion(dir, {"edit", "3", "--line", "2", "45 Oak Avenue"}));
+  s.type("3");
+  s.enter();
+  ASSERT_TRUE(told(s, "Address 3 was changed since it was listed; nothing was printed."));
+  EXPECT_FALSE(dir.exists("label.prn") && !dir.read("label.prn").empty());
+  s.type(" ");
+  ASSERT_TRUE(listed(s, {"ANN", "BOB", "JOHN SMITH", "DAN"}));
   s.type("3");
   s.enter();
   ASSERT_TRUE(testing_support::at_menu(s, std::chrono::seconds(10)));

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,6 +98,25 @@ TEST(ConfigMessageE2E, MessageKeyStatusZeroAndTextLeftOnTheMainScreen) {
   // It ended before touching any data file.
   EXPECT_FALSE(dir.exists("add.dta"));
   EXPECT_FALSE(dir.exists("header.dta"));
+}
+
+// Where the programs are installed the setup program is tagsmith-config,
+// and the message names it so; beside the build's config it stays "config".
+TEST(ConfigMessageE2E, NamesTheSetupProgramAsInstalledBesideIt) {
+  TempDir dir;
+  namespace fs = std::filesystem;
+  fs::create_directories(dir.file("bin"));
+  fs::create_directories(dir.file("labels"));
+  fs::copy_file(TAGSMT32_PATH, dir.file("bin/tagsmt32"));
+  fs::copy_file(CONFIG_PATH, dir.file("bin/tagsmith-config"));
+  SessionOptions options = testing_support::in_folder(dir, {.program = dir.file("bin/tagsmt32")});
+  options.cwd = dir.file("labels");
+  PtySession s(options);
+  ASSERT_TRUE(s.wait_screen(1, 5, "Press any key to continue", 26, 5));
+  EXPECT_EQ(s.row_text(4), "Type \"tagsmith-config\" at the prompt followed by the enter key.");
+  s.type("x");
+  ASSERT_TRUE(s.exits_with(0));
+  EXPECT_FALSE(dir.exists("labels/tagsmt.cfg"));
 }
 
 // --- Quit and the two-byte keys --------------------------------------------

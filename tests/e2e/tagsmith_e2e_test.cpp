@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "e2e/harness/command.hpp"
+#include "e2e/harness/companion.hpp"
 #include "e2e/harness/pty_session.hpp"
 #include "e2e/harness/screens.hpp"
 #include "support/example_label.hpp"
+#include "support/folder_files.hpp"
 
 namespace {
 
@@ -30,21 +32,9 @@ const std::string kAddresses =
     "A VERY LONG COMPANY NAME LTD\r\n1 HIGH ST\r\nLAKESIDE\r\nSUITE 9\r\nUSA\r\n"
     "MARY 100% JONES\r\nPO BOX 7\r\n\r\n\r\n\r\n";
 
-void write_files(const TempDir& dir) {
-  dir.write("tagsmt.cfg", "C\n");
-  dir.write("header.dta", kHeader);
-  dir.write("add.dta", kAddresses);
-}
+void write_files(const TempDir& dir) { testing_support::write_files(dir, kHeader, kAddresses); }
 
-CommandResult tagsmith(const TempDir& dir, std::vector<std::string> args,
-                       const std::string& stdin_path = "") {
-  Command c;
-  c.program = TAGSMITH_PATH;
-  c.args = std::move(args);
-  c.cwd = dir.path();
-  c.stdin_path = stdin_path;
-  return run_command(c);
-}
+using testing_support::tagsmith;
 
 // What the label program printed on descriptor 4 for entry N.
 std::string printed_by(const char* program, const TempDir& dir, int entry) {
@@ -239,14 +229,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Render, ReadsStandardInputAndGuessesTheFormat) {
   TempDir dir;
   dir.write("label.prn", testing_support::example_label(testing_support::kDoubleFrame));
-  const CommandResult text = tagsmith(dir, {"render"}, dir.file("label.prn"));
+  const CommandResult text = tagsmith(dir, {"render"}, {.stdin_path = dir.file("label.prn")});
   ASSERT_EQ(text.status.code, 0) << text.err;
   EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '\n'), 16);
   EXPECT_NE(text.out.find("║                J O H N   S M I T H               ║\n"),
             std::string::npos);
 
   for (const char* name : {"out.pdf", "out.png", "out.svg", "OUT.PDF"}) {
-    const CommandResult r = tagsmith(dir, {"render", "-o", name}, dir.file("label.prn"));
+    const CommandResult r =
+        tagsmith(dir, {"render", "-o", name}, {.stdin_path = dir.file("label.prn")});
     ASSERT_EQ(r.status.code, 0) << r.err;
     const std::string bytes = dir.read(name);
     const std::string ext = std::string(name).substr(4);
@@ -324,7 +315,7 @@ TEST_P(StandardOptions, VersionAndHelp) {
 // Arguments other than --help and --version are ignored, wherever they
 // stand; the first of those two that comes is answered.
 const std::vector<std::vector<std::string>> kIgnoredArguments = {
-    {"foo"}, {"-x", "add.dta"}, {"1"}, {"--versio"}, {"-h"}};
+    {"foo"}, {"-x", "add.dta"}, {"1"}, {"--versio"}, {"-H"}};
 
 TEST_P(OtherArguments, LabelProgramStartsAtItsMenu) {
   const Program& p = GetParam();
@@ -349,7 +340,7 @@ TEST_P(OtherArguments, FirstOfHelpAndVersionIsAnswered) {
   EXPECT_EQ(version.out, std::string(p.name) + " (Tagsmith) " TAGSMITH_VERSION_TEXT "\n");
   const CommandResult help = run_program(p, {"-x", "--help", "--version"});
   EXPECT_EQ(help.status.code, 0);
-  EXPECT_EQ(help.out.rfind("Usage: " + std::string(p.name) + " [--help | --version]\n", 0), 0U)
+  EXPECT_EQ(help.out.rfind("Usage: " + std::string(p.name) + " [-h | --help | --version]\n", 0), 0U)
       << help.out;
 }
 
@@ -379,6 +370,28 @@ TEST(ConfigArguments, OtherArgumentsAreIgnored) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(file, plain_file);
   }
+}
+
+// -h is --help, and the program does nothing else: config with its answer
+// waiting on standard input writes no tagsmt.cfg.
+TEST_P(StandardOptions, ShortHelpIsTheHelp) {
+  const Program& p = GetParam();
+  const TempDir dir;
+  dir.write("answer", "C\n");
+  Command c;
+  c.program = p.path;
+  c.cwd = dir.path();
+  c.stdin_path = dir.file("answer");
+  c.args = {"--help"};
+  const CommandResult help = run_command(c);
+  c.args = {"-h"};
+  const CommandResult short_help = run_command(c);
+  EXPECT_EQ(short_help.status.code, 0) << short_help.err;
+  EXPECT_EQ(short_help.out, help.out);
+  EXPECT_NE(short_help.out.find("Usage: " + std::string(p.name)), std::string::npos)
+      << short_help.out;
+  EXPECT_EQ(short_help.err, "");
+  EXPECT_FALSE(dir.exists("tagsmt.cfg")) << "-h ran the program";
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, StandardOptions,

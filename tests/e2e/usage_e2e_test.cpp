@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "e2e/harness/command.hpp"
+#include "e2e/harness/companion.hpp"
 #include "e2e/harness/pty_session.hpp"
 #include "e2e/harness/screens.hpp"
 #include "support/example_label.hpp"
@@ -33,7 +34,7 @@ CommandResult run(const std::string& program, std::vector<std::string> args, con
 }
 
 CommandResult tagsmith(std::vector<std::string> args, const TempDir& dir) {
-  return run(TAGSMITH_PATH, std::move(args), dir);
+  return testing_support::tagsmith(dir, std::move(args));
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -170,8 +171,64 @@ INSTANTIATE_TEST_SUITE_P(
                {"1 to 5", "tagsmith edit --help"}},
         Misuse{"MissingArgument", {"import"}, {"FILE", "tagsmith import --help"}},
         Misuse{"UnknownFormat", {"render", "-f", "jpeg", "label.prn"}, {"jpeg", "escp"}},
-        Misuse{"UnknownExtension", {"render", "-o", "x.jpg", "label.prn"}, {"x.jpg", "-f"}}),
+        Misuse{"UnknownExtension", {"render", "-o", "x.jpg", "label.prn"}, {"x.jpg", "-f"}},
+        // One transposition is one slip.
+        Misuse{"TransposedCommand", {"stcok"}, {"did you mean stock?"}},
+        Misuse{"FormatNearAKnownOne",
+               {"render", "--format", "pfd", "label.prn"},
+               {"pfd", "did you mean pdf?", "tagsmith render --help"}},
+        Misuse{"StockNearAKnownOne",
+               {"preview", "1", "--stock", "letter2x5"},
+               {"no stock named letter2x5", "did you mean letter-2x5?", "tagsmith stock"}},
+        Misuse{"ValueNotInTheList",
+               {"preview", "1", "--stock", "letter-2x5", "--layout", "adress"},
+               {"--layout: give framed, address, shipping or return (not adress)",
+                "did you mean address?", "tagsmith preview --help"},
+               "not in {"},
+        Misuse{"FewerValuesThanTheOptionTakes",
+               {"header", "--set", "A", "B", "C"},
+               {"--set: give 5 values (3 were given)", "tagsmith header --help"},
+               "required but received"},
+        Misuse{"OptionGivenTwice",
+               {"render", "-o", "a.txt", "-o", "b.txt", "label.prn"},
+               {"--output: give 1 value (2 were given)", "tagsmith render --help"},
+               "At Most"},
+        Misuse{"NumberOutOfItsRange",
+               {"preview", "1", "--dpi", "0"},
+               {"--dpi: give a number from 10 to 1200 (not 0)", "tagsmith preview --help"},
+               "Value 0"},
+        Misuse{"FirstLinesNotOneForEachNumber",
+               {"delete", "1", "2", "--if-line1", "JOHN SMITH"},
+               {"--if-line1 once for each entry number", "nothing was deleted",
+                "tagsmith delete --help"}},
+        Misuse{"EncodingNearAKnownOne",
+               {"import", "in.csv", "--encoding", "latin-2"},
+               {"--encoding takes cp1252 or latin1", "not latin-2", "did you mean latin1?"}},
+        Misuse{"DelimiterNearAKnownOne",
+               {"import", "in.csv", "--delimiter", "semicolom"},
+               {"not semicolom", "did you mean semicolon?"}},
+        Misuse{"MappingWithoutAStockFile",
+               {"import", "in.csv", "--map", "shop"},
+               {"no stock file has a mapping shop", ".config/tagsmith/stock.toml does not exist",
+                "--stock-file"},
+               "could not be opened"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The address layout draws no FROM block, so a missing header.dta is not
+// worth a warning there; the shipping layout, which draws it, warns.
+TEST(MissingHeaderE2E, NotToldForALayoutThatDrawsNoHeader) {
+  TempDir dir;
+  dir.write("add.dta", "JOHN SMITH\r\n\r\n\r\n\r\n\r\n");
+  const CommandResult address = tagsmith(
+      {"preview", "1", "--stock", "letter-2x5", "--layout", "address", "-o", "a.pdf"}, dir);
+  EXPECT_EQ(address.status.code, 0) << address.err;
+  EXPECT_EQ(address.err, "");
+  EXPECT_TRUE(dir.exists("a.pdf"));
+  const CommandResult shipping = tagsmith(
+      {"preview", "1", "--stock", "letter-2x5", "--layout", "shipping", "-o", "s.pdf"}, dir);
+  EXPECT_EQ(shipping.status.code, 0) << shipping.err;
+  EXPECT_NE(shipping.err.find("there is no header.dta"), std::string::npos) << shipping.err;
+}
 
 TEST(WrongUse, APictureForTheTerminalIsRefusedWithStatusTwo) {
   TempDir dir;

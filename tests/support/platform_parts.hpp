@@ -21,4 +21,10 @@ inline tagsmith::Platform with_files(const tagsmith::FileOps* files) {
   return p;
 }
 
+inline tagsmith::Platform with_clock(const tagsmith::Clock* clock) {
+  tagsmith::Platform p = tagsmith::platform();
+  p.clock = clock;
+  return p;
+}
+
 }  // namespace testing_support

@@ -402,14 +402,19 @@ TEST_F(BookTest, ListNumbersEntriesAsTheAddressListDoes) {
   write_file("add.dta",
              "JOHN SMITH\r\n45 OAK AVE\r\nRIVERTON\r\n\r\n\r\nCaf\x82\r\n\x1B\r\nB\r\nC\r\nD\r\n");
   ASSERT_EQ(book::list_entries(false, io), 0);
-  EXPECT_EQ(out.str(),
-            " 1  JOHN SMITH\n    45 OAK AVE\n    RIVERTON\n    \n    \n"
-            " 2  Caf\xC3\xA9\n    \xE2\x86\x90\n    B\n    C\n    D\n");
+  // The guards: FNV-1a of the five stored lines, a NUL and the count of
+  // entries holding them ("1"), its low 32 bits.
+  EXPECT_EQ(out.str(), " 1  JOHN SMITH" + std::string(31, ' ') +
+                           "--if-entry fd852efd\n    45 OAK AVE\n    RIVERTON\n    \n    \n"
+                           " 2  Caf\xC3\xA9" +
+                           std::string(37, ' ') +
+                           "--if-entry 60555e88\n    \xE2\x86\x90\n    B\n    C\n    D\n");
   out.str("");
   ASSERT_EQ(book::list_entries(true, io), 0);
   EXPECT_EQ(out.str(),
-            "entry,line1,line2,line3,line4,line5\r\n1,JOHN SMITH,45 OAK AVE,RIVERTON,,\r\n"
-            "2,Caf\xC3\xA9,\xE2\x86\x90,B,C,D\r\n");
+            "entry,line1,line2,line3,line4,line5,if-entry\r\n"
+            "1,JOHN SMITH,45 OAK AVE,RIVERTON,,,fd852efd\r\n"
+            "2,Caf\xC3\xA9,\xE2\x86\x90,B,C,D,60555e88\r\n");
 }
 
 TEST_F(BookTest, ListOfAnEmptyFileSaysSo) {

@@ -7,6 +7,7 @@
 
 #include "book/cp437_text.hpp"
 #include "book/csv.hpp"
+#include "support/case_names.hpp"
 
 namespace {
 
@@ -48,6 +49,10 @@ INSTANTIATE_TEST_SUITE_P(
                               "cole"},                  // É
                       ToBytes{"\xE2\x95\x94", "\xC9"},  // ╔
                       ToBytes{"~ 100%", "~ 100%"},
+                      ToBytes{"a\xC2\xA0"
+                              "b",
+                              "a\xFF"
+                              "b"},  // the no-break space is 0xFF
                       ToBytes{std::string(39, 'x'), std::string(39, 'x')},
                       // 39 characters, 78 bytes of UTF-8: characters count, not bytes.
                       ToBytes{[] {
@@ -56,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 return s;
                               }(),
                               std::string(39, '\x82')},
-                      ToBytes{"", ""}));
+                      ToBytes{"", ""}),
+    [](const auto& info) { return testing_support::case_name(info.param.utf8); });
 
 struct Refused {
   std::string utf8;
@@ -75,9 +81,6 @@ INSTANTIATE_TEST_SUITE_P(
     Problems, LineRefused,
     ::testing::Values(Refused{std::string(40, 'x'), "40 characters long; a line holds at most 39"},
                       Refused{"5 \xE2\x82\xAC", "U+20AC, which code page 437 has not got"},  // €
-                      Refused{"a\xC2\xA0"
-                              "b",
-                              "U+00A0"},  // no-break space: 0xFF is never typed
                       Refused{"one\ntwo", "line break"}, Refused{"one\r\ntwo", "line break"},
                       Refused{"end\r", "line break"},
                       Refused{"tab\there", "control character U+0009"},
@@ -88,10 +91,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"\xC0\xAF", "not valid UTF-8"},          // overlong '/'
                       Refused{"\xED\xA0\x80", "not valid UTF-8"},      // a surrogate
                       Refused{"\xF4\x90\x80\x80", "not valid UTF-8"},  // past U+10FFFF
-                      Refused{"\xFF", "not valid UTF-8"}));
+                      Refused{"\xFF", "not valid UTF-8"}),
+    [](const auto& info) { return testing_support::case_name(info.param.utf8); });
 
 TEST(LineFromCp437, EveryStorableByteComesBackThroughUtf8) {
-  for (unsigned b = 0x20; b < 0xFF; ++b) {
+  for (unsigned b = 0x20; b <= 0xFF; ++b) {
     if (b == 0x7F) continue;
     const std::string byte(1, static_cast<char>(b));
     const auto utf8 = utf8_from_line(byte);
@@ -109,8 +113,13 @@ TEST(LineFromCp437, KnownGlyphsAndRefusedBytes) {
             "Montr\xC3\xA9"
             "al");
   EXPECT_EQ(utf8_from_line("\xE1\x9C").bytes, "\xC3\x9F\xC2\xA3");
-  for (const std::string& bad : {std::string("a\tb"), std::string("\x01"), std::string("\x7F"),
-                                 std::string("\xFF"), std::string("x\r")}) {
+  EXPECT_EQ(utf8_from_line("1\xFF"
+                           "A")
+                .bytes,
+            "1\xC2\xA0"
+            "A");  // the no-break space, not a plain blank
+  for (const std::string& bad :
+       {std::string("a\tb"), std::string("\x01"), std::string("\x7F"), std::string("x\r")}) {
     const auto result = utf8_from_line(bad);
     ASSERT_TRUE(result.problem) << bad;
     EXPECT_NE(result.problem->find("which a typed line cannot hold"), std::string::npos);
@@ -148,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
               {{"a", "b"}}},
         Parse{"\"a\r\nb\",c\r\n", {{"a\r\nb", "c"}}}, Parse{"a,\r\n,\r\n", {{"a", ""}, {"", ""}}},
         Parse{"\"\",\"\"\"\"\n", {{"", "\""}}}, Parse{"\r\n", {{""}}},
-        Parse{" a , b \n", {{" a ", " b "}}}, Parse{"x\ry,z\n", {{"x\ry", "z"}}}, Parse{"", {}}));
+        Parse{" a , b \n", {{" a ", " b "}}}, Parse{"x\ry,z\n", {{"x\ry", "z"}}}, Parse{"", {}}),
+    [](const auto& info) { return testing_support::case_name(info.param.text); });
 
 struct Broken {
   std::string text;
@@ -172,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Broken{"a,b\r\nc,\"open\r\n", 2, 2, "a quoted field is not closed"},
                       Broken{"a,b\r\nc,d\r\ne,\"f\"g\r\n", 3, 2,
                              "text follows the closing quote of a field"},
-                      Broken{"a,b\"c\r\n", 1, 2, "a quote inside a field that is not quoted"}));
+                      Broken{"a,b\"c\r\n", 1, 2, "a quote inside a field that is not quoted"}),
+    [](const auto& info) { return testing_support::case_name(info.param.text); });
 
 TEST(CsvWrite, QuotesWhereNeededAndReadsBackTheSame) {
   const CsvRow row = {"plain", "a,b", "say \"hi\"", " lead", "trail ", "", "two\r\nlines"};

@@ -10,6 +10,7 @@
 
 #include "console/conio.hpp"
 #include "console/screen.hpp"
+#include "support/case_names.hpp"
 #include "support/memory_keys.hpp"
 #include "support/screen_text.hpp"
 
@@ -204,7 +205,11 @@ INSTANTIATE_TEST_SUITE_P(Table, ConsoleGotoxyOffScreen,
                          ::testing::Values(Position{0, 1}, Position{81, 1}, Position{1, 0},
                                            Position{1, 26}, Position{0, 0}, Position{81, 26},
                                            Position{-1, 5}, Position{10, -3}, Position{200, 5},
-                                           Position{10, 100}));
+                                           Position{10, 100}),
+                         [](const auto& info) {
+                           return "Column" + testing_support::number_name(info.param.column) +
+                                  "Row" + testing_support::number_name(info.param.row);
+                         });
 
 TEST(ConsoleGotoxy, ReachesEveryCorner) {
   const Position corners[] = {{1, 1}, {80, 1}, {1, 25}, {80, 25}, {40, 13}};
@@ -500,7 +505,11 @@ INSTANTIATE_TEST_SUITE_P(Table, ConsoleCgetsLimits,
                                            CgetsLimitCase{3, "abc\r", "ab"},
                                            CgetsLimitCase{40, "\r", ""},
                                            CgetsLimitCase{4, "abcd\bX\r", "abX"},
-                                           CgetsLimitCase{4, "abcdefg\b\b\bxyz\r", "xyz"}));
+                                           CgetsLimitCase{4, "abcdefg\b\b\bxyz\r", "xyz"}),
+                         [](const auto& info) {
+                           return "Limit" + std::to_string(info.param.n) + "_" +
+                                  testing_support::case_name(info.param.keys);
+                         });
 
 TEST(ConsoleCgets, BackspaceErasesTheLastCharacterOnScreen) {
   ScopedConsole console;
@@ -562,7 +571,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ConsoleCgetsOtherTwoByteKeys,
                                            std::uint8_t{0x47}, std::uint8_t{0x4F},
                                            std::uint8_t{0x51}, std::uint8_t{0x53},
                                            std::uint8_t{0x3B}, std::uint8_t{0x86},
-                                           std::uint8_t{0x0D}, std::uint8_t{0x08}));
+                                           std::uint8_t{0x0D}, std::uint8_t{0x08}),
+                         [](const auto& info) { return testing_support::byte_name(info.param); });
 
 TEST(ConsoleCgets, StoresAndEchoesControlBytes) {
   ScopedConsole console;

@@ -306,6 +306,70 @@ struct Filled {
   std::string expected;
 };
 
+// A name several columns share picks none of them; "#N" picks the N-th from
+// the left, unless a column is really named so.
+TEST(SharedColumnNames, AreAmbiguousUntilNumbered) {
+  const std::string header = "Name,Item#2,SKU,name,Sku,line1,line2,line3,line4,line5,LINE2\n";
+  const struct {
+    const char* line1;
+    const char* barcode;
+    const char* told;  // empty: read, as `read`
+    const char* read;
+  } cases[] = {
+      {"{Name}", "",
+       "--line1 '{Name}': the file has 2 columns named \"Name\" (columns 1 and 4), which is "
+       "ambiguous: write {Name#1} or {Name#2} for one of them",
+       ""},
+      {"{name#2}", "", "", "N2"},
+      {"{ Name #1 }", "", "", "N1"},
+      {"{Item#2}", "", "", "I2"},
+      {"{Item}", "",
+       "the file has no column named \"Item\" (--line1); its columns are: Name, "
+       "Item#2, SKU, name, Sku, line1, line2, line3, line4, line5, LINE2",
+       ""},
+      {"{line1#1}", "", "", "L1"},
+      {"{line1#2}", "",
+       "--line1 '{line1#2}': the file has only 1 column named \"line1\" "
+       "(column 6), no line1#2",
+       ""},
+      {"{Name#01}", "",
+       "the file has no column named \"Name#01\" (--line1); its columns are: "
+       "Name, Item#2, SKU, name, Sku, line1, line2, line3, line4, line5, LINE2",
+       ""},
+      {"{Name#1}", "sku",
+       "--barcode 'sku': the file has 2 columns named \"sku\" (columns 3 and 5), which is "
+       "ambiguous: write sku#1 or sku#2 for one of them",
+       ""},
+      {"{Name#1}", "SKU#2", "", "N1"},
+      {"", "SKU#1",
+       "row 1: the file has 2 columns named \"line2\" (columns 7 and 11); say which columns make "
+       "each line with --line1 to --line5 ({line2#1} for the first of them)",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.line1) + " / " + c.barcode);
+    const std::string text = header + "N1,I2,S1,N2,S2,L1,L2,L3,L4,L5,L2B\n";
+    book::CsvSettings settings;
+    settings.templates[0] = c.line1;
+    settings.data_template = c.barcode;
+    std::size_t at = 0;
+    book::AddressRows rows = rows_of(text, settings, at);
+    const auto started = rows.start();
+    if (*c.told != '\0') {
+      ASSERT_FALSE(started);
+      EXPECT_EQ(started.error().message, c.told);
+      continue;
+    }
+    ASSERT_TRUE(started) << started.error().message;
+    book::Lines lines;
+    std::vector<std::string> problems;
+    ASSERT_TRUE(rows.next(lines, problems));
+    EXPECT_TRUE(problems.empty());
+    EXPECT_EQ(lines[0], c.read);
+    EXPECT_EQ(rows.data(), std::string(c.barcode) == "SKU#2" ? "S2" : "");
+  }
+}
+
 TEST(LineTemplates, LiteralTextStandsOnlyBetweenFieldsWithText) {
   const Filled cases[] = {
       {"{0}, {1} {2}", {"Toronto", "ON", "M5V"}, "Toronto, ON M5V"},

@@ -114,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(Table, KeyDecoderUnicode,
                                            UnicodeCase{"sharp_s", U'\u00DF', 0xE1},
                                            UnicodeCase{"pound", U'\u00A3', 0x9C},
                                            UnicodeCase{"degree", U'\u00B0', 0xF8},
-                                           UnicodeCase{"square", U'\u25A0', 0xFE}),
+                                           UnicodeCase{"square", U'\u25A0', 0xFE},
+                                           UnicodeCase{"no_break_space", U'\u00A0', 0xFF}),
                          [](const ::testing::TestParamInfo<UnicodeCase>& info) {
                            return std::string(info.param.name);
                          });
@@ -125,12 +126,12 @@ TEST(KeyDecoder, RefusesCharactersTheCodePageLacks) {
       U'\u0100',      // A with macron
       U'\u4E2D',      // a CJK ideograph
       U'\U0001F600',  // an emoji
-      U'\u00A0',      // no-break space: 0xFF shows blank but is not typed
       U'\u0085',      // a C1 control
   };
   for (char32_t ch : missing) {
-    EXPECT_EQ(decode_key(false, static_cast<std::uint32_t>(ch), true).count, 0)
-        << "U+" << std::hex << static_cast<std::uint32_t>(ch);
+    const conio::KeyBytes bytes = decode_key(false, static_cast<std::uint32_t>(ch), true);
+    EXPECT_EQ(bytes.count, 0) << "U+" << std::hex << static_cast<std::uint32_t>(ch);
+    EXPECT_TRUE(bytes.refused) << "U+" << std::hex << static_cast<std::uint32_t>(ch);
   }
 }
 
@@ -138,8 +139,9 @@ TEST(KeyDecoder, RefusesTheGlyphsOfControlBytes) {
   // A typed smiley must not become byte 1, nor a house byte 0x7F.
   const char32_t glyphs[] = {U'\u263A', U'\u25D9', U'\u2190', U'\u2302'};
   for (char32_t ch : glyphs) {
-    EXPECT_EQ(decode_key(false, static_cast<std::uint32_t>(ch), true).count, 0)
-        << "U+" << std::hex << static_cast<std::uint32_t>(ch);
+    const conio::KeyBytes bytes = decode_key(false, static_cast<std::uint32_t>(ch), true);
+    EXPECT_EQ(bytes.count, 0) << "U+" << std::hex << static_cast<std::uint32_t>(ch);
+    EXPECT_TRUE(bytes.refused) << "U+" << std::hex << static_cast<std::uint32_t>(ch);
   }
 }
 
@@ -174,7 +176,11 @@ class DecoderOnXterm : public ::testing::Test {
     std::string text;
     for (const conio::Key& k : out) {
       char buf[16];
-      std::snprintf(buf, sizeof buf, "%s%02x ", k.pasted ? "p:" : "", k.byte);
+      if (k.refused) {
+        std::snprintf(buf, sizeof buf, "%srefused ", k.pasted ? "p:" : "");
+      } else {
+        std::snprintf(buf, sizeof buf, "%s%02x ", k.pasted ? "p:" : "", k.byte);
+      }
       text += buf;
     }
     return text;
@@ -205,7 +211,7 @@ TEST_F(DecoderOnXterm, BytesBecomeKeys) {
       {"keypad digit", "\x1bOq", false, "31 "},
       {"UTF-8 e-acute", "\xc3\xa9", false, "82 "},
       {"half a UTF-8 character waits", "\xc3", false, ""},
-      {"a character the code page lacks", "\xe2\x82\xac", false, ""},
+      {"a character the code page lacks", "\xe2\x82\xac", false, "refused "},
       {"paste",
        "\x1b[200~a\r\n\x1b\x08"
        "b\x1b[201~c",

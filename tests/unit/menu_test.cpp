@@ -21,6 +21,7 @@
 #include "shell/shell.hpp"
 #include "store/address_record.hpp"
 #include "store/datafiles.hpp"
+#include "support/case_names.hpp"
 #include "support/memory_printer.hpp"
 #include "support/recording_console.hpp"
 #include "support/screen_text.hpp"
@@ -126,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MenuKeyCase{"x", 'X'}, MenuKeyCase{"z", 'Z'}, MenuKeyCase{"`", '`'},
                       MenuKeyCase{"{", '{'}, MenuKeyCase{"@", '@'}, MenuKeyCase{" ", ' '},
                       MenuKeyCase{"\r", '\r'}, MenuKeyCase{"\x1b", 0x1B},
-                      MenuKeyCase{"\x82", 0x82}));
+                      MenuKeyCase{"\x82", 0x82}),
+    [](const auto& info) { return testing_support::case_name(info.param.key); });
 
 // ---------------------------------------------------------------------------
 // sele: one pass of the main loop
@@ -275,7 +277,8 @@ TEST_P(MenuDispatchFuture, DoesNothingAndTheMenuComesBack) {
   expect_menu_waiting(con.keys.waits[1]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, MenuDispatchFuture, ::testing::Values("4", "f", "F"));
+INSTANTIATE_TEST_SUITE_P(Keys, MenuDispatchFuture, ::testing::Values("4", "f", "F"),
+                         [](const auto& info) { return testing_support::case_name(info.param); });
 
 class MenuDispatchInvalid : public MenuDispatch,
                             public ::testing::WithParamInterface<const char*> {};
@@ -293,7 +296,8 @@ TEST_P(MenuDispatchInvalid, ShowsTheInvalidChoiceScreenAndWaitsForAnyKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, MenuDispatchInvalid,
-                         ::testing::Values("0", "6", "7", "8", "9", "\r", "\x1b", " ", "x", "b"));
+                         ::testing::Values("0", "6", "7", "8", "9", "\r", "\x1b", " ", "x", "b"),
+                         [](const auto& info) { return testing_support::case_name(info.param); });
 
 struct QuitCase {
   std::string answer;
@@ -322,7 +326,10 @@ INSTANTIATE_TEST_SUITE_P(Answers, MenuDispatchQuit,
                          ::testing::Values(QuitCase{"y", 'Y'}, QuitCase{"Y", 'Y'},
                                            QuitCase{"n", 'N'}, QuitCase{"N", 'N'},
                                            QuitCase{"\r", '\r'}, QuitCase{"q", 'Q'},
-                                           QuitCase{" ", ' '}));
+                                           QuitCase{" ", ' '}),
+                         [](const auto& info) {
+                           return testing_support::case_name(info.param.answer);
+                         });
 
 class MenuDispatchTwoByteKey : public MenuDispatch,
                                public ::testing::WithParamInterface<std::uint8_t> {};
@@ -347,7 +354,8 @@ TEST_P(MenuDispatchTwoByteKey, AtTheMenuIsInvalidAndItsSecondByteEndsTheWait) {
 INSTANTIATE_TEST_SUITE_P(Keys, MenuDispatchTwoByteKey,
                          ::testing::Values(std::uint8_t{0x48}, std::uint8_t{0x4B},
                                            std::uint8_t{0x3B}, std::uint8_t{0x47},
-                                           std::uint8_t{0x53}, std::uint8_t{0x51}));
+                                           std::uint8_t{0x53}, std::uint8_t{0x51}),
+                         [](const auto& info) { return testing_support::byte_name(info.param); });
 
 TEST_F(MenuDispatch, PageDownAtTheQuitQuestionBringsTheQuestionBack) {
   con.keys.type("5");

@@ -7,6 +7,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "print/print_settings.hpp"
 
@@ -56,21 +58,26 @@ TEST(PrintFormatSetting, UnsetOrBadIsAuto) {
 
 // What the scheduler said of real queues: a raw queue lists every format
 // it passes on, PDF among them; a queue with a driver lists its driver's.
-const DestinationFacts kRawQueue{
-    "labels",
-    "Local Raw Printer",
-    {"application/octet-stream", "application/pdf", "application/postscript",
-     "application/vnd.cups-raw", "image/png", "text/plain"}};
-const DestinationFacts kDriverQueue{
-    "office",
-    "Tagsmith PDF test printer",
-    {"application/octet-stream", "application/pdf", "application/vnd.cups-raw"}};
-const DestinationFacts kDriverless{"laser",
-                                   "Example LaserPrinter, driverless, 2.0",
-                                   {"application/pdf", "image/pwg-raster", "image/urf"}};
-const DestinationFacts kNoPdf{
-    "dots", "Example Dot Matrix", {"application/vnd.cups-raw", "text/plain"}};
-const DestinationFacts kUnknown{"quiet", "", {}};
+DestinationFacts facts(std::string name, std::string model, std::vector<std::string> formats) {
+  DestinationFacts f;
+  f.name = std::move(name);
+  f.make_and_model = std::move(model);
+  f.formats = std::move(formats);
+  return f;
+}
+
+const DestinationFacts kRawQueue =
+    facts("labels", "Local Raw Printer",
+          {"application/octet-stream", "application/pdf", "application/postscript",
+           "application/vnd.cups-raw", "image/png", "text/plain"});
+const DestinationFacts kDriverQueue =
+    facts("office", "Tagsmith PDF test printer",
+          {"application/octet-stream", "application/pdf", "application/vnd.cups-raw"});
+const DestinationFacts kDriverless = facts("laser", "Example LaserPrinter, driverless, 2.0",
+                                           {"application/pdf", "image/pwg-raster", "image/urf"});
+const DestinationFacts kNoPdf =
+    facts("dots", "Example Dot Matrix", {"application/vnd.cups-raw", "text/plain"});
+const DestinationFacts kUnknown = facts("quiet", "", {});
 
 TEST(PrintFormatChoice, ByTheDestinationsOwnAttributes) {
   const struct {

@@ -95,6 +95,12 @@ const JobCase kJobCases[] = {
      JobVerdict::waiting,
      "The label is waiting to be printed.",
      "the printer is stopped"},
+    {"WaitingForRetryWithReasonsOnly",
+     {4, "resources-are-not-ready", "", 3, "", true},
+     false,
+     JobVerdict::waiting,
+     "The label is waiting to be printed.",
+     "the printer is not ready for it yet"},
     {"HeldForRetry",
      {4, "job-hold-until-specified", "jammed", 3, "", true},
      false,
@@ -150,6 +156,10 @@ TEST(JobReasons, KnownKeywordsInWordsOthersAsTheyAre) {
   EXPECT_EQ(reasons_in_words("job-incoming, some-new-keyword"),
             "the print service is still receiving the job; some-new-keyword");
   EXPECT_EQ(reasons_in_words(""), "");
+  // The keyword a job left for a retry carries.
+  EXPECT_EQ(reasons_in_words("resources-are-not-ready"), "the printer is not ready for it yet");
+  EXPECT_EQ(reasons_in_words("job-queued, resources-are-not-ready"),
+            "the job is queued; the printer is not ready for it yet");
   EXPECT_TRUE(still_incoming({3, "job-incoming", "", 3, "", true}));
   EXPECT_FALSE(still_incoming({3, "job-queued", "", 3, "", true}));
 }

@@ -60,12 +60,15 @@ const TimeoutCase kTimeouts[] = {
     {"0x10", std::nullopt},
     {"1.2.3", std::nullopt},
     {".5", std::nullopt},
+    {"010", std::nullopt},
+    {"030", std::nullopt},
+    {"00.5", std::nullopt},
+    {"5.", std::nullopt},
     {"5", 5000},
     {"0.1", 100},
     {"0.5", 500},
     {"1.25", 1250},
     {"90", 90000},
-    {"030", 30000},
     {"86400", 86400000},
 };
 
@@ -100,7 +103,8 @@ const FormatCase kFormats[] = {
     {"pdf ", std::nullopt, "\"pdf \""},        {"raw\n", std::nullopt, "\"raw\\x0A\""},
     {"\x1b[2J", std::nullopt, "\"\\x1B[2J\""}, {"\"pdf\"", std::nullopt, "\"\\\"pdf\\\"\""},
     {"auto", PrintFormat::automatic, nullptr}, {"raw", PrintFormat::raw, nullptr},
-    {"PDF", PrintFormat::pdf, nullptr},
+    {"PDF", PrintFormat::pdf, nullptr},        {"zpl", PrintFormat::zpl, nullptr},
+    {"EPL", PrintFormat::epl, nullptr},        {"Tspl", PrintFormat::tspl, nullptr},
 };
 
 TEST(PrintFormatSetting, TableOfValues) {
@@ -115,8 +119,8 @@ TEST(PrintFormatSetting, TableOfValues) {
     EXPECT_EQ(read.settings.format, PrintFormat::automatic) << c.value;
     ASSERT_EQ(read.bad.size(), 1u) << c.value;
     EXPECT_EQ(read.bad[0].used, "auto");
-    EXPECT_EQ(bad_setting_text(read.bad[0]),
-              std::string("TAGSMITH_PRINT_FORMAT is ") + c.shown + ", not auto, raw or pdf");
+    EXPECT_EQ(bad_setting_text(read.bad[0]), std::string("TAGSMITH_PRINT_FORMAT is ") + c.shown +
+                                                 ", not auto, raw, pdf, zpl, epl or tspl");
   }
 }
 

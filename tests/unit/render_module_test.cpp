@@ -16,7 +16,7 @@
 #error "RENDER_MODULE_PATH must name the built PDF module"
 #endif
 // Where cmake --install puts the programs and the module under its prefix
-// (bin and lib/tagsmith).
+// (bin and lib/tagsmith/modules).
 #if !defined(TAGSMITH_BIN_DIR) || !defined(TAGSMITH_MODULE_DIR)
 #error "TAGSMITH_BIN_DIR and TAGSMITH_MODULE_DIR must name the installed folders"
 #endif

@@ -21,6 +21,7 @@
 #include "store/address_record.hpp"
 #include "store/datafiles.hpp"
 #include "store/file_ops.hpp"
+#include "support/folder_files.hpp"
 #include "support/memory_keys.hpp"
 #include "support/scoped_file_ops.hpp"
 #include "support/temp_dir.hpp"
@@ -79,15 +80,7 @@ const std::string kOldBytes = "old\r\nfile\r\n\r\n\r\n\r\n";
 
 // Names in a folder, but for the lock files, which stay once a save made
 // them (removing one would race with a program waiting for it).
-std::set<std::string> names_in(const std::string& directory) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    const std::string name = entry.path().filename().string();
-    const bool lock_file = name.size() > 6 && name[0] == '.' && name.ends_with(".lock");
-    if (!lock_file) names.insert(name);
-  }
-  return names;
-}
+using testing_support::names_in;
 
 std::string whole_screen(const conio::Screen& screen) {
   std::string text;

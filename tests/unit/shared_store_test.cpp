@@ -10,6 +10,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include "store/file_ops.hpp"
 #include "store/maker.hpp"
 #include "store/recovery_copy.hpp"
+#include "support/folder_files.hpp"
 #include "support/records.hpp"
 #include "support/scoped_file_ops.hpp"
 #include "support/temp_dir.hpp"
@@ -33,6 +35,7 @@ namespace {
 
 using tagsmith::AddressRecord;
 using testing_support::make_form;
+using testing_support::names_in;
 using testing_support::read_file;
 using testing_support::ScopedTempDir;
 using testing_support::write_file;
@@ -41,10 +44,11 @@ AddressRecord named(const std::string& name) {
   return make_form({name + "\n", "\n", "\n", "\n", "\n"});
 }
 
-std::string on_disk(const std::vector<std::string>& names) {
-  std::string bytes;
-  for (const std::string& name : names) bytes += name + "\r\n\r\n\r\n\r\n\r\n";
-  return bytes;
+// add.dta with these records, each holding only its first line.
+std::string records_on_disk(const std::vector<std::string>& names) {
+  std::vector<std::string> lines;
+  for (const std::string& name : names) lines.insert(lines.end(), {name, "", "", "", ""});
+  return testing_support::on_disk(lines);
 }
 
 std::vector<std::string> first_lines(const AddressRecord* addresses, int total) {
@@ -109,11 +113,11 @@ TEST(SharedSave, OurRecordsGoAfterThoseSavedMeanwhile) {
   for (const MergeCase& c : merge_cases()) {
     SCOPED_TRACE(c.name);
     ScopedTempDir dir;
-    write_file("add.dta", on_disk(c.loaded));
+    write_file("add.dta", records_on_disk(c.loaded));
     tagsmith::AddressBook book;
     AddressRecord* addresses = book.records();
     int total = book.load().total;
-    write_file("add.dta", on_disk(c.meanwhile));
+    write_file("add.dta", records_on_disk(c.meanwhile));
     for (const std::string& name : c.ours) addresses[++total] = named(name);
     const tagsmith::AddressSave result = book.save(total);
     EXPECT_EQ(result.taken_in, c.taken_in);
@@ -121,9 +125,9 @@ TEST(SharedSave, OurRecordsGoAfterThoseSavedMeanwhile) {
     EXPECT_EQ(result.saved, c.left_out.empty());
     EXPECT_FALSE(result.backed_up);
     if (c.meanwhile.size() <= 40) {
-      EXPECT_EQ(read_file("add.dta"), on_disk(c.written));
+      EXPECT_EQ(read_file("add.dta"), records_on_disk(c.written));
     } else {
-      EXPECT_EQ(read_file("add.dta"), on_disk(c.meanwhile)) << "never written shorter";
+      EXPECT_EQ(read_file("add.dta"), records_on_disk(c.meanwhile)) << "never written shorter";
     }
     EXPECT_EQ(first_lines(addresses, result.total), c.written);
   }
@@ -133,7 +137,7 @@ TEST(SharedSave, OurRecordsGoAfterThoseSavedMeanwhile) {
 // the new one, after those another program saved in between.
 TEST(SharedSave, RecordsOfAFailedSaveGoOutWithTheNext) {
   ScopedTempDir dir;
-  write_file("add.dta", on_disk({"A"}));
+  write_file("add.dta", records_on_disk({"A"}));
   tagsmith::AddressBook book;
   AddressRecord* addresses = book.records();
   int total = book.load().total;
@@ -154,11 +158,11 @@ TEST(SharedSave, RecordsOfAFailedSaveGoOutWithTheNext) {
   EXPECT_EQ(after_failure[0].file, "add.dta");
   EXPECT_EQ(after_failure[0].records, 1);
 
-  write_file("add.dta", on_disk({"A", "O"}));
+  write_file("add.dta", records_on_disk({"A", "O"}));
   addresses[++total] = named("Y");
   const tagsmith::AddressSave result = book.save(total);
   EXPECT_TRUE(result.saved);
-  EXPECT_EQ(read_file("add.dta"), on_disk({"A", "O", "X", "Y"}));
+  EXPECT_EQ(read_file("add.dta"), records_on_disk({"A", "O", "X", "Y"}));
   EXPECT_EQ(result.total, 3);
   EXPECT_TRUE(book.unsaved_work().empty());
 }
@@ -167,7 +171,7 @@ TEST(SharedSave, RecordsOfAFailedSaveGoOutWithTheNext) {
 // not saved yet after them.
 TEST(SharedSave, ReloadTakesTheFileInAndKeepsOursUnsaved) {
   ScopedTempDir dir;
-  write_file("add.dta", on_disk({"A"}));
+  write_file("add.dta", records_on_disk({"A"}));
   tagsmith::AddressBook book;
   AddressRecord* addresses = book.records();
   int total = book.load().total;
@@ -177,21 +181,21 @@ TEST(SharedSave, ReloadTakesTheFileInAndKeepsOursUnsaved) {
   EXPECT_EQ(same.total, 0);
 
   addresses[++total] = named("UNSAVED");  // as after a failed save
-  write_file("add.dta", on_disk({"A", "O1", "O2"}));
+  write_file("add.dta", records_on_disk({"A", "O1", "O2"}));
   book.set_last(total);
   const tagsmith::AddressReload changed = book.reload();
   EXPECT_TRUE(changed.changed);
   EXPECT_EQ(changed.total, 3);
   EXPECT_EQ(first_lines(addresses, changed.total),
             (std::vector<std::string>{"A", "O1", "O2", "UNSAVED"}));
-  EXPECT_EQ(read_file("add.dta"), on_disk({"A", "O1", "O2"})) << "a look writes nothing";
+  EXPECT_EQ(read_file("add.dta"), records_on_disk({"A", "O1", "O2"})) << "a look writes nothing";
 }
 
 // Another program holds the lock for its save: ours waits for it and then
 // starts from what it wrote.
 TEST(SharedSave, SaveWaitsForTheLockAndRereads) {
   ScopedTempDir dir;
-  write_file("add.dta", on_disk({"A"}));
+  write_file("add.dta", records_on_disk({"A"}));
   tagsmith::AddressBook book;
   AddressRecord* addresses = book.records();
   int total = book.load().total;
@@ -204,7 +208,7 @@ TEST(SharedSave, SaveWaitsForTheLockAndRereads) {
     auto lock = tagsmith::FileLock::take("add.dta");
     [[maybe_unused]] const auto n = ::write(ready[1], lock ? "y" : "n", 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    write_file("add.dta", on_disk({"A", "O"}));
+    write_file("add.dta", records_on_disk({"A", "O"}));
     ::_exit(0);
   }
   char held = 0;
@@ -219,14 +223,7 @@ TEST(SharedSave, SaveWaitsForTheLockAndRereads) {
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   EXPECT_GE(waited, std::chrono::milliseconds(200));
   EXPECT_TRUE(result.saved);
-  EXPECT_EQ(read_file("add.dta"), on_disk({"A", "O", "X"}));
-}
-
-std::set<std::string> names_in(const std::string& directory) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory))
-    names.insert(entry.path().filename().string());
-  return names;
+  EXPECT_EQ(read_file("add.dta"), records_on_disk({"A", "O", "X"}));
 }
 
 // --- A rewrite of the whole table --------------------------------------------
@@ -240,16 +237,16 @@ struct RewriteCase {
 };
 
 std::vector<RewriteCase> rewrite_cases() {
-  const std::string ab = on_disk({"A", "B"});
+  const std::string ab = records_on_disk({"A", "B"});
   return {
       {"unchanged", ab, ab, {"B"}, true},
       {"unchanged, to nothing", ab, ab, {}, true},
       {"an empty file, unchanged", "", "", {"X"}, true},
-      {"another added one", ab, on_disk({"A", "B", "O"}), {"B"}, false},
-      {"another removed one", ab, on_disk({"A"}), {"B"}, false},
-      {"another changed a line", ab, on_disk({"A", "Z"}), {"B"}, false},
+      {"another added one", ab, records_on_disk({"A", "B", "O"}), {"B"}, false},
+      {"another removed one", ab, records_on_disk({"A"}), {"B"}, false},
+      {"another changed a line", ab, records_on_disk({"A", "Z"}), {"B"}, false},
       {"another emptied it", ab, "", {"B"}, false},
-      {"another wrote a blank record into the empty file", "", on_disk({""}), {"X"}, false},
+      {"another wrote a blank record into the empty file", "", records_on_disk({""}), {"X"}, false},
       {"another wrote after the Ctrl-Z", ab, ab + "\x1A" + "NOTES\r\n", {"B"}, false},
   };
 }
@@ -270,8 +267,9 @@ TEST(SharedRewrite, ReplacesOnlyWhatWasLoaded) {
     EXPECT_EQ(result.changed_meanwhile, !c.replaced);
     EXPECT_EQ(result.reason, c.replaced ? "" : "add.dta changed since it was read");
     EXPECT_FALSE(result.taken_in);
-    EXPECT_EQ(read_file("add.dta"), c.replaced ? on_disk(c.table) : c.meanwhile);
-    EXPECT_EQ(names_in("."), (std::set<std::string>{"add.dta", ".add.dta.lock"}))
+    EXPECT_EQ(read_file("add.dta"), c.replaced ? records_on_disk(c.table) : c.meanwhile);
+    EXPECT_EQ(testing_support::names_in(".", true),
+              (std::set<std::string>{"add.dta", ".add.dta.lock"}))
         << "no backup, no temporary file";
   }
 }
@@ -280,7 +278,7 @@ TEST(SharedRewrite, ReplacesOnlyWhatWasLoaded) {
 // lands while ours waits for it is seen, and ours writes nothing.
 TEST(SharedRewrite, AChangeWhileWaitingForTheLockIsRefused) {
   ScopedTempDir dir;
-  write_file("add.dta", on_disk({"A", "B"}));
+  write_file("add.dta", records_on_disk({"A", "B"}));
   tagsmith::AddressBook book;
   const tagsmith::AddressLoad load = book.load();
   AddressRecord table[tagsmith::kSlots];
@@ -293,7 +291,7 @@ TEST(SharedRewrite, AChangeWhileWaitingForTheLockIsRefused) {
     auto lock = tagsmith::FileLock::take("add.dta");
     [[maybe_unused]] const auto n = ::write(ready[1], lock ? "y" : "n", 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    write_file("add.dta", on_disk({"A", "B", "O"}));
+    write_file("add.dta", records_on_disk({"A", "B", "O"}));
     ::_exit(0);
   }
   char held = 0;
@@ -309,7 +307,91 @@ TEST(SharedRewrite, AChangeWhileWaitingForTheLockIsRefused) {
   EXPECT_GE(waited, std::chrono::milliseconds(200));
   EXPECT_TRUE(result.changed_meanwhile);
   EXPECT_FALSE(result.saved);
-  EXPECT_EQ(read_file("add.dta"), on_disk({"A", "B", "O"}));
+  EXPECT_EQ(read_file("add.dta"), records_on_disk({"A", "B", "O"}));
+}
+
+// --- A lock broken under a save that stalled ----------------------------------
+
+// While our save stalls before its rename (here: in the fsync of its new
+// file), another machine takes the lock as stale and saves: its lock file
+// put aside, its records renamed into place.
+std::atomic<int> g_stalls{0};
+std::string g_meanwhile;
+
+int fsync_after_another_save(int fd) {
+  if (g_stalls.fetch_sub(1) == 1) {
+    ::rename(".add.dta.lockfile", ".add.dta.lockfile-broken-by-another");
+    ::unlink(".add.dta.lockfile-broken-by-another");
+    write_file(".add.dta.by-another", g_meanwhile);
+    ::rename(".add.dta.by-another", "add.dta");
+  }
+  return ::fsync(fd);
+}
+
+TEST(BrokenLock, ASaveThatLostItsLockWritesNothingAndSavesAgainAfterTheOthers) {
+  ScopedTempDir dir;
+  write_file("add.dta", records_on_disk({"FIRST"}));
+  tagsmith::AddressBook book;
+  AddressRecord* addresses = book.records();
+  int total = book.load().total;
+  addresses[++total] = named("OURS");
+  g_meanwhile = records_on_disk({"FIRST", "THEIRS"});
+  g_stalls = 1;
+  tagsmith::FileOps stalling = tagsmith::system_file_ops();
+  stalling.fsync = fsync_after_another_save;
+  const testing_support::ScopedFileOps ops(stalling);
+  const tagsmith::AddressSave result = book.save(total);
+  EXPECT_TRUE(result.saved) << result.reason;
+  EXPECT_TRUE(result.taken_in);
+  EXPECT_EQ(result.total, 2);
+  EXPECT_EQ(read_file("add.dta"), records_on_disk({"FIRST", "THEIRS", "OURS"}));
+  EXPECT_EQ(names_in(".", true), (std::set<std::string>{"add.dta", ".add.dta.lock"}));
+}
+
+TEST(BrokenLock, ARewriteThatLostItsLockIsRefusedWhenTheOtherChangedTheFile) {
+  ScopedTempDir dir;
+  write_file("add.dta", records_on_disk({"A", "B"}));
+  tagsmith::AddressBook book;
+  const tagsmith::AddressLoad load = book.load();
+  AddressRecord table[tagsmith::kSlots];
+  table[0] = named("B");
+  g_meanwhile = records_on_disk({"A", "B", "THEIRS"});
+  g_stalls = 1;
+  tagsmith::FileOps stalling = tagsmith::system_file_ops();
+  stalling.fsync = fsync_after_another_save;
+  const testing_support::ScopedFileOps ops(stalling);
+  const tagsmith::AddressSave result = book.replace_if_unchanged(table, 0, load);
+  EXPECT_FALSE(result.saved);
+  EXPECT_TRUE(result.changed_meanwhile);
+  EXPECT_EQ(read_file("add.dta"), records_on_disk({"A", "B", "THEIRS"}));
+}
+
+// A lock broken under every try: after three the save gives up, says why,
+// and has written nothing of its own.
+TEST(BrokenLock, ASaveBrokenEveryTimeIsRefusedWithTheReason) {
+  ScopedTempDir dir;
+  write_file("add.dta", records_on_disk({"FIRST"}));
+  tagsmith::AddressBook book;
+  AddressRecord* addresses = book.records();
+  int total = book.load().total;
+  addresses[++total] = named("OURS");
+  g_meanwhile = records_on_disk({"FIRST", "THEIRS"});
+  g_stalls = 1000;
+  tagsmith::FileOps stalling = tagsmith::system_file_ops();
+  stalling.fsync = [](int fd) {
+    g_stalls = 1;
+    return fsync_after_another_save(fd);
+  };
+  const testing_support::ScopedFileOps ops(stalling);
+  const tagsmith::AddressSave result = book.save(total);
+  EXPECT_FALSE(result.saved);
+  EXPECT_EQ(result.reason,
+            "lock: another program broke the lock on add.dta while this save ran; nothing was "
+            "written");
+  EXPECT_EQ(read_file("add.dta"), records_on_disk({"FIRST", "THEIRS"}));
+  const std::vector<tagsmith::Unsaved> unsaved = book.unsaved_work();
+  ASSERT_EQ(unsaved.size(), 1u);
+  EXPECT_EQ(unsaved[0].records, 1);
 }
 
 // --- What killed saves leave behind -------------------------------------------
@@ -328,7 +410,7 @@ TEST(SharedSave, TemporaryFilesOfKilledSavesAreRemovedOthersKept) {
   tagsmith::Maker dead = tagsmith::this_process();
   dead.pid = gone_pid();
   tagsmith::Maker elsewhere = dead;
-  elsewhere.host = "another_machine";
+  elsewhere.machine = "0123456789abcdef";
   const std::string ours = ".add.dta.tagsmith-" + tagsmith::maker_text(dead) + "-" + digits;
   const std::vector<std::string> not_ours = {
       ".add.dta.tagsmith-" + digits,  // says not who made it
@@ -354,19 +436,19 @@ TEST(SharedSave, TemporaryFilesOfKilledSavesAreRemovedOthersKept) {
   ::close(alive);
   std::set<std::string> expected(not_ours.begin(), not_ours.end());
   expected.insert({"add.dta", ".add.dta.lock"});
-  EXPECT_EQ(names_in("."), expected);
+  EXPECT_EQ(testing_support::names_in(".", true), expected);
 }
 
 // A rewrite in place cut short by a crash leaves its copy: the next program
 // to take the lock completes the rewrite from it before reading.
 TEST(SharedSave, RewriteInPlaceCutShortIsCompletedFromItsCopy) {
   ScopedTempDir dir;
-  const std::string whole = on_disk({"A", "B"});
-  write_file("add.dta", on_disk({"A"}));
+  const std::string whole = records_on_disk({"A", "B"});
+  write_file("add.dta", records_on_disk({"A"}));
   struct stat st {};
   ASSERT_EQ(::stat("add.dta", &st), 0);
   write_file(".add.dta.tagsmith-copy",
-             tagsmith::recovery_copy_bytes("add.dta", st, on_disk({"A"}), whole));
+             tagsmith::recovery_copy_bytes("add.dta", st, records_on_disk({"A"}), whole));
   write_file("add.dta", whole.substr(0, 9));
   write_file(".add.dta.lock", "");
   AddressRecord addresses[tagsmith::kSlots];
@@ -382,7 +464,7 @@ TEST(SharedSave, RewriteInPlaceCutShortIsCompletedFromItsCopy) {
 // extended attributes and ACL.
 TEST(SharedSave, ExtendedAttributesAndAclSurviveTheRename) {
   ScopedTempDir dir;
-  write_file("add.dta", on_disk({"A"}));
+  write_file("add.dta", records_on_disk({"A"}));
   if (::setxattr("add.dta", "user.tagsmith-test", "kept", 4, 0) != 0) {
     GTEST_SKIP() << "no user extended attributes on this filesystem: " << std::strerror(errno);
   }
@@ -411,7 +493,7 @@ TEST(SharedSave, ExtendedAttributesAndAclSurviveTheRename) {
   const ssize_t m = ::getxattr("add.dta", "system.posix_acl_access", got, sizeof got);
   ASSERT_EQ(m, static_cast<ssize_t>(sizeof acl));
   EXPECT_EQ(std::memcmp(got, acl, sizeof acl), 0);
-  EXPECT_EQ(read_file("add.dta"), on_disk({"A", "X"}));
+  EXPECT_EQ(read_file("add.dta"), records_on_disk({"A", "X"}));
 }
 
 }  // namespace

@@ -32,8 +32,9 @@ struct Absurd {
 
 TEST(StockBounds, FiguresNoRealStockReachesAreRefusedWithLineAndKey) {
   const Absurd cases[] = {
-      {"a page of 1e300 inches", stock_text("1e300x1e300in", "1x1in", 1, 1), 3, "page",
-       "1e+300in is longer than any stock has (at most 1200mm)"},
+      {"a page of 1e300 inches",
+       stock_text("1" + std::string(300, '0') + "x1" + std::string(300, '0') + "in", "1x1in", 1, 1),
+       3, "page", "1e+300in is longer than any stock has (at most 1200mm)"},
       {"a page of 10000 inches", stock_text("10000x10000in", "1x1in", 1, 1), 3, "page",
        "10000in is longer than any stock has (at most 1200mm)"},
       {"a page just past A0", stock_text("1201x10mm", "1x1mm", 1, 1), 3, "page",
@@ -48,9 +49,9 @@ TEST(StockBounds, FiguresNoRealStockReachesAreRefusedWithLineAndKey) {
        "100 x 100 is 10000 labels a sheet; no stock has more than 1000"},
       {"a left margin of a kilometre",
        stock_text("a4", "1x1mm", 1, 1, "")
-           .replace(stock_text("a4", "1x1mm", 1, 1).find("\"0mm\""), 5, "\"1e6mm\""),
+           .replace(stock_text("a4", "1x1mm", 1, 1).find("\"0mm\""), 5, "\"1000000mm\""),
        7, "left", "1e+06mm is longer than any stock has (at most 1200mm)"},
-      {"padding of 1e5 points", stock_text("a4", "10x10mm", 1, 1, "padding = \"1e5pt\"\n"), 11,
+      {"padding of 1e5 points", stock_text("a4", "10x10mm", 1, 1, "padding = \"100000pt\"\n"), 11,
        "padding", "1388.89in is longer than any stock has (at most 1200mm)"},
       {"an offset of five metres", stock_text("a4", "10x10mm", 1, 1, "offset = \"5000,0mm\"\n"), 11,
        "offset", "5000mm is longer than any stock has (at most 1200mm)"},

@@ -30,6 +30,15 @@ TEST(StockLength, ReadsEachUnitAndRefusesTheRest) {
       {"in", kRefused, "is not a length"},
       {"1.2.3mm", kRefused, "is not a length"},
       {"", kRefused, "has no unit"},
+      // Plain decimal, as the command line's numbers.
+      {"1e1mm", kRefused, "is not a length"},
+      {"010mm", kRefused, "is not a length"},
+      {"+1mm", kRefused, "is not a length"},
+      {".5in", kRefused, "is not a length"},
+      {"5.in", kRefused, "is not a length"},
+      {"0x1p4pt", kRefused, "is not a length"},
+      {"-0.5mm", -0.5 * 72 / 25.4, ""},
+      {"10mm", 10 * 72 / 25.4, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -64,6 +73,8 @@ TEST(StockLength, ReadsSizesWithOneUnitAndThePageNames) {
       {"4inx6mm", false, 0, 0},
       {"4x6x2in", false, 0, 0},
       {"4,6in", false, 0, 0},
+      {"1e1x1e1mm", false, 0, 0},
+      {"010x10mm", false, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -166,6 +166,51 @@ TEST(Templates, AFileThatIsNotXmlIsAProblemNotAStop) {
   EXPECT_EQ(db.problems[0], "broken.xml: not an XML file");
 }
 
+// glabels' files declare no entities; a file that does is not read, so that
+// none is ever expanded (one 50 KB entity named 3000 times is 150 MB).
+TEST(Templates, AFileThatDeclaresEntitiesIsNotRead) {
+  const std::string geometry = R"(<Label-rectangle id="0" width="1in" height="1in">
+    <Layout nx="1" ny="1" x0="1in" y0="1in"/></Label-rectangle></Template></Glabels-templates>)";
+  const struct {
+    const char* file;
+    std::string xml;
+    const char* told;
+  } cases[] = {
+      {"general.xml",
+       R"(<!DOCTYPE Glabels-templates [<!ENTITY big "AAAA">]><Glabels-templates>)"
+       R"(<Template brand="SHOP" part="b&big;" size="US-Letter">)" +
+           geometry,
+       "general.xml: it declares an entity (big), which template files do not use"},
+      {"parameter.xml",
+       R"(<!DOCTYPE Glabels-templates [<!ENTITY % p "<!ENTITY x 'y'>"> %p;]>)"
+       R"(<Glabels-templates><Template brand="SHOP" part="b" size="US-Letter">)" +
+           geometry,
+       "parameter.xml: it declares an entity (p), which template files do not use"},
+      {"unused.xml",
+       R"(<!DOCTYPE Glabels-templates [<!ENTITY big "AAAA">]><Glabels-templates>)"
+       R"(<Template brand="SHOP" part="b" size="US-Letter">)" +
+           geometry,
+       "unused.xml: it declares an entity (big), which template files do not use"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    TemplateDb db;
+    parse_templates(c.xml, c.file, {{"US-Letter", {612, 792}}}, db);
+    EXPECT_TRUE(db.templates.empty());
+    ASSERT_EQ(db.problems.size(), 1u);
+    EXPECT_EQ(db.problems[0], c.told);
+  }
+  // A doctype without entities, and the predefined ones, are read as ever.
+  TemplateDb db;
+  parse_templates(R"(<!DOCTYPE Glabels-templates><Glabels-templates>)"
+                  R"(<Template brand="SHOP" part="b" size="US-Letter" _description="A &amp; B">)" +
+                      geometry,
+                  "plain.xml", {{"US-Letter", {612, 792}}}, db);
+  EXPECT_TRUE(db.problems.empty());
+  ASSERT_NE(db.find("shop-b"), nullptr);
+  EXPECT_EQ(db.find("shop-b")->description, "A & B");
+}
+
 // The installed database, as Debian's glabels-data ships it.
 class InstalledDatabase : public ::testing::Test {
  protected:

@@ -1,6 +1,7 @@
 #include "print/cups/cups_job.hpp"
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -67,6 +68,71 @@ std::string printer_uri(const CupsLibrary& lib, const cups_dest_t& dest) {
              : std::string("ipp://localhost/printers/") + dest.name;
 }
 
+// One dimension of a media-size collection: a figure, or a range.
+bool dimension(const CupsLibrary& lib, ipp_t* size, const char* name, int& low, int& high) {
+  ipp_attribute_t* a = lib.find_attribute(size, name, IPP_TAG_ZERO);
+  if (a == nullptr) return false;
+  if (lib.value_tag(a) == IPP_TAG_RANGE) {
+    low = lib.get_range(a, 0, &high);
+    return true;
+  }
+  if (lib.value_tag(a) != IPP_TAG_INTEGER) return false;
+  low = high = lib.get_integer(a, 0);
+  return true;
+}
+
+void add_size(const CupsLibrary& lib, ipp_t* size, std::vector<MediaSize>& sizes) {
+  MediaSize s;
+  if (size != nullptr && dimension(lib, size, "x-dimension", s.width_min, s.width_max) &&
+      dimension(lib, size, "y-dimension", s.height_min, s.height_max)) {
+    sizes.push_back(s);
+  }
+}
+
+// The sizes of media-size-supported and of media-col-database's media-size.
+void media_sizes(const CupsLibrary& lib, ipp_t* printer, std::vector<MediaSize>& sizes) {
+  if (ipp_attribute_t* a =
+          lib.find_attribute(printer, "media-size-supported", IPP_TAG_BEGIN_COLLECTION)) {
+    for (int i = 0; i < lib.get_count(a); ++i) add_size(lib, lib.get_collection(a, i), sizes);
+  }
+  if (ipp_attribute_t* a =
+          lib.find_attribute(printer, "media-col-database", IPP_TAG_BEGIN_COLLECTION)) {
+    for (int i = 0; i < lib.get_count(a); ++i) {
+      ipp_t* col = lib.get_collection(a, i);
+      ipp_attribute_t* size = col != nullptr
+                                  ? lib.find_attribute(col, "media-size", IPP_TAG_BEGIN_COLLECTION)
+                                  : nullptr;
+      if (size != nullptr) add_size(lib, lib.get_collection(size, 0), sizes);
+    }
+  }
+}
+
+// The destination `printer` names ("zebra", or "zebra/labels" for an
+// instance, as lp takes it), or the default one when it is empty.
+cups_dest_t* named(const CupsLibrary& lib, http_t* http, const std::string& printer) {
+  if (printer.empty()) return lib.named_dest(http, nullptr, nullptr);
+  const std::size_t slash = printer.find('/');
+  const std::string queue = printer.substr(0, slash);
+  const std::string instance = slash == std::string::npos ? "" : printer.substr(slash + 1);
+  return lib.named_dest(http, queue.c_str(), instance.empty() ? nullptr : instance.c_str());
+}
+
+// The destination named, or why there is none: an unknown name is told
+// with the queues there are.
+std::string no_destination(const CupsLibrary& lib, http_t* http, const std::string& printer) {
+  cups_dest_t* dests = nullptr;
+  const int count = lib.get_dests(http, &dests);
+  std::string names;
+  for (int i = 0; i < count; ++i) {
+    if (!names.empty()) names += ", ";
+    names += dests[i].name;
+    if (dests[i].instance != nullptr) names += std::string("/") + dests[i].instance;
+  }
+  lib.free_dests(count, dests);
+  return "the print service has no printer " + printer +
+         (names.empty() ? " (it has no printers at all)" : " (it has " + names + ")");
+}
+
 // The destination's model and formats; the model also comes with the
 // destination itself, for a service that will not answer the question.
 DestinationFacts facts_of(const CupsLibrary& lib, http_t* http, const cups_dest_t& dest,
@@ -77,9 +143,29 @@ DestinationFacts facts_of(const CupsLibrary& lib, http_t* http, const cups_dest_
           lib.get_option("printer-make-and-model", dest.num_options, dest.options)) {
     facts.make_and_model = model;
   }
-  const Ipp printer = ask_service(lib, http, IPP_OP_GET_PRINTER_ATTRIBUTES, uri, 0,
-                                  {"printer-make-and-model", "document-format-supported"});
+  const Ipp printer =
+      ask_service(lib, http, IPP_OP_GET_PRINTER_ATTRIBUTES, uri, 0,
+                  {"printer-make-and-model", "document-format-supported", "printer-device-id",
+                   "printer-resolution-default", "media-supported", "media-size-supported",
+                   "media-col-database", "media-ready"});
   if (!printer) return facts;
+  facts.device_id = text_of(lib, printer.get(), "printer-device-id", IPP_TAG_TEXT);
+  if (ipp_attribute_t* a =
+          lib.find_attribute(printer.get(), "printer-resolution-default", IPP_TAG_RESOLUTION)) {
+    int y = 0;
+    ipp_res_t units = IPP_RES_PER_INCH;
+    const int x = lib.get_resolution(a, 0, &y, &units);
+    facts.dpi = units == IPP_RES_PER_INCH ? x : static_cast<int>(std::lround(x * 2.54));
+  }
+  for (const char* name : {"media-supported", "media-ready"}) {
+    if (ipp_attribute_t* a = lib.find_attribute(printer.get(), name, IPP_TAG_ZERO)) {
+      auto& into = std::strcmp(name, "media-ready") == 0 ? facts.media_ready : facts.media;
+      for (int i = 0; i < lib.get_count(a); ++i) {
+        if (const char* media = lib.get_string(a, i, nullptr)) into.emplace_back(media);
+      }
+    }
+  }
+  media_sizes(lib, printer.get(), facts.sizes);
   if (ipp_attribute_t* a =
           lib.find_attribute(printer.get(), "printer-make-and-model", IPP_TAG_TEXT)) {
     if (const char* model = lib.get_string(a, 0, nullptr)) facts.make_and_model = model;
@@ -181,7 +267,8 @@ class Options {
 }  // namespace
 
 std::optional<LabelNews> send_job(const CupsLibrary& lib, JobWatchdog& watchdog,
-                                  const std::string& what, const DocumentFor& document_for) {
+                                  const std::string& printer, const std::string& what,
+                                  const DocumentFor& document_for) {
   // Before the job exists, a deadline that passed is the reason for all.
   const auto before_job = [&](std::string why) {
     if (watchdog.timed_out()) {
@@ -195,12 +282,14 @@ std::optional<LabelNews> send_job(const CupsLibrary& lib, JobWatchdog& watchdog,
   }
 
   auto freer = [&lib](cups_dest_t* dest) { lib.free_dests(1, dest); };
-  std::unique_ptr<cups_dest_t, decltype(freer)> dest(lib.named_dest(http.get(), nullptr, nullptr),
-                                                     freer);
+  std::unique_ptr<cups_dest_t, decltype(freer)> dest(named(lib, http.get(), printer), freer);
   if (!dest) {
     // A service that never answers also comes back without a destination.
     if (const int error = lib.connection_error(http.get()); error != 0) {
       return before_job(std::string("the print service did not answer: ") + std::strerror(error));
+    }
+    if (!printer.empty() && !watchdog.timed_out()) {
+      return before_job(no_destination(lib, http.get(), printer));
     }
     return before_job(service_error(lib, "the print service has no default printer"));
   }
@@ -255,12 +344,12 @@ std::optional<LabelNews> send_job(const CupsLibrary& lib, JobWatchdog& watchdog,
   return news;
 }
 
-std::optional<DestinationFacts> destination_facts(const CupsLibrary& lib, JobWatchdog& watchdog) {
+std::optional<DestinationFacts> destination_facts(const CupsLibrary& lib, JobWatchdog& watchdog,
+                                                  const std::string& printer) {
   const Http http = connect(lib, watchdog);
   if (!http) return std::nullopt;
   auto freer = [&lib](cups_dest_t* dest) { lib.free_dests(1, dest); };
-  std::unique_ptr<cups_dest_t, decltype(freer)> dest(lib.named_dest(http.get(), nullptr, nullptr),
-                                                     freer);
+  std::unique_ptr<cups_dest_t, decltype(freer)> dest(named(lib, http.get(), printer), freer);
   if (!dest || watchdog.timed_out()) return std::nullopt;
   DestinationFacts facts = facts_of(lib, http.get(), *dest, printer_uri(lib, *dest));
   if (watchdog.timed_out()) return std::nullopt;

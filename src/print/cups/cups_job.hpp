@@ -28,16 +28,19 @@ struct JobDocument {
 // What goes to the destination: the document, or the reason nothing can.
 using DocumentFor = std::function<std::variant<JobDocument, std::string>(const DestinationFacts&)>;
 
-// Connects, finds the default destination and what it takes, and sends
-// what document_for gives. Empty when the job printed; otherwise the
+// Connects, finds the destination `printer` (the default one when empty)
+// and what it takes, and sends what document_for gives. Empty when the job printed; otherwise the
 // headline, the reason and the fate. A deadline that passes before the job
 // exists means `what` ("the label") was not printed; once it exists, what
 // became of the job is asked of the service.
 std::optional<LabelNews> send_job(const CupsLibrary& lib, JobWatchdog& watchdog,
-                                  const std::string& what, const DocumentFor& document_for);
+                                  const std::string& printer, const std::string& what,
+                                  const DocumentFor& document_for);
 
-// The default destination's facts, asked within the watchdog's deadline;
-// empty when the service or its default destination cannot be reached.
-std::optional<DestinationFacts> destination_facts(const CupsLibrary& lib, JobWatchdog& watchdog);
+// The facts of the destination `printer` (the default when empty), asked
+// within the watchdog's deadline; empty when the service or the
+// destination cannot be reached.
+std::optional<DestinationFacts> destination_facts(const CupsLibrary& lib, JobWatchdog& watchdog,
+                                                  const std::string& printer);
 
 }  // namespace tagsmith

@@ -34,7 +34,10 @@ CupsLibrary::CupsLibrary() {
       bind(h, add_strings, "ippAddStrings") && bind(h, add_integer, "ippAddInteger") &&
       bind(h, find_attribute, "ippFindAttribute") && bind(h, get_count, "ippGetCount") &&
       bind(h, get_integer, "ippGetInteger") && bind(h, get_boolean, "ippGetBoolean") &&
-      bind(h, get_string, "ippGetString") && bind(h, status_code, "ippGetStatusCode");
+      bind(h, get_string, "ippGetString") && bind(h, status_code, "ippGetStatusCode") &&
+      bind(h, get_dests, "cupsGetDests2") && bind(h, get_resolution, "ippGetResolution") &&
+      bind(h, get_collection, "ippGetCollection") && bind(h, get_range, "ippGetRange") &&
+      bind(h, value_tag, "ippGetValueTag");
   if (!all) {
     ::dlclose(handle);
     handle = nullptr;

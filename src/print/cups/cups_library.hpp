@@ -44,6 +44,11 @@ struct CupsLibrary {
   decltype(&ippGetBoolean) get_boolean = nullptr;
   decltype(&ippGetString) get_string = nullptr;
   decltype(&ippGetStatusCode) status_code = nullptr;
+  decltype(&cupsGetDests2) get_dests = nullptr;
+  decltype(&ippGetResolution) get_resolution = nullptr;
+  decltype(&ippGetCollection) get_collection = nullptr;
+  decltype(&ippGetRange) get_range = nullptr;
+  decltype(&ippGetValueTag) value_tag = nullptr;
 
   CupsLibrary();
   // Stays loaded for the life of the process: libcups keeps state of its

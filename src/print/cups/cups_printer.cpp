@@ -22,12 +22,29 @@ constexpr const char* kJobName = "Tagsmith label";
 // gets the label drawn on a page of its own size, printed at that size.
 // The media is the queue's: a desk printer holds A4 or Letter, and asking
 // it for a label-sized sheet would have it wait for paper nobody loads.
-std::variant<JobDocument, std::string> label_for(const DestinationFacts& facts, PrintFormat setting,
-                                                 const Label& label, bool pictures_only) {
+std::variant<JobDocument, std::string> label_for(const DestinationFacts& facts,
+                                                 const PrintSettings& settings, const Label& label,
+                                                 const CupsPrinter::PdfDrawer& draw,
+                                                 std::optional<FormatChoice>& sent) {
   JobDocument doc;
   doc.name = kJobName;
-  if (format_for(setting, facts) == PrintFormat::raw) {
-    if (pictures_only) {
+  const FormatChoice choice = format_choice(settings, facts);
+  if (is_label_language(choice.format)) {
+    // A thermal printer: the label as a picture of its dots, in its own
+    // language, passed on unread.
+    LabelPdf drawn =
+        draw ? draw(label, choice) : render_module().label_raster(label, choice.format, choice.dpi);
+    if (drawn.pdf.empty()) {
+      return std::string("the label could not be drawn in ") + format_title(choice.format) +
+             " for the printer " + facts.name + " (" + drawn.error + ")";
+    }
+    doc.format = CUPS_FORMAT_RAW;
+    doc.bytes = std::move(drawn.pdf);
+    sent = choice;
+    return doc;
+  }
+  if (choice.format == PrintFormat::raw) {
+    if (draw) {
       return "the printer " + facts.name +
              " takes the printer's own bytes now, and the labels were made for one that prints "
              "PDF";
@@ -36,7 +53,7 @@ std::variant<JobDocument, std::string> label_for(const DestinationFacts& facts, 
     doc.bytes = escp_bytes(label);
     return doc;
   }
-  LabelPdf drawn = render_module().label_pdf(label);
+  LabelPdf drawn = draw ? draw(label, choice) : render_module().label_pdf(label);
   if (drawn.pdf.empty()) {
     return "the label could not be drawn as a PDF for the printer " + facts.name + " (" +
            drawn.error + ")";
@@ -76,19 +93,40 @@ const char* no_password(const char*, http_t*, const char*, const char*, void*) {
 
 }  // namespace
 
-PrintFormat label_format(const PrintSettings& settings) {
-  if (settings.format != PrintFormat::automatic) return settings.format;
+FormatChoice format_choice(const PrintSettings& settings, const DestinationFacts& facts) {
+  const QueueSetting* queue = settings.queues.find(facts.name);
+  return choose_format(settings.format, queue != nullptr ? queue->format : PrintFormat::automatic,
+                       queue != nullptr ? queue->dpi : 0, facts);
+}
+
+FormatChoice label_format(const PrintSettings& settings) {
   const CupsLibrary& lib = cups_library();
-  if (!lib.loaded()) return PrintFormat::raw;
+  if (!lib.loaded()) {
+    return FormatChoice{settings.format == PrintFormat::automatic ? PrintFormat::raw
+                                                                  : settings.format};
+  }
   JobWatchdog watchdog(settings.timeout, settings.stop);
   const QuietStderr quiet;
   lib.set_password_cb(&no_password, nullptr);
-  const std::optional<DestinationFacts> facts = destination_facts(lib, watchdog);
-  return facts ? format_for(settings.format, *facts) : PrintFormat::raw;
+  std::optional<DestinationFacts> facts = destination_facts(lib, watchdog, settings.printer);
+  if (!facts) {
+    // What the destination will be told when the label goes: the name
+    // alone says which table of the stock file is its.
+    facts.emplace();
+    facts->name = settings.printer;
+  }
+  return format_choice(settings, *facts);
+}
+
+std::string CupsPrinter::sent_as() const {
+  if (!sent_) return {};
+  return std::string(" in ") + format_title(sent_->format) + " at " + std::to_string(sent_->dpi) +
+         " dpi";
 }
 
 Delivery CupsPrinter::deliver_label() {
   const Label label = std::move(label_);
+  sent_.reset();
   const CupsLibrary& lib = cups_library();
   if (!lib.loaded()) {
     return tl::unexpected(not_printed(std::string("the print service's library (") +
@@ -100,9 +138,10 @@ Delivery CupsPrinter::deliver_label() {
     JobWatchdog watchdog(timeout, settings_.stop);
     const QuietStderr quiet;
     const PasswordAsk password(lib, watchdog, ask_);
-    news = send_job(lib, watchdog, "the label", [&](const DestinationFacts& facts) {
-      return label_for(facts, settings_.format, label, pictures_only_);
-    });
+    news =
+        send_job(lib, watchdog, settings_.printer, "the label", [&](const DestinationFacts& facts) {
+          return label_for(facts, settings_, label, draw_, sent_);
+        });
     password.rethrow();
     settings_.stop.end_if_signalled();
     // Once the job exists, what the service said of it is what is told.

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -24,20 +25,30 @@ class CupsPrinter final : public PrinterStream {
   Result<> end_label() override;
   Delivery deliver_label() override;
 
-  // The labels were made to be drawn (their text holds what the code page
-  // lacks, and their bytes stand-ins for it): they go to no raw queue.
-  void pictures_only() { pictures_only_ = true; }
+  // Draws a label's PDF, for a destination that prints PDF;
+  // or, where the choice is a label printer's language, the label in it.
+  using PdfDrawer = std::function<LabelPdf(const Label& label, const FormatChoice& as)>;
+  // The labels are drawn by `draw` rather than by the PDF module (text that
+  // the code page lacks goes on the page as typed, and the bytes hold
+  // stand-ins for it): they go to no ESC/P queue.
+  void draw_pdf_with(PdfDrawer draw) { draw_ = std::move(draw); }
+  std::string sent_as() const override;
 
  private:
   PrintSettings settings_;
   PasswordPrompt ask_;
   Label label_;
-  bool pictures_only_ = false;
+  PdfDrawer draw_;
+  std::optional<FormatChoice> sent_;  // of the last label, in a printer's language
 };
 
-// How a label sent now to the default destination would go: the printer's
-// own bytes, or a PDF. Raw when the service cannot say; nothing is asked
-// for a password.
-PrintFormat label_format(const PrintSettings& settings);
+// How a label sent now to the destination would go: the printer's own
+// bytes, a PDF, or a label printer's language. Raw when the service cannot
+// say; nothing is asked for a password.
+FormatChoice label_format(const PrintSettings& settings);
+
+// The choice for a destination: the settings' format, the printer's own
+// table, what the destination tells.
+FormatChoice format_choice(const PrintSettings& settings, const DestinationFacts& facts);
 
 }  // namespace tagsmith

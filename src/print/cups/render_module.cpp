@@ -38,7 +38,10 @@ RenderModule::RenderModule(const std::vector<std::string>& places) {
       return;
     }
     entry_ = reinterpret_cast<Entry>(::dlsym(handle, "tagsmith_render_label_pdf"));
-    if (entry_ == nullptr) {
+    raster_ = reinterpret_cast<RasterEntry>(::dlsym(handle, "tagsmith_render_label_raster"));
+    if (entry_ == nullptr || raster_ == nullptr) {
+      entry_ = nullptr;
+      raster_ = nullptr;
       ::dlclose(handle);
       problem_ = place + " is not Tagsmith's PDF module";
     }
@@ -49,12 +52,11 @@ RenderModule::RenderModule(const std::vector<std::string>& places) {
     problem_ += " in " + std::filesystem::path(places.front()).parent_path().string();
 }
 
-LabelPdf RenderModule::label_pdf(const Label& label) const {
-  LabelPdf out;
-  if (entry_ == nullptr) {
-    out.error = problem_;
-    return out;
-  }
+namespace {
+
+// The label as it crosses into the module: pointers into `label`, which
+// outlives the call.
+tagsmith_label crossing_of(const Label& label) {
   tagsmith_label crossing{};
   const auto put_lines = [](const LabelLines& lines, tagsmith_label_line(&into)[5]) {
     for (std::size_t k = 0; k < lines.size(); ++k) {
@@ -70,8 +72,38 @@ LabelPdf RenderModule::label_pdf(const Label& label) const {
                                    g.vertical,     g.bottom_left,   g.bottom_right,
                                    g.divider_left, g.divider_right, g.divider_fill};
   std::copy(std::begin(glyphs), std::end(glyphs), std::begin(crossing.glyphs));
+  return crossing;
+}
+
+}  // namespace
+
+LabelPdf RenderModule::label_pdf(const Label& label) const {
+  LabelPdf out;
+  if (entry_ == nullptr) {
+    out.error = problem_;
+    return out;
+  }
+  const tagsmith_label crossing = crossing_of(label);
   std::array<char, 256> error{};
   if (entry_(&crossing, append, &out.pdf, error.data(), error.size()) != 0) {
+    out.pdf.clear();
+    out.error = error.data();
+  }
+  return out;
+}
+
+LabelPdf RenderModule::label_raster(const Label& label, PrintFormat language, int dpi) const {
+  LabelPdf out;
+  if (raster_ == nullptr) {
+    out.error = problem_;
+    return out;
+  }
+  const int code = language == PrintFormat::epl    ? TAGSMITH_LANGUAGE_EPL
+                   : language == PrintFormat::tspl ? TAGSMITH_LANGUAGE_TSPL
+                                                   : TAGSMITH_LANGUAGE_ZPL;
+  const tagsmith_label crossing = crossing_of(label);
+  std::array<char, 256> error{};
+  if (raster_(&crossing, code, dpi, append, &out.pdf, error.data(), error.size()) != 0) {
     out.pdf.clear();
     out.error = error.data();
   }

@@ -2,7 +2,7 @@
 // The PDF module (its entry point in label_pdf_module.h, built from
 // render/), opened the first time a label goes to a printer that takes
 // PDF. It is installed in tagsmith/ under the library folder
-// (lib/tagsmith/ beside bin/), or found next to the programs in the build
+// (lib/tagsmith/modules/ beside bin/), or found next to the programs in the build
 // tree.
 #include <string>
 #include <string_view>
@@ -10,6 +10,7 @@
 
 #include "label/label_model.hpp"
 #include "print/cups/label_pdf_module.h"
+#include "print/print_format.hpp"
 
 namespace tagsmith {
 
@@ -19,7 +20,7 @@ inline constexpr const char* kRenderModuleName = "tagsmith-pdf.so";
 std::vector<std::string> render_module_places(const std::string& program);
 
 struct LabelPdf {
-  std::string pdf;    // the document, when it could be drawn
+  std::string pdf;    // the document (or the printer's bytes), when it could be drawn
   std::string error;  // otherwise why not
 };
 
@@ -36,10 +37,14 @@ class RenderModule {
   // Why it could not be opened.
   const std::string& problem() const { return problem_; }
   LabelPdf label_pdf(const Label& label) const;
+  // The label in a label printer's language (zpl, epl or tspl) at dpi.
+  LabelPdf label_raster(const Label& label, PrintFormat language, int dpi) const;
 
  private:
   using Entry = decltype(&tagsmith_render_label_pdf);
+  using RasterEntry = decltype(&tagsmith_render_label_raster);
   Entry entry_ = nullptr;
+  RasterEntry raster_ = nullptr;
   std::string problem_;
 };
 

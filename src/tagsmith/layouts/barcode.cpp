@@ -3,6 +3,7 @@
 #include <zint.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -222,7 +223,59 @@ Room smallest_room(const Symbol& symbol) {
   return {symbol.width * rule.smallest, symbol.height * rule.smallest};
 }
 
-void draw_symbol(cairo_t* cr, const Symbol& symbol, const Fitted& fitted, double x, double y) {
+namespace {
+
+bool on_dots(cairo_t* cr, DotGrid grid) {
+  if (grid == DotGrid::automatic) {
+    return cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE;
+  }
+  return grid == DotGrid::device;
+}
+
+// The symbol in whole dots: the module rounded down to dots (never below
+// the scannable width where a dot more reaches it), the corner on a dot,
+// each bar from dot to dot. Only where the label stands square to the dots.
+bool draw_on_dots(cairo_t* cr, const Symbol& symbol, const Fitted& fitted, double x, double y) {
+  const double smallest = module_rule(symbol.symbology).smallest;
+  double ux = fitted.module, uy = 0;  // one module along the symbol's x
+  cairo_user_to_device_distance(cr, &ux, &uy);
+  const double height = symbol.linear ? fitted.bar_height / symbol.height : fitted.module;
+  double vx = 0, vy = height;  // one unit along the symbol's y
+  cairo_user_to_device_distance(cr, &vx, &vy);
+  const bool square = (std::fabs(uy) < 1e-6 && std::fabs(vx) < 1e-6) ||
+                      (std::fabs(ux) < 1e-6 && std::fabs(vy) < 1e-6);
+  if (!square) return false;
+  const double along = std::hypot(ux, uy);
+  double small_x = smallest, small_y = 0;
+  cairo_user_to_device_distance(cr, &small_x, &small_y);
+  const double least = std::hypot(small_x, small_y);
+  double module = std::max(1.0, std::floor(along + 0.01));
+  if (module < least - 0.01) module = std::ceil(along - 0.01);
+  const double sx = ux / along * module, sy = uy / along * module;
+  double ox = x, oy = y;
+  cairo_user_to_device(cr, &ox, &oy);
+  ox = std::round(ox);
+  oy = std::round(oy);
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  for (const Bar& bar : symbol.bars) {
+    const double x0 = std::round(ox + bar.x * sx + bar.y * vx);
+    const double y0 = std::round(oy + bar.x * sy + bar.y * vy);
+    const double x1 = std::round(ox + (bar.x + bar.width) * sx + (bar.y + bar.height) * vx);
+    const double y1 = std::round(oy + (bar.x + bar.width) * sy + (bar.y + bar.height) * vy);
+    cairo_rectangle(cr, std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0));
+  }
+  cairo_fill(cr);
+  cairo_restore(cr);
+  return true;
+}
+
+}  // namespace
+
+void draw_symbol(cairo_t* cr, const Symbol& symbol, const Fitted& fitted, double x, double y,
+                 DotGrid grid) {
+  if (on_dots(cr, grid) && draw_on_dots(cr, symbol, fitted, x, y)) return;
   cairo_save(cr);
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_translate(cr, x, y);

@@ -68,7 +68,18 @@ struct Room {
 };
 Room smallest_room(const Symbol& symbol);
 
+// How bars meet the target's dots. A picture of dots (a thermal printer's
+// bitmap, a PNG) gets every module a whole number of dots, each bar's edges
+// on the grid, so that no bar is rounded wider than its neighbour; a vector
+// target (PDF, SVG) gets the bars as fitted.
+enum class DotGrid {
+  automatic,  // the dots of an image surface, none on a vector one
+  none,
+  device,  // the target's device units are dots
+};
+
 // Draws the symbol with its top-left corner (quiet zone included) at x, y.
-void draw_symbol(cairo_t* cr, const Symbol& symbol, const Fitted& fitted, double x, double y);
+void draw_symbol(cairo_t* cr, const Symbol& symbol, const Fitted& fitted, double x, double y,
+                 DotGrid grid = DotGrid::automatic);
 
 }  // namespace tagsmith::layouts

@@ -15,7 +15,8 @@ int print_batch(const std::function<void(const LabelSink&)>& feed, std::size_t t
       err << "tagsmith: label " << printed + 1 << " of " << total << " (address "
           << label.address + 1 << ") was not printed: " << ended.error().message << "\n"
           << "tagsmith: " << text::count_of(printed, "label", "labels")
-          << " printed before it; nothing more was sent\n";
+          << (printer.delivered_to() ? " sent" : " printed")
+          << " before it; nothing more was sent\n";
       failed = true;
       return false;
     }
@@ -23,7 +24,12 @@ int print_batch(const std::function<void(const LabelSink&)>& feed, std::size_t t
     return true;
   });
   if (failed) return 1;
-  out << "Printed " << text::count_of(printed, "label", "labels") << ".\n";
+  if (const auto to = printer.delivered_to()) {
+    out << to->verb << " " << text::count_of(printed, "label", "labels") << " " << to->where
+        << (to->fate.empty() ? "" : "; " + to->fate) << ".\n";
+    return 0;
+  }
+  out << "Printed " << text::count_of(printed, "label", "labels") << printer.sent_as() << ".\n";
   return 0;
 }
 

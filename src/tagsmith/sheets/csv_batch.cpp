@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <map>
+#include <set>
+#include <unordered_map>
 
 #include "book/cp437_text.hpp"
 #include "book/entries.hpp"
@@ -10,6 +14,8 @@
 #include "book/sort_keys.hpp"
 #include "book/text_input.hpp"
 #include "book/unicode_text.hpp"
+#include "render/fallback_fonts.hpp"
+#include "text/utf8.hpp"
 
 namespace tagsmith::sheets {
 namespace {
@@ -96,6 +102,55 @@ bool to_label(const book::AddressRows& rows, const book::Lines& lines, LineKind 
   return good;
 }
 
+// The characters of a run that no installed font has, each with where it
+// first stands: they would be drawn as empty boxes.
+class FontGaps {
+ public:
+  void look(const book::AddressRows& rows, const book::Lines& lines) {
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      std::size_t pos = 0;
+      while (pos < lines[k].size()) {
+        const auto ch = text::decode_utf8(lines[k], pos);
+        if (!ch) {
+          ++pos;
+          continue;
+        }
+        if (*ch < 0x80) continue;  // DejaVu has all of ASCII
+        auto known = covered_.find(*ch);
+        if (known == covered_.end()) known = covered_.emplace(*ch, fonts_.any_has(*ch)).first;
+        if (!known->second && first_.size() < kKept && !first_.contains(*ch)) {
+          first_.emplace(*ch, rows.where(static_cast<int>(k) + 1));
+          order_.push_back(*ch);
+        } else if (!known->second && !first_.contains(*ch)) {
+          more_.insert(*ch);
+        }
+      }
+    }
+  }
+  void tell(std::vector<std::string>& warnings) const {
+    if (order_.empty()) return;
+    std::string list;
+    for (const char32_t ch : order_) {
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(ch));
+      const std::string name = book::character_name(ch);
+      list += (list.empty() ? "" : "; ") + std::string(code) + (name.empty() ? "" : " " + name) +
+              ", first in " + first_.at(ch);
+    }
+    if (!more_.empty()) list += "; and " + std::to_string(more_.size()) + " more";
+    warnings.push_back("no installed font has these characters, drawn as empty boxes: " + list +
+                       " (a font that has them draws them: fonts-noto-color-emoji for emoji)");
+  }
+
+ private:
+  static constexpr std::size_t kKept = 10;
+  render::FallbackFonts fonts_{"DejaVu Sans"};
+  std::unordered_map<char32_t, bool> covered_;
+  std::map<char32_t, std::string> first_;
+  std::vector<char32_t> order_;
+  std::set<char32_t> more_;
+};
+
 }  // namespace
 
 CsvBatch::CsvBatch(std::string path, book::CsvInput input, LineKind kind, RowChoice choice)
@@ -132,6 +187,7 @@ bool CsvBatch::check(std::vector<std::string>& problems, std::vector<std::string
   book::Lines lines;
   std::vector<std::string> row_problems;
   CsvLabel label;
+  FontGaps gaps;
   std::optional<book::SortKeys> keys;
   if (!input_.settings.sort_template.empty()) {
     keys.emplace();
@@ -162,6 +218,7 @@ bool CsvBatch::check(std::vector<std::string>& problems, std::vector<std::string
     ++rows_;
     if (!to_label(rows, lines, kind_, input_.settings.transliterate, label, told)) continue;
     widest_ = std::max(widest_, std::strlen(label.record.line1) - 1);
+    if (kind_ == LineKind::unicode) gaps.look(rows, label.text);
     if (look) {
       if (auto problem = look(label)) {
         told.add_problem(std::move(*problem));
@@ -172,6 +229,7 @@ bool CsvBatch::check(std::vector<std::string>& problems, std::vector<std::string
       told.add_problem(*sorted_->problem());
     }
   }
+  gaps.tell(warnings);
   for (std::string& p : row_problems) told.add_problem(std::move(p));
   if (text.problem()) told.add_problem(*text.problem());
   if (spool_failed) told.add_problem("standard input cannot be kept for a second reading");

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "label/label.hpp"
+#include "raster/printed_pages.hpp"
+#include "render/label_page.hpp"
+#include "render/output.hpp"
 
 namespace tagsmith::sheets {
 
@@ -35,6 +38,18 @@ std::optional<std::string> feed_csv(CsvBatch& batch, const AddressRecord& header
     }
     return true;
   });
+}
+
+LabelPdf label_document(const Label& label, const FormatChoice& as) {
+  try {
+    if (!is_label_language(as.format)) return LabelPdf{render::label_pdf(label), {}};
+    const raster::Language language = as.format == PrintFormat::epl    ? raster::Language::epl
+                                      : as.format == PrintFormat::tspl ? raster::Language::tspl
+                                                                       : raster::Language::zpl;
+    return LabelPdf{raster::pages_in_language({render::label_page(label)}, language, as.dpi), {}};
+  } catch (const std::exception& e) {
+    return LabelPdf{{}, e.what()};
+  }
 }
 
 Label widest_label(const AddressRecord& header, std::size_t line1_characters,

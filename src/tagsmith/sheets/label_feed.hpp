@@ -8,6 +8,8 @@
 
 #include "label/glyphs.hpp"
 #include "label/label_model.hpp"
+#include "print/cups/render_module.hpp"
+#include "print/print_format.hpp"
 #include "store/address_record.hpp"
 #include "tagsmith/sheets/csv_batch.hpp"
 #include "tagsmith/sheets/label_sources.hpp"
@@ -34,6 +36,11 @@ std::optional<std::string> feed_csv(CsvBatch& batch, const AddressRecord& header
 // before it (`widest_earlier`) and its own make it.
 Label csv_label(const CsvLabel& row, const LabelLines& from, std::size_t widest_earlier,
                 const GlyphSet& glyphs);
+
+// What a printer that prints PDF, or a label printer, gets: the label's
+// PDF, or its picture in the printer's language at its dots; or why it
+// could not be drawn.
+LabelPdf label_document(const Label& label, const FormatChoice& as);
 
 // A label as wide as the widest of a batch, to check the stock against.
 Label widest_label(const AddressRecord& header, std::size_t line1_characters,

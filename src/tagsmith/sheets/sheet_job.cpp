@@ -10,6 +10,7 @@
 
 #include "print/cups/cups_job.hpp"
 #include "print/cups/cups_library.hpp"
+#include "print/cups/cups_printer.hpp"
 #include "print/cups/job_state.hpp"
 #include "print/cups/job_watchdog.hpp"
 #include "print/print_format.hpp"
@@ -43,12 +44,52 @@ class NoPassword {
   bool asked_ = false;
 };
 
+// The sheets' choice for a destination: TAGSMITH_PRINT_FORMAT only where it
+// names PDF or a label printer's language (raw is the label programs'),
+// then the printer's own table, then what the destination tells.
+FormatChoice choice_for(const PrintSettings& settings, const DestinationFacts& facts) {
+  PrintSettings sheets = settings;
+  if (sheets.format == PrintFormat::raw) sheets.format = PrintFormat::automatic;
+  return format_choice(sheets, facts);
+}
+
 // A raw queue hands its jobs to the printer unread: a PDF would print as
 // garbage on a printer that reads ESC/P. A destination that takes no PDF
-// is as bad. The label programs' format setting is theirs, not the sheets'.
-std::variant<JobDocument, std::string> sheet_for(const DestinationFacts& facts, std::string& pdf,
-                                                 const stock::Stock& stock) {
-  if (format_for(PrintFormat::automatic, facts) == PrintFormat::raw) {
+// is as bad. A label printer takes the labels in its language; the page is
+// held against the paper the destination says it takes, and the label the
+// printer's table says it holds.
+std::variant<JobDocument, std::string> sheet_for(const DestinationFacts& facts,
+                                                 std::string& document, PrintFormat drawn,
+                                                 const stock::Stock& stock,
+                                                 const PrintSettings& settings) {
+  const FormatChoice choice = choice_for(settings, facts);
+  if (choice.format != PrintFormat::raw && choice.format != drawn) {
+    return "the printer " + facts.name + " takes " + format_title(choice.format) +
+           " now, and the labels were drawn in " + format_title(drawn);
+  }
+  const PageToCheck page = page_of(stock);
+  if (choice.format != PrintFormat::raw) {
+    if (auto refused = paper_refusal(facts, page)) return std::move(*refused);
+    const QueueSetting* queue = settings.queues.find(facts.name);
+    if (queue != nullptr && queue->label_width > 0) {
+      DestinationFacts told;
+      told.name = facts.name;
+      const int w = static_cast<int>(std::lround(queue->label_width / 72.0 * 2540));
+      const int h = static_cast<int>(std::lround(queue->label_height / 72.0 * 2540));
+      told.sizes = {MediaSize{w, w, h, h}};
+      if (auto refused = paper_refusal(told, page)) return std::move(*refused);
+    }
+  }
+  if (is_label_language(choice.format)) {
+    JobDocument doc;
+    doc.bytes = std::move(document);
+    doc.format = CUPS_FORMAT_RAW;
+    doc.name = kTitle;
+    doc.what = kWhat;
+    doc.plural = true;
+    return doc;
+  }
+  if (choice.format == PrintFormat::raw) {
     const bool raw = facts.make_and_model == kRawModel;
     return "the printer " + facts.name +
            (raw ? " is a raw queue, which passes printer bytes on unread" : " does not take PDF") +
@@ -56,7 +97,7 @@ std::variant<JobDocument, std::string> sheet_for(const DestinationFacts& facts, 
            "driverless printer";
   }
   JobDocument doc;
-  doc.bytes = std::move(pdf);
+  doc.bytes = std::move(document);
   doc.format = CUPS_FORMAT_PDF;
   doc.media = media_name(stock);
   doc.name = kTitle;
@@ -97,8 +138,40 @@ std::string media_name(const stock::Stock& stock) {
          figure(h / stock::kPointsPerMm) + "mm";
 }
 
-std::optional<SheetJobNews> send_sheet_job(std::string pdf, const stock::Stock& stock,
-                                           std::chrono::milliseconds timeout) {
+PageToCheck page_of(const stock::Stock& stock) {
+  PageToCheck page;
+  page.width = stock.page.width;
+  page.height = stock.page.height;
+  page.roll_label = stock.cells() == 1 && stock.page.width == stock.label.width &&
+                    stock.page.height == stock.label.height;
+  const int w = static_cast<int>(std::lround(page.width / 72.0 * 2540));
+  const int h = static_cast<int>(std::lround(page.height / 72.0 * 2540));
+  page.told = size_text(MediaSize{w, w, h, h}) + (page.roll_label ? " label of " : " page of ") +
+              stock.name;
+  return page;
+}
+
+FormatChoice sheet_format(const PrintSettings& settings) {
+  FormatChoice choice{PrintFormat::pdf};
+  const CupsLibrary& lib = cups_library();
+  if (!lib.loaded()) return choice;
+  JobWatchdog watchdog(settings.timeout);
+  const NoPassword password(lib);
+  std::optional<DestinationFacts> facts = destination_facts(lib, watchdog, settings.printer);
+  if (!facts) {
+    facts.emplace();
+    facts->name = settings.printer;
+    facts->formats = {CUPS_FORMAT_PDF};  // told when the job goes
+  }
+  choice = choice_for(settings, *facts);
+  if (choice.format == PrintFormat::raw) choice.format = PrintFormat::pdf;  // refused when sent
+  return choice;
+}
+
+std::optional<SheetJobNews> send_sheet_job(std::string document, PrintFormat format,
+                                           const stock::Stock& stock,
+                                           const PrintSettings& settings) {
+  const std::chrono::milliseconds timeout = settings.timeout;
   const CupsLibrary& lib = cups_library();
   if (!lib.loaded()) {
     return SheetJobNews{
@@ -109,8 +182,9 @@ std::optional<SheetJobNews> send_sheet_job(std::string pdf, const stock::Stock& 
   JobWatchdog watchdog(timeout);
   const NoPassword password(lib);
   std::optional<LabelNews> news =
-      send_job(lib, watchdog, kWhat,
-               [&](const DestinationFacts& facts) { return sheet_for(facts, pdf, stock); });
+      send_job(lib, watchdog, settings.printer, kWhat, [&](const DestinationFacts& facts) {
+        return sheet_for(facts, document, format, stock, settings);
+      });
   if (password.asked()) {
     return SheetJobNews{false,
                         "the print service asks for a password, and tagsmith asks for none; print "

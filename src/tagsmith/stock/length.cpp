@@ -6,6 +6,8 @@
 #include <string>
 #include <system_error>
 
+#include "text/decimal.hpp"
+
 namespace tagsmith::stock {
 namespace {
 
@@ -34,9 +36,8 @@ std::string_view unit_suffix(std::string_view text) {
 
 std::optional<double> parse_number(std::string_view text) {
   text = trim(text);
-  if (text.empty()) return std::nullopt;
-  // from_chars takes no '+'; a leading one is harmless to accept.
-  if (text.front() == '+') text.remove_prefix(1);
+  // Plain decimal, as on the command line: not "1e1", "010", "+1" or "0x1p4".
+  if (!text::plain_decimal(text, true)) return std::nullopt;
   double value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {

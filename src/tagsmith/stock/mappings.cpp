@@ -2,12 +2,19 @@
 
 #include <toml++/toml.h>
 
+#include <filesystem>
+
 #include "tagsmith/stock/stock_file.hpp"
 
 namespace tagsmith::stock {
 
 std::variant<Mapping, std::string> load_mapping(const std::string& path, const std::string& name) {
   if (path.empty()) return std::string("there is no stock file to hold --map " + name);
+  std::error_code missing;
+  if (!std::filesystem::exists(path, missing) && !missing) {
+    return "no stock file has a mapping " + name + " (" + path +
+           " does not exist; --stock-file names another)";
+  }
   toml::table root;
   try {
     root = toml::parse_file(path);

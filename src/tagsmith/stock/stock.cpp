@@ -2,6 +2,19 @@
 
 namespace tagsmith::stock {
 
+std::optional<Stock> on_paper(const Stock& stock, const Size& paper, const std::string& paper_name,
+                              double left, double top) {
+  if (left + stock.page.width > paper.width + 0.5 || top + stock.page.height > paper.height + 0.5) {
+    return std::nullopt;
+  }
+  Stock placed = stock;
+  placed.page = paper;
+  placed.page_text = paper_name;
+  placed.left += left;
+  placed.top += top;
+  return placed;
+}
+
 Rect cell_rect(const Stock& stock, int cell) {
   const int column = cell % stock.across;
   const int row = cell / stock.across;

@@ -1,6 +1,7 @@
 #pragma once
 // One kind of label stock: a sheet of labels in a grid, or a roll whose
 // page is one label. All lengths in points, from the page's top-left corner.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,5 +40,11 @@ struct Rect {
   double height = 0;
 };
 Rect cell_rect(const Stock& stock, int cell);
+
+// The stock's page laid on larger paper (a roll's label on Letter, for a
+// printer that holds only that), its top left at `left`, `top`; empty
+// when the page does not fit on the paper.
+std::optional<Stock> on_paper(const Stock& stock, const Size& paper, const std::string& paper_name,
+                              double left, double top);
 
 }  // namespace tagsmith::stock

@@ -17,6 +17,8 @@
 
 #include "platform/read_all.hpp"
 #include "platform/settings.hpp"
+#include "print/queue_settings.hpp"
+#include "text/escaped.hpp"
 #include "text/utf8.hpp"
 
 namespace tagsmith::stock {
@@ -194,29 +196,7 @@ std::string StockError::message() const {
   return text + printable(what);
 }
 
-std::string printable(std::string_view text) {
-  std::string out;
-  char code[8];
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    const std::size_t length = text::utf8_length(text.substr(i));
-    if (byte == 0xC2 && length == 2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
-      // U+0080 to U+009F
-      std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned char>(text[i + 1]));
-      out += code;
-    } else if (byte < 0x20 || byte == 0x7F || length == 0) {
-      // A control character, or a byte that is no UTF-8 (a C1 control to
-      // an 8-bit terminal).
-      std::snprintf(code, sizeof code, "\\x%02x", byte);
-      out += code;
-    } else {
-      out.append(text.substr(i, length));
-    }
-    i += length == 0 ? 1 : length;
-  }
-  return out;
-}
+std::string printable(std::string_view text) { return text::escaped(text); }
 
 std::optional<GeometryFault> check_geometry(const Stock& stock) {
   if (stock.page.width <= 0 || stock.page.height <= 0) {
@@ -287,6 +267,19 @@ StockFile parse_stock_file(std::string_view text, const std::string& file) {
   std::sort(order.begin(), order.end());
   for (const auto& [line, name] : order) {
     if (name == kMappingsTable) continue;  // column mappings, not stock
+    if (name == kPrinterTable) {
+      // The printers' own settings: a fault there is the file's, as any.
+      const QueueSettings printers = parse_queue_settings(text, file);
+      if (printers.error) {
+        result.stock.clear();
+        const QueueFault& f = *printers.error;
+        result.error =
+            StockError{file, f.queue.empty() ? "" : std::string(kPrinterTable) + "." + f.queue,
+                       f.key, f.what, f.line};
+        return result;
+      }
+      continue;
+    }
     const toml::table* table = root.get(name)->as_table();
     if (table == nullptr) {
       result.stock.clear();
@@ -342,9 +335,6 @@ StockFile load_stock_file(const std::string& path, bool must_exist) {
   return parse_stock_file(*text, path);
 }
 
-std::string default_stock_file() {
-  const std::string config = settings::user_config_dir();
-  return config.empty() ? std::string() : config + "/tagsmith/stock.toml";
-}
+std::string default_stock_file() { return user_stock_file(); }
 
 }  // namespace tagsmith::stock

@@ -44,7 +44,8 @@ inline constexpr int kMostLabels = 1000;  // on one sheet
 StockFile load_stock_file(const std::string& path, bool must_exist);
 
 // Text as it may reach a terminal: control characters (C0, DEL, C1) as
-// \xNN or \uNNNN, everything else as it is.
+// \xNN or \uNNNN, format characters (U+202E and the like) as <U+XXXX>,
+// everything else as it is.
 std::string printable(std::string_view text);
 
 // Where the user's stock file lives: $XDG_CONFIG_HOME/tagsmith/stock.toml,

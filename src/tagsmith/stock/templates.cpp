@@ -1,20 +1,25 @@
 #include "tagsmith/stock/templates.hpp"
 
+#include <fcntl.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <system_error>
 
+#include "platform/read_all.hpp"
 #include "platform/settings.hpp"
 #include "tagsmith/stock/stock_file.hpp"
 
@@ -31,11 +36,42 @@ struct DocFree {
 };
 using Doc = std::unique_ptr<xmlDoc, DocFree>;
 
-// No network, no entities expanded, no DTD fetched: the files are data only.
-Doc read_xml(std::string_view xml) {
-  if (xml.size() > kLargestFile) return nullptr;
-  return Doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
-                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+struct ParserFree {
+  void operator()(xmlParserCtxt* parser) const { xmlFreeParserCtxt(parser); }
+};
+
+// A document, or why there is none.
+struct XmlDocument {
+  Doc doc;
+  std::string problem;
+};
+
+// The files are data only: no network, no DTD fetched, libxml2's own size
+// limits kept, and no entities of their own. glabels' files declare none, and
+// one 50 KB entity named 3000 times would be 150 MB once expanded: the parse
+// stops at the first declaration, before any reference is read.
+XmlDocument read_xml(std::string_view xml) {
+  if (xml.size() > kLargestFile) return {nullptr, "too large for a template file"};
+  const std::unique_ptr<xmlParserCtxt, ParserFree> parser(
+      xmlCreateMemoryParserCtxt(xml.data(), static_cast<int>(xml.size())));
+  if (!parser || parser->sax == nullptr) return {nullptr, "not an XML file"};
+  xmlCtxtUseOptions(parser.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  std::string entity;
+  parser->_private = &entity;
+  parser->sax->entityDecl = [](void* context, const xmlChar* name, int, const xmlChar*,
+                               const xmlChar*, xmlChar*) {
+    auto* stopped = static_cast<xmlParserCtxt*>(context);
+    *static_cast<std::string*>(stopped->_private) = reinterpret_cast<const char*>(name);
+    xmlStopParser(stopped);
+  };
+  xmlParseDocument(parser.get());
+  Doc doc(parser->myDoc);
+  parser->myDoc = nullptr;
+  if (!entity.empty()) {
+    return {nullptr, "it declares an entity (" + entity + "), which template files do not use"};
+  }
+  if (!doc || parser->wellFormed == 0) return {nullptr, "not an XML file"};
+  return {std::move(doc), {}};
 }
 
 bool named(const xmlNode* node, const char* name) {
@@ -199,36 +235,49 @@ void add(TemplateDb& db, Template t) {
   }
 }
 
+// The whole file, or why not: a FIFO or a device named .xml is never waited on.
 std::optional<std::string> read_file(const std::filesystem::path& path, std::string& problem) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec) {
-    problem = path.string() + ": " + ec.message();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    problem = path.string() + ": " + std::strerror(errno);
     return std::nullopt;
   }
-  if (size > kLargestFile) {
-    problem = path.string() + ": too large for a template file";
-    return std::nullopt;
+  struct stat st {};
+  std::optional<std::string> text;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    problem = path.string() + ": not a regular file";
+  } else if (const auto read = read_all(fd, kLargestFile); !read) {
+    problem = path.string() + ": " +
+              (read.error().error == 0 ? "too large for a template file"
+                                       : std::strerror(read.error().error));
+  } else {
+    text = *read;
   }
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in) {
-    problem = path.string() + ": cannot be read";
-    return std::nullopt;
-  }
-  return text.str();
+  ::close(fd);
+  return text;
 }
 
-std::vector<std::filesystem::path> template_files(const std::string& dir) {
+// The template files of a folder; those of the right name that are not
+// files (a dangling link, a FIFO) are problems, a folder that is not there is not.
+std::vector<std::filesystem::path> template_files(const std::string& dir,
+                                                  std::vector<std::string>& problems) {
   std::vector<std::filesystem::path> files;
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+  std::filesystem::directory_iterator entries(dir, ec);
+  if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
+    problems.push_back(dir + ": " + ec.message());
+  }
+  for (; entries != std::filesystem::directory_iterator(); entries.increment(ec)) {
+    const auto& entry = *entries;
     const auto& path = entry.path();
     const std::string ext = path.extension().string();
-    if ((ext == ".xml" || ext == ".template") && entry.is_regular_file(ec) &&
-        path.filename() != kPaperFile) {
+    if ((ext != ".xml" && ext != ".template") || path.filename() == kPaperFile) continue;
+    if (entry.is_regular_file(ec)) {
       files.push_back(path);
+    } else if (!entry.is_directory(ec)) {
+      problems.push_back(
+          path.string() + ": " +
+          (entry.is_symlink(ec) && !entry.exists(ec) ? "a link to nothing" : "not a regular file"));
     }
   }
   std::sort(files.begin(), files.end());
@@ -279,10 +328,14 @@ std::string stock_key(std::string_view text) {
   return key;
 }
 
-PaperSizes parse_paper_sizes(std::string_view xml) {
+PaperSizes parse_paper_sizes(std::string_view xml, std::string* problem) {
   PaperSizes papers;
-  const Doc doc = read_xml(xml);
-  if (!doc) return papers;
+  const XmlDocument parsed = read_xml(xml);
+  const Doc& doc = parsed.doc;
+  if (!doc) {
+    if (problem != nullptr) *problem = parsed.problem;
+    return papers;
+  }
   const xmlNode* root = xmlDocGetRootElement(doc.get());
   if (root == nullptr) return papers;
   each_child(root, "Paper-size", [&papers](const xmlNode* paper) {
@@ -295,10 +348,11 @@ PaperSizes parse_paper_sizes(std::string_view xml) {
 
 void parse_templates(std::string_view xml, const std::string& file, const PaperSizes& papers,
                      TemplateDb& db) {
-  const Doc doc = read_xml(xml);
+  const XmlDocument parsed = read_xml(xml);
+  const Doc& doc = parsed.doc;
   const xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
   if (root == nullptr) {
-    db.problems.push_back(file + ": not an XML file");
+    db.problems.push_back(file + ": " + (doc ? "not an XML file" : parsed.problem));
     return;
   }
   if (!named(root, "Glabels-templates")) return;  // vendors, categories: not templates
@@ -390,18 +444,24 @@ TemplateDb load_templates(const std::vector<std::string>& dirs) {
   db.dirs = dirs;
   // The letter and A4 pages, should no folder bring its paper sizes.
   PaperSizes papers{{"A4", {210 * kPointsPerMm, 297 * kPointsPerMm}}, {"US-Letter", {612, 792}}};
+  // A folder named twice is read once, and its problems told once.
+  std::vector<std::string> folders;
   for (const std::string& dir : dirs) {
-    std::string problem;
+    if (std::find(folders.begin(), folders.end(), dir) == folders.end()) folders.push_back(dir);
+  }
+  for (const std::string& dir : folders) {
     const std::filesystem::path paper_file = std::filesystem::path(dir) / kPaperFile;
     std::error_code ec;
-    if (std::filesystem::is_regular_file(paper_file, ec)) {
-      if (const auto text = read_file(paper_file, problem)) {
-        for (auto& [id, size] : parse_paper_sizes(*text)) papers[id] = size;
-      }
+    if (!std::filesystem::exists(std::filesystem::symlink_status(paper_file, ec))) continue;
+    std::string problem;
+    if (const auto text = read_file(paper_file, problem)) {
+      for (auto& [id, size] : parse_paper_sizes(*text, &problem)) papers[id] = size;
+      if (!problem.empty()) problem = paper_file.string().append(": ").append(problem);
     }
+    if (!problem.empty()) db.problems.push_back(problem);
   }
-  for (const std::string& dir : dirs) {
-    for (const auto& path : template_files(dir)) {
+  for (const std::string& dir : folders) {
+    for (const auto& path : template_files(dir, db.problems)) {
       std::string problem;
       const auto text = read_file(path, problem);
       if (!text) {

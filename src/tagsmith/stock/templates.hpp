@@ -46,7 +46,8 @@ using PaperSizes = std::map<std::string, Size>;
 // replacing an earlier one; paper sizes from its paper-sizes.xml.
 void parse_templates(std::string_view xml, const std::string& file, const PaperSizes& papers,
                      TemplateDb& db);
-PaperSizes parse_paper_sizes(std::string_view xml);
+// Why none were read, into `problem` when given.
+PaperSizes parse_paper_sizes(std::string_view xml, std::string* problem = nullptr);
 
 // Every template file of the folders; aliases resolved last.
 TemplateDb load_templates(const std::vector<std::string>& dirs);

@@ -1,0 +1,88 @@
+#include "raster/bitmap.hpp"
+
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace raster {
+namespace {
+
+struct SurfaceDelete {
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct ContextDelete {
+  void operator()(cairo_t* c) const { cairo_destroy(c); }
+};
+
+// A head prints 8 inches at most at 600 dpi; no label is longer than a metre.
+constexpr int kMostDots = 30000;
+
+}  // namespace
+
+Bitmap blank_bitmap(int width, int height) {
+  Bitmap b;
+  b.width = width;
+  b.height = height;
+  b.bits.assign(static_cast<std::size_t>(b.row_bytes()) * static_cast<std::size_t>(height), 0);
+  return b;
+}
+
+int dots(double points, int dpi) { return static_cast<int>(std::lround(points * dpi / 72.0)); }
+
+Bitmap rasterise(double width, double height, int dpi, const Paint& paint) {
+  const int w = std::max(1, dots(width, dpi));
+  const int h = std::max(1, dots(height, dpi));
+  if (w > kMostDots || h > kMostDots) {
+    throw std::runtime_error("the label is too large to print as dots (" + std::to_string(w) +
+                             " x " + std::to_string(h) + ")");
+  }
+  const std::unique_ptr<cairo_surface_t, SurfaceDelete> surface(
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+    throw std::runtime_error("cairo cannot make a picture of " + std::to_string(w) + " x " +
+                             std::to_string(h) + " dots");
+  }
+  {
+    const std::unique_ptr<cairo_t, ContextDelete> cr(cairo_create(surface.get()));
+    cairo_set_source_rgb(cr.get(), 1, 1, 1);
+    cairo_paint(cr.get());
+    // Black is black: no grey edges for a threshold to round either way.
+    cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
+    cairo_set_font_options(cr.get(), options);
+    cairo_font_options_destroy(options);
+    cairo_scale(cr.get(), dpi / 72.0, dpi / 72.0);
+    cairo_set_source_rgb(cr.get(), 0, 0, 0);
+    paint(cr.get());
+    if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
+      throw std::runtime_error(std::string("cairo could not draw the label: ") +
+                               cairo_status_to_string(cairo_status(cr.get())));
+    }
+  }
+  cairo_surface_flush(surface.get());
+  Bitmap out = blank_bitmap(w, h);
+  const unsigned char* data = cairo_image_surface_get_data(surface.get());
+  const int stride = cairo_image_surface_get_stride(surface.get());
+  const int row_bytes = out.row_bytes();
+  for (int y = 0; y < h; ++y) {
+    const auto* px =
+        reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    std::uint8_t* row = out.bits.data() + static_cast<std::ptrdiff_t>(y) * row_bytes;
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t p = px[x];
+      if (p == 0x00FFFFFFu || (p & 0x00FFFFFFu) == 0x00FFFFFFu) continue;
+      // Rec. 601 luma in whole numbers: below half is ink.
+      const unsigned r = (p >> 16) & 0xFF;
+      const unsigned g = (p >> 8) & 0xFF;
+      const unsigned b = p & 0xFF;
+      if (r * 299 + g * 587 + b * 114 < 128 * 1000) {
+        row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace raster
