@@ -60,3 +60,21 @@ echo "docs/shipping-4x6.png"
 (cd "$work" && "$tagsmith" preview --layout return --stock avery-5160 --dpi 100 \
   -o "$top/docs/return-address-sheet.png")
 echo "docs/return-address-sheet.png"
+
+# The shop's own designs of docs/shop-designs.toml: a 4 x 6 in shipping
+# label with the logo of docs/logo.svg and the return address, and a
+# product tag with its name, price and barcode.
+printf 'ACME TOOLS\n1 FORGE RD\nSPRINGFIELD IL 62701\nUNITED STATES\n\n' >"$work/header.dta"
+printf '%s\r\n%s\r\n' \
+  'Name,Email,Shipping Name,Shipping Company,Shipping Address1,Shipping Address2,Shipping City,Shipping Zip,Shipping Country' \
+  '#1003,ada@example.com,Ada Lovelace,Analytical Engines Ltd,"Flat 12, Kensington Court Mansions 35 Kensington High Street",,London,W8 7BA,United Kingdom' \
+  >"$work/shop-orders.csv"
+(cd "$work" && "$tagsmith" preview --csv shop-orders.csv --map shop --stock roll-4x6in \
+  --stock-file "$top/docs/shop-designs.toml" --layout shipping-logo --dpi 100 \
+  -o "$top/docs/design-shipping-logo.png")
+echo "docs/design-shipping-logo.png"
+printf 'Name,Price,Barcode\r\nClaw hammer 16 oz,$24.95,4006381333931\r\n' >"$work/products.csv"
+(cd "$work" && "$tagsmith" preview --csv products.csv --stock tag-50x30mm \
+  --stock-file "$top/docs/shop-designs.toml" --layout product-tag --dpi 200 \
+  -o "$top/docs/design-product-tag.png")
+echo "docs/design-product-tag.png"

@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config libncurses-dev libcups2-dev libicu-dev libutf8proc-dev
           libcairo2-dev fonts-dejavu-core libcli11-dev libtomlplusplus-dev libxml2-dev
-          libzint-dev libexpected-dev dpkg-dev)
+          libzint-dev libexpected-dev librsvg2-dev dpkg-dev)
 if [ "${1:-}" = "--test" ]; then
   packages+=(libgtest-dev libgmock-dev libvterm-dev libbenchmark-dev
              cups-daemon cups-client poppler-utils man-db clang libclang-rt-14-dev

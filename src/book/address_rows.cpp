@@ -266,12 +266,55 @@ std::string fill_template(const LineTemplate& line, const CsvRow& cells) {
   return lead + out + trail;
 }
 
-void close_up(Lines& lines) {
-  for (std::string& line : lines) {
-    if (blank(line)) line.clear();
+Result<> FieldTemplates::bind(const std::vector<std::string>& templates,
+                              const std::vector<std::string>& places,
+                              const std::vector<std::string>& header) {
+  templates_.clear();
+  for (std::size_t i = 0; i < templates.size(); ++i) {
+    const std::string place = i < places.size() ? places[i] : "a template";
+    auto parsed = parse_template(templates[i]);
+    if (!parsed) return failure(place + ": " + parsed.error().message);
+    for (TemplatePiece& piece : parsed->pieces) {
+      if (!piece.column) continue;
+      const ColumnLookup found = find_column(header, piece.text, name_key);
+      if (found.same_name.empty()) {
+        return failure(place + ": the file has no column named \"" + piece.text +
+                       "\"; its columns are: " + columns_of(header));
+      }
+      if (!found.index) return failure(place + ": " + not_one_column(found, true));
+      piece.index = *found.index;
+    }
+    templates_.push_back(std::move(*parsed));
   }
-  std::stable_partition(lines.begin(), lines.end(),
-                        [](const std::string& l) { return !l.empty(); });
+  return {};
+}
+
+void FieldTemplates::fill(const CsvRow& cells, std::vector<std::string>& out) const {
+  out.resize(templates_.size());
+  for (std::size_t i = 0; i < templates_.size(); ++i) out[i] = fill_template(templates_[i], cells);
+}
+
+LineOrigins close_up(Lines& lines) {
+  LineOrigins origins{};
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (blank(lines[k])) continue;
+    origins[kept] = static_cast<int>(k) + 1;
+    if (kept != k) lines[kept] = std::move(lines[k]);
+    ++kept;
+  }
+  for (std::size_t k = kept; k < lines.size(); ++k) lines[k].clear();
+  return origins;
+}
+
+std::optional<std::string> past_five_lines(const AddressRows& rows, const Lines& lines,
+                                           const std::string& holder) {
+  const auto count = static_cast<std::size_t>(
+      std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return !blank(l); }));
+  if (count <= kRecordLines) return std::nullopt;
+  // Mapped lines are closed up: the sixth is the first that has no room.
+  return rows.where(static_cast<int>(kRecordLines) + 1) + ": the address has " +
+         std::to_string(count) + " lines, and " + holder + " holds " + std::to_string(kRecordLines);
 }
 
 AddressRows::AddressRows(CsvReader::Pull pull, CsvSettings settings)
@@ -313,7 +356,11 @@ Result<> AddressRows::start() {
     sort_ = std::move(*parsed);
     if (auto found = find_template(*sort_, "--sort"); !found) return found;
   }
-  if (!mapped()) return find_columns();
+  if (auto bound = field_templates_.bind(settings_.fields, settings_.field_places, header_);
+      !bound) {
+    return bound;
+  }
+  if (!mapped()) return settings_.fields_only ? Result<>{} : find_columns();
   for (std::size_t k = 0; k < lines_.size(); ++k) {
     const std::string& text = settings_.templates[k];
     auto parsed = parse_template(text);
@@ -378,20 +425,29 @@ Result<> AddressRows::find_columns() {
   }
   if (lines) return {};
   return failure("row 1: the first row must name the five lines: " + header_row() +
-                 "; or say which columns make each line with --line1 to --line5 or --map NAME "
+                 "; or say which columns make each line with --line1 to --line8 or --map NAME "
                  "(the file's columns: " +
                  columns_of(header_) + ")");
+}
+
+int AddressRows::template_line(int line) const {
+  if (line <= 0 || line > static_cast<int>(kTemplateLines)) return 0;
+  return origins_.at(static_cast<std::size_t>(line - 1));
 }
 
 std::string AddressRows::where(int line) const {
   std::string at = "row " + std::to_string(current_);
   if (line <= 0) return at;
   const auto k = static_cast<std::size_t>(line - 1);
+  const int from = k < origins_.size() ? origins_[k] : 0;
+  if (from <= 0) return at;
   if (!mapped()) {
-    return at + ", column " + std::to_string(columns_.at(k) + 1) + " (" +
-           std::string(kLineColumns.at(k)) + ")";
+    const auto column = static_cast<std::size_t>(from - 1);
+    if (column >= columns_.size()) return at;
+    return at + ", column " + std::to_string(columns_.at(column) + 1) + " (" +
+           std::string(kLineColumns.at(column)) + ")";
   }
-  return at + ", line " + std::to_string(line);
+  return at + ", --line" + std::to_string(from);
 }
 
 bool AddressRows::at_end(std::vector<std::string>& problems) const {
@@ -421,6 +477,11 @@ bool AddressRows::next(Lines& lines, std::vector<std::string>& problems) {
   lines = {};
   data_text_.clear();
   sort_key_.clear();
+  // Until the row is read, each line stands for its own template line.
+  origins_ = {};
+  for (std::size_t k = 0; k < (mapped() ? origins_.size() : columns_.size()); ++k) {
+    origins_[k] = static_cast<int>(k) + 1;
+  }
   const bool every_column = this->every_column();
   const std::size_t want = every_column ? header_.size() : kLineColumns.size();
   if (row_.size() != want) {
@@ -443,34 +504,53 @@ bool AddressRows::next(Lines& lines, std::vector<std::string>& problems) {
     }
     if (settings_.escaped_formulas) row_[c] = unescape_cell(row_[c]);
   }
+  if (!field_templates_.empty()) field_templates_.fill(nfc_cells(), fields_);
   // A barcode's data goes as the file has it: composing it would change
   // its bytes.
   const auto data_line = static_cast<std::size_t>(settings_.data_line);
+  const std::size_t line_count = mapped() ? lines.size() : columns_.size();
+  const bool has_data_line = data_line >= 1 && data_line <= line_count;
   if (data_template_) {
     data_text_ = fill_template(*data_template_, row_);
-  } else if (data_line >= 1 && data_line <= lines.size()) {
+  } else if (has_data_line) {
     data_text_ =
         mapped() ? fill_template(lines_[data_line - 1], row_) : row_[columns_[data_line - 1]];
   }
   if (!mapped()) {
-    for (std::size_t k = 0; k < lines.size(); ++k) lines[k] = nfc(row_[columns_[k]]);
+    if (!settings_.fields_only) {
+      for (std::size_t k = 0; k < columns_.size(); ++k) lines[k] = nfc(row_[columns_[k]]);
+    }
     if (sort_) sort_key_ = fill_template(*sort_, nfc_cells());
   } else {
     for (std::string& cell : row_) cell = nfc(cell);
     for (std::size_t k = 0; k < lines.size(); ++k) lines[k] = fill_template(lines_[k], row_);
     if (sort_) sort_key_ = fill_template(*sort_, row_);
   }
+  // Each line's template line, through the barcode's line taken out and the
+  // closing up.
+  LineOrigins origins{};
+  for (std::size_t k = 0; k < line_count; ++k) origins[k] = static_cast<int>(k) + 1;
   // The barcode's line is printed under the barcode, not in the address.
-  if (data_line >= 1 && data_line <= lines.size()) {
-    std::rotate(lines.begin() + static_cast<std::ptrdiff_t>(data_line - 1),
-                lines.begin() + static_cast<std::ptrdiff_t>(data_line), lines.end());
+  if (has_data_line) {
+    const auto at = static_cast<std::ptrdiff_t>(data_line - 1);
+    std::rotate(lines.begin() + at, lines.begin() + at + 1, lines.end());
     lines.back().clear();
+    std::rotate(origins.begin() + at, origins.begin() + at + 1, origins.end());
+    origins.back() = 0;
   }
-  if (mapped()) close_up(lines);
+  origins_ = origins;
+  if (mapped()) {
+    const LineOrigins closed = close_up(lines);
+    for (std::size_t k = 0; k < closed.size(); ++k) {
+      origins_[k] = closed[k] > 0 ? origins[static_cast<std::size_t>(closed[k] - 1)] : 0;
+    }
+  }
   return true;
 }
 
-bool AddressRows::every_column() const { return mapped() || data_template_ || sort_; }
+bool AddressRows::every_column() const {
+  return mapped() || data_template_ || sort_ || !settings_.fields.empty() || settings_.fields_only;
+}
 
 CsvRow AddressRows::nfc_cells() const {
   CsvRow cells;

@@ -1,7 +1,7 @@
 #pragma once
-// The data rows of a CSV file as the five lines of an address each: from
-// the columns line1 to line5, or from any columns by name through a
-// template a line (--line1 '{First name} {Last name}').
+// The data rows of a CSV file as the lines of an address each: from the
+// columns line1 to line5, or from any columns by name through a template a
+// line (--line1 '{First name} {Last name}'), up to eight lines.
 #include <array>
 #include <optional>
 #include <string>
@@ -12,7 +12,12 @@
 
 namespace tagsmith::book {
 
-using Lines = std::array<std::string, 5>;
+// The most lines templates give; the printer's label and add.dta hold five.
+inline constexpr std::size_t kTemplateLines = 8;
+inline constexpr std::size_t kRecordLines = 5;
+using Lines = std::array<std::string, kTemplateLines>;
+// Each line's template line (1 to 8), once empty lines are closed up.
+using LineOrigins = std::array<int, kTemplateLines>;
 
 // How the rows are read.
 struct CsvSettings {
@@ -20,10 +25,15 @@ struct CsvSettings {
   Lines templates;                // a line's template; all empty: the columns line1..line5
   bool escaped_formulas = false;  // cells were written by export --escape-formulas
   bool transliterate = false;     // plain letters for what code page 437 lacks
+  // Templates filled beside the lines (a design's texts), each with where
+  // it was written, to name it when it names a column the file has not got.
+  std::vector<std::string> fields;
+  std::vector<std::string> field_places;
+  bool fields_only = false;  // no lines wanted: the file need not have line1..line5
   // A template read beside the lines, as they are (a barcode's data); a
   // column's name alone names that column.
   std::string data_template;
-  int data_line = 0;          // or line N's template (1 to 5), taken out of the address
+  int data_line = 0;          // or line N's template (1 to 8), taken out of the address
   std::string sort_template;  // each row's sort key, if any
   bool mapped() const;
 };
@@ -56,8 +66,31 @@ std::string filtered(Filter filter, const std::string& text);
 // is empty) and a line whose fields are all empty is empty.
 std::string fill_template(const LineTemplate& line, const CsvRow& cells);
 
+// Templates bound to a header row's columns, filled from each row.
+class FieldTemplates {
+ public:
+  // Each template parsed and its columns found; the fault names the
+  // template by `places[i]`.
+  Result<> bind(const std::vector<std::string>& templates, const std::vector<std::string>& places,
+                const std::vector<std::string>& header);
+  void fill(const CsvRow& cells, std::vector<std::string>& out) const;
+  bool empty() const { return templates_.empty(); }
+
+ private:
+  std::vector<LineTemplate> templates_;
+};
+
 // Empty lines closed up: the lines below move up, as an address does.
-void close_up(Lines& lines);
+// Gives the line each position's text came from (0 past the last).
+LineOrigins close_up(Lines& lines);
+
+class AddressRows;
+
+// Why a row's lines cannot be a record of five (add.dta, the printer's
+// label): its sixth line named by its template's line; none when they can.
+// `holder` says what holds five ("add.dta").
+std::optional<std::string> past_five_lines(const AddressRows& rows, const Lines& lines,
+                                           const std::string& holder);
 
 class AddressRows {
  public:
@@ -72,9 +105,15 @@ class AddressRows {
   bool next(Lines& lines, std::vector<std::string>& problems);
   int row() const { return current_; }
   bool mapped() const { return settings_.mapped(); }
-  // "row 3, column 2 (line2)", or "row 3, line 1" of a mapped row
+  // Where line `line` (from 1, as next() gave it) of the row last given
+  // came from: "row 3, column 2 (line2)", or "row 3, --line4" of a mapped
+  // row, its template's line whatever closed up above it.
   std::string where(int line) const;
+  // The template line (1 to 8) of line `line` as next() gave it.
+  int template_line(int line) const;
   char delimiter() const { return reader_.delimiter(); }
+  // The fields' templates filled from the row last given.
+  const std::vector<std::string>& fields() const { return fields_; }
   // The data of the row last given, as the file has it (empty without one).
   const std::string& data() const { return data_text_; }
   // The sort key of the row last given (empty without one).
@@ -83,9 +122,12 @@ class AddressRows {
  private:
   CsvReader reader_;
   CsvSettings settings_;
-  std::array<LineTemplate, 5> lines_;
+  std::array<LineTemplate, kTemplateLines> lines_;
+  LineOrigins origins_{};
   std::vector<std::string> header_;
   std::array<std::size_t, 5> columns_{0, 1, 2, 3, 4};  // line k's column, unmapped
+  FieldTemplates field_templates_;
+  std::vector<std::string> fields_;
   std::optional<LineTemplate> data_template_;
   std::string data_text_;
   std::optional<LineTemplate> sort_;

@@ -173,6 +173,10 @@ LineText picture_line(std::string_view typed) {
   return result;
 }
 
+std::optional<std::string> drawn_line_problem(std::string_view utf8) {
+  return each_character(utf8, [](char32_t) -> std::optional<std::string> { return std::nullopt; });
+}
+
 LineText utf8_from_line(std::string_view bytes) {
   LineText result;
   for (char c : bytes) {

@@ -34,6 +34,10 @@ LineText line_from_cell(std::string_view utf8, bool transliterate);
 // each character the code page lacks.
 LineText picture_line(std::string_view utf8);
 
+// Why a cell's line cannot be drawn as text of any length (a control
+// character, a line break, bad UTF-8); none when it can.
+std::optional<std::string> drawn_line_problem(std::string_view utf8);
+
 // The character's name as Unicode gives it ("LATIN CAPITAL LETTER O WITH
 // STROKE"), empty when it has none.
 std::string character_name(char32_t ch);

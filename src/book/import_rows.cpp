@@ -44,10 +44,14 @@ CheckedRows check_rows(CsvReader::Pull pull, const CsvSettings& settings, std::s
       problems.clear();
       continue;
     }
+    if (auto past = past_five_lines(rows, lines, "an address of add.dta")) {
+      checked.add_problem(std::move(*past));
+      continue;
+    }
     AddressRecord record;
     clear_record(record);
     bool good = true;
-    for (std::size_t k = 0; k < lines.size(); ++k) {
+    for (std::size_t k = 0; k < kRecordLines; ++k) {
       const LineText text = line_from_cell(lines[k], settings.transliterate);
       if (text.replaced) {
         if (checked.replaced.size() < kProblemsKept) {

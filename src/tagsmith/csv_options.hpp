@@ -16,14 +16,14 @@ namespace tagsmith::cli {
 struct CsvOptions {
   std::string encoding;
   std::string delimiter;
-  std::array<std::string, 5> lines;  // --line1 .. --line5
+  std::array<std::string, 8> lines;  // --line1 .. --line8
   std::string map;
   std::string stock_file;  // where --map looks; the stock file by default
   bool escaped_formulas = false;
   bool transliterate = false;
 };
 
-// Adds --encoding, --delimiter, --line1..--line5, --map (and, if asked,
+// Adds --encoding, --delimiter, --line1..--line8, --map (and, if asked,
 // --stock-file and --escape-formulas).
 std::shared_ptr<CsvOptions> add_csv_options(CLI::App* command, bool with_stock_file,
                                             bool with_escapes);

@@ -218,6 +218,17 @@ void OutputStream::finish() {
   }
 }
 
+void write_output(const std::string& path, std::FILE* spool, Format format) {
+  OutputStream out(path, format);
+  std::rewind(spool);
+  char piece[1 << 16];
+  for (std::size_t n; (n = std::fread(piece, 1, sizeof piece, spool)) > 0;) {
+    out.write(std::string_view(piece, n));
+  }
+  if (std::ferror(spool)) throw Failure(path + " was not written: its spooled copy cannot be read");
+  out.finish();
+}
+
 void refuse_data_file(const std::string& path) {
   if (const auto allowed = book::check_not_data_file(path); !allowed) {
     throw Failure(allowed.error().message + "; nothing was written");

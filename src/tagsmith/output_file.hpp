@@ -1,5 +1,6 @@
 #pragma once
 // What the companion reads and writes: whole files, or the standard streams.
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -64,6 +65,9 @@ class OutputStream {
   std::unique_ptr<FileReplacement> file_;  // a regular file
   std::string held_;  // a buffer's worth: cairo hands its output over a few bytes at a time
 };
+// The same with the whole of `spool`, copied in pieces: a PDF of any
+// length in little memory.
+void write_output(const std::string& path, std::FILE* spool, Format format);
 
 // Throws Failure when `path` is add.dta or header.dta of the current
 // directory under any name, or of any folder.

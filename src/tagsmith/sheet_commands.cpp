@@ -25,6 +25,8 @@
 #include "render/units.hpp"
 #include "tagsmith/commands.hpp"
 #include "tagsmith/csv_options.hpp"
+#include "tagsmith/designs/design.hpp"
+#include "tagsmith/designs/design_run.hpp"
 #include "tagsmith/language_output.hpp"
 #include "tagsmith/layouts/label_text.hpp"
 #include "tagsmith/numbers.hpp"
@@ -44,6 +46,7 @@
 #include "tagsmith/sheets/text_labels.hpp"
 #include "tagsmith/stock/catalog.hpp"
 #include "tagsmith/stock/placement.hpp"
+#include "tagsmith/stock/stock_file.hpp"
 #include "tagsmith/stock_listing.hpp"
 #include "text/plural.hpp"
 
@@ -212,7 +215,8 @@ void tell_skipped(const sheets::Skipped& skipped, std::ostream& out) {
 // fault with it.
 Run checked_run(const std::vector<int>& entries, int copies, const SheetOptions& options,
                 sheets::LineKind kind, Progress& progress,
-                std::function<std::optional<std::string>(const sheets::CsvLabel&)> look = {}) {
+                std::function<std::optional<std::string>(const sheets::CsvLabel&)> look = {},
+                const std::function<void(book::CsvSettings&)>& reading = {}) {
   if (!options.csv.empty() && !entries.empty()) {
     refuse("give entry numbers or --csv FILE, not both");
   }
@@ -239,7 +243,9 @@ Run checked_run(const std::vector<int>& entries, int copies, const SheetOptions&
   } else {
     sheets::RowChoice choice;
     choice.rows = ranges_of("--rows", options.rows);
-    run.csv = std::make_unique<sheets::CsvBatch>(options.csv, batch_input(options), kind, choice);
+    book::CsvInput input = batch_input(options);
+    if (reading) reading(input.settings);
+    run.csv = std::make_unique<sheets::CsvBatch>(options.csv, std::move(input), kind, choice);
     run.csv->look = std::move(look);
     run.csv->progress = [&progress](std::size_t rows) { progress.checked(rows); };
     if (run.csv->check(problems, warnings)) {
@@ -337,7 +343,41 @@ struct Sheets {
   int sheets = 0;
   int labels = 0;
   bool dry_run = false;  // nothing was drawn
+  // A PDF of drawn labels spools here instead, however long it grows.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> spool{nullptr, &std::fclose};
+  // The PDF's bytes, for a print job.
+  std::string bytes() {
+    if (!spool) return std::move(pdf_or_picture);
+    std::string all;
+    std::rewind(spool.get());
+    char piece[1 << 16];
+    for (std::size_t n; (n = std::fread(piece, 1, sizeof piece, spool.get())) > 0;) {
+      all.append(piece, n);
+    }
+    return all;
+  }
 };
+
+// Where a PDF of drawn labels goes: a temporary file when one can be had.
+sheets::OutputSink pdf_sink(Sheets& out, Format format) {
+  if (format == Format::pdf) out.spool.reset(std::tmpfile());
+  return out.spool ? sheets::OutputSink(out.spool.get()) : sheets::OutputSink(&out.pdf_or_picture);
+}
+
+void write_sheets(const std::string& output, Sheets& made, Format format) {
+  if (!made.spool) return write_output(output, made.pdf_or_picture, format);
+  if (std::fflush(made.spool.get()) != 0 || std::ferror(made.spool.get())) {
+    throw Failure("the PDF could not be spooled to a temporary file; nothing was written");
+  }
+  write_output(output, made.spool.get(), format);
+}
+
+// A PDF streamed to `to` (the output file) when given, else spooled or held.
+sheets::OutputSink sheet_sink(Sheets& out, Format format, const LanguageOut& to,
+                              std::exception_ptr& failed) {
+  if (to && format == Format::pdf) return pdf_sink(to, out.pdf_or_picture, failed);
+  return pdf_sink(out, format);
+}
 
 // The run's sheets as --pages chooses them; a choice past the run is refused.
 sheets::RunPages run_pages(const SheetOptions& options, std::size_t labels,
@@ -433,11 +473,10 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
   } else {
     const AddressRecord header = book::load_header();
     from = layouts::text_lines(header);
-    run = checked_run(entries, copies, options, sheets::LineKind::unicode, progress,
+    run = checked_run(entries, copies, options, sheets::LineKind::text, progress,
                       [&](const sheets::CsvLabel& row) -> std::optional<std::string> {
-                        sheets::MadeLabel made = sheets::make_label(
-                            text, layouts::text_lines(row.text), from, csv_data(text, row),
-                            "row " + std::to_string(row.row));
+                        sheets::MadeLabel made =
+                            sheets::make_label(text, row, from, csv_data(text, row));
                         if (!made.refused.empty()) return std::move(made.refused);
                         // Too small a stock for a barcode is the run's fault, not the row's.
                         if (refused.empty() && !fitter.add(made.label)) {
@@ -462,7 +501,7 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
   Sheets out;
   out.stock = stock;
   std::exception_ptr write_failed;
-  sheets::OutputSink sink = pdf_sink(language_out, out.pdf_or_picture, write_failed);
+  sheets::OutputSink sink = sheet_sink(out, format, language_out, write_failed);
   std::optional<sheets::PdfStream> pdf;
   if (format == Format::pdf) pdf.emplace(stock.page, sink);
   std::optional<raster::LabelWriter> labels =
@@ -490,9 +529,7 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
   progress.drawing(total);
   if (run.csv) {
     const auto problem = each_copy(run, [&](const sheets::CsvLabel& row) {
-      sheets::MadeLabel made =
-          sheets::make_label(text, layouts::text_lines(row.text), from, csv_data(text, row),
-                             "row " + std::to_string(row.row));
+      sheets::MadeLabel made = sheets::make_label(text, row, from, csv_data(text, row));
       if (!made.refused.empty()) {
         refused = options.csv + " changed while it was read (" + made.refused +
                   "); the labels stop there";
@@ -525,10 +562,110 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
   return out;
 }
 
+// The labels of a run drawn as the shop's own design: every label checked
+// before anything is drawn, as the layouts are.
+Sheets design_sheets_of(const std::vector<int>& entries, int copies, const SheetOptions& options,
+                        Format format, double dpi, const LanguageOut& language_out) {
+  if (!options.barcode.empty() || options.barcode_line > 0) {
+    refuse("the design " + options.layout +
+           " places its own barcodes: leave out --barcode and --barcode-line");
+  }
+  const stock::Catalog all = catalog(options.stock_file);
+  const stock::Stock stock = placed_stock(all, options);
+  check_start(options, stock);
+  const std::string file =
+      options.stock_file.empty() ? stock::default_stock_file() : options.stock_file;
+  const designs::LoadedDesign loaded = designs::load_design(file, options.layout);
+  if (!loaded.design) refuse(loaded.refused);
+  const designs::Design& design = *loaded.design;
+  if (const auto off = designs::off_label(design, stock)) refuse(*off);
+  designs::DesignPainter painter(design);
+  Progress progress(options.quiet);
+  const std::vector<std::string> from = layouts::text_lines(book::load_header());
+  Run run;
+  designs::EntryFields entry_fields;
+  std::vector<designs::DesignLabel> held;
+  if (options.csv.empty()) {
+    run = checked_run(entries, copies, options, sheets::LineKind::unicode, progress);
+    if (auto bound = entry_fields.bind(design); !bound) refuse(bound.error().message);
+    for (const int record : run.entries.order) {
+      held.push_back(entry_fields.label_of(run.entries.records.at(static_cast<std::size_t>(record)),
+                                           record + 1, from));
+      if (const auto why = painter.check(held.back())) refuse(*why);
+    }
+  } else {
+    run = checked_run(
+        entries, copies, options, sheets::LineKind::text, progress,
+        [&](const sheets::CsvLabel& row) { return painter.check(designs::label_of(row, from)); },
+        [&design](book::CsvSettings& settings) { designs::read_fields(design, settings); });
+  }
+  const std::size_t total = run.csv ? run.labels : held.size();
+  const sheets::RunPages pages = run_pages(options, total, stock);
+  if (options.dry_run) return dry_run_of(pages, stock);
+
+  Sheets out;
+  out.stock = stock;
+  std::exception_ptr write_failed;
+  sheets::OutputSink sink = sheet_sink(out, format, language_out, write_failed);
+  std::optional<sheets::PdfStream> pdf;
+  if (format == Format::pdf) pdf.emplace(stock.page, sink);
+  std::optional<raster::LabelWriter> labels =
+      label_writer(format, dpi, out.pdf_or_picture, language_out);
+  bool pictured = false;
+  const auto draw = [&](const designs::DesignSheetStream::Paint& paint, int sheet) {
+    if (!pages.drawn(static_cast<std::size_t>(sheet) + 1)) return;
+    if (pdf) {
+      pdf->page(paint);
+    } else if (labels) {
+      labels->label(stock.page.width, stock.page.height, paint);
+    } else if (!pictured) {
+      out.pdf_or_picture =
+          picture_of(format, stock.page, 1, dpi, [&paint](cairo_t* cr, int) { paint(cr); });
+      pictured = true;
+    }
+  };
+  designs::DesignSheetStream stream(painter, stock, options.start, draw);
+  const auto more = [&] {
+    return (pdf || labels || !pictured) &&
+           !pages.past_last(static_cast<std::size_t>(stream.sheets()));
+  };
+  const auto add = [&](const designs::DesignLabel& label) {
+    stream.add(label);
+    progress.drawn(static_cast<std::size_t>(stream.labels()), stream.sheets());
+    return more();
+  };
+  progress.drawing(total);
+  std::string refused;
+  if (run.csv) {
+    const auto problem = each_copy(
+        run, [&](const sheets::CsvLabel& row) { return add(designs::label_of(row, from)); });
+    if (problem) refused = *problem;
+  } else {
+    for (const designs::DesignLabel& label : held) {
+      if (!add(label)) break;
+    }
+  }
+  progress.done();
+  if (!refused.empty()) {
+    std::cerr << "tagsmith: " << refused << '\n';
+    throw Failure::told(1);
+  }
+  if (more()) stream.finish();
+  if (stream.sheets() == 0) draw([](cairo_t*) {}, 0);
+  if (pdf) finish_pdf(*pdf, write_failed);
+  if (labels) labels->finish();
+  out.sheets = static_cast<int>(pages.chosen_sheets());
+  out.labels = static_cast<int>(pages.chosen_labels());
+  return out;
+}
+
 // A PDF goes into `to` page by page when given.
 Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,
                  const SheetOptions& options, Format format, double dpi,
                  const LanguageOut& language_out = {}) {
+  if (!layouts::kind_named(options.layout)) {
+    return design_sheets_of(entries, copies, options, format, dpi, language_out);
+  }
   const sheets::TextOptions text = text_options(options);
   if (text.kind != layouts::Kind::framed) {
     return text_sheets_of(entries, copies, options, text, format, dpi, language_out);
@@ -546,7 +683,7 @@ Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,
   Sheets out;
   out.stock = stock;
   std::exception_ptr write_failed;
-  sheets::OutputSink sink = pdf_sink(language_out, out.pdf_or_picture, write_failed);
+  sheets::OutputSink sink = sheet_sink(out, format, language_out, write_failed);
   std::optional<sheets::PdfStream> pdf;
   if (format == Format::pdf) pdf.emplace(stock.page, sink);
   std::optional<raster::LabelWriter> labels =
@@ -600,6 +737,15 @@ void run_stock(const StockArgs& args) {
   if (args.test.empty()) {
     if (!args.output.empty() || !args.format.empty()) refuse("-o and -f go with --test NAME");
     std::cout << (args.search.empty() ? stock_listing(all) : stock_search(all, args.search));
+    const std::string file =
+        args.stock_file.empty() ? stock::default_stock_file() : args.stock_file;
+    const std::vector<std::string> designs = designs::design_names(file);
+    if (args.search.empty() && !designs.empty()) {
+      std::string names;
+      for (const std::string& name : designs) names += (names.empty() ? "" : ", ") + name;
+      std::cout << "\nDesigns of " << stock::printable(file)
+                << " (--layout NAME): " << stock::printable(names) << "\n";
+    }
     return;
   }
   if (!args.search.empty()) refuse("--search and --test go one at a time");
@@ -627,7 +773,7 @@ std::shared_ptr<SheetOptions> add_sheet_options(CLI::App* command, bool with_cop
       ->each([options](const std::string&) { options->start_given = true; });
   command->add_option("--csv", options->csv,
                       "One label for each row of this CSV file (columns line1 to line5, or "
-                      "as --line1..--line5 or --map say)");
+                      "as --line1..--line8 or --map say)");
   options->csv_format = add_csv_options(command, false, true);
   command->add_flag("--quiet", options->quiet,
                     "No progress on standard error (shown on a terminal for long runs)");
@@ -642,20 +788,35 @@ std::shared_ptr<SheetOptions> add_sheet_options(CLI::App* command, bool with_cop
                      "(a roll's label on a printer that holds only that)")
         ->check(CLI::IsMember({"letter", "a4"}));
   }
+  // The four layouts, or a design of the stock file (--stock-file, defined
+  // above, is read before this is checked).
+  const CLI::Validator layouts(
+      [options](std::string& name) -> std::string {
+        if (layouts::kind_named(name)) return {};
+        const std::string file =
+            options->stock_file.empty() ? stock::default_stock_file() : options->stock_file;
+        std::string all = "framed,address,shipping,return";
+        for (const std::string& design : designs::design_names(file)) {
+          if (design == name) return {};
+          all += "," + design;
+        }
+        return name + " not in {" + all + "}";
+      },
+      "{framed,address,shipping,return}");
   command
       ->add_option("--layout", options->layout,
                    "framed (the printer's label), address (the address alone, large), shipping "
-                   "(sender small, recipient large, a barcode) or return (the FROM header in "
-                   "every cell)")
-      ->check(CLI::IsMember({"framed", "address", "shipping", "return"}));
+                   "(sender small, recipient large, a barcode), return (the FROM header in "
+                   "every cell), or a design kept as [design.NAME] in the stock file")
+      ->check(layouts);
   command->add_option("--barcode", options->barcode,
                       "Each label's barcode from this template of the --csv file's columns, as "
                       "'{Name}' (or a column's name alone)");
   command
       ->add_option("--barcode-line", options->barcode_line,
-                   "Each label's barcode from this line (1 to 5) of its address, as the "
+                   "Each label's barcode from this line (1 to 8) of its address, as the "
                    "template or the file gives it")
-      ->check(CLI::Range(1, 5));
+      ->check(CLI::Range(1, 8));
   command->add_option("--rows", options->rows,
                       "Only these rows of --csv, counted from the first under the header: 1-50,60");
   command->add_option("--sort", options->sort,
@@ -717,7 +878,7 @@ int preview_sheets(const std::vector<int>& entries, bool single, const SheetOpti
   } else {
     made = sheets_of(entries, options.copies, single, options, format, dpi);
     if (made.dry_run) return 0;
-    write_output(picture.output, made.pdf_or_picture, format);
+    write_sheets(picture.output, made, format);
   }
   if (format != Format::pdf && !is_printer_language(format) && made.sheets > 1) {
     std::cerr << "tagsmith: note: the picture shows the first of " << made.sheets
@@ -797,8 +958,7 @@ int print_sheets(const std::vector<int>& entries, int copies, bool single,
                                                  " at " + std::to_string(as.dpi) + " dpi"
                                            : "";
   if (made.dry_run) return 0;
-  if (const auto news =
-          sheets::send_sheet_job(std::move(made.pdf_or_picture), as.format, made.stock, settings)) {
+  if (const auto news = sheets::send_sheet_job(made.bytes(), as.format, made.stock, settings)) {
     if (news->on_its_way) {
       std::cout << "Sent " << text::count_of(made.labels, "label", "labels") << " on "
                 << text::count_of(made.sheets, "sheet", "sheets") << " of " << made.stock.name

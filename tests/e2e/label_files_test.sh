@@ -68,5 +68,34 @@ else
   fail "--dpi 250: status $status: $(cat bad.out)"
 fi
 
+# --- a shop's own design in ZPL: the same painter, its barcode scans at 203 dpi ----
+cat >designs.toml <<'TOML'
+[design.parcel]
+units = "in"
+[[design.parcel.object]]
+type = "address"
+x = 0.25
+y = 0.25
+width = 3.5
+height = 2
+size = 18
+[[design.parcel.object]]
+type = "barcode"
+data = "{line4}"
+x = 0.25
+y = 3
+width = 3.5
+height = 1.5
+TOML
+printf 'JOHN SMITH\r\n45 OAK AVE\r\nRIVERTON\r\nORD-4711\r\n\r\n' >add.dta
+"$prog" preview 1 --stock roll-4x6in --stock-file designs.toml --layout parcel -o parcel.zpl ||
+  fail "preview --layout parcel -o parcel.zpl"
+if "$reader" zpl 203 parcel.zpl parcel >parcel.out 2>&1 && grep -q '^label 1: 812x1218 dots' parcel.out &&
+  [ "$(zbarimg --quiet --raw parcel-1.pbm 2>/dev/null)" = "ORD-4711" ]; then
+  pass "a design as ZPL: $(head -1 parcel.out), its Code 128 reads ORD-4711"
+else
+  fail "a design as ZPL: $(cat parcel.out) $(zbarimg --quiet --raw parcel-1.pbm 2>&1)"
+fi
+
 [ "$failures" = 0 ] || { echo "$failures failure(s)"; exit 1; }
 echo "all passed"

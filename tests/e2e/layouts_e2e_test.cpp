@@ -45,6 +45,8 @@ struct Grid {
 // (0.15625 in, 0.5 in), pitches 2.78125 in and 1 in.
 constexpr Grid kAvery5160{0.15625 * kIn, 0.5 * kIn, 2.78125 * kIn, 1 * kIn, 2.625 * kIn,
                           1 * kIn,       3};
+// Avery 5163: 4 x 2 in, 2 x 5, from (0.1625 in, 0.5 in), pitch 4.1875 in.
+constexpr Grid kAvery5163{0.1625 * kIn, 0.5 * kIn, 4.1875 * kIn, 2 * kIn, 4 * kIn, 2 * kIn, 2};
 // Avery L7160 (7160) by the database's figures, in points: 181.4 x 108,
 // 3 x 7, from (21.2, 43.9), pitches 187.2 and 108.
 constexpr Grid kAveryL7160{21.2, 43.9, 187.2, 108, 181.4, 108, 3};
@@ -126,18 +128,130 @@ TEST_F(LayoutsE2E, AnA4SheetOf21FromTheDatabaseTakesItsOwnFigures) {
   }
 }
 
-TEST_F(LayoutsE2E, AddressLinesBelowSixPointsAreRefusedNamingTheSize) {
-  // Avery L4730: 17.8 x 10 mm mini labels.
-  dir.write("customers.csv", customers(2));
-  const auto r = run_tagsmith(dir, {"preview", "--csv", "customers.csv", "--stock", "Avery L4730",
-                                    "--layout", "address", "-o", "out.pdf"});
+// A shop's export: a company on some rows, two street lines, up to eight
+// lines of address.
+const std::vector<std::string> kShopTemplates = {"--line1", "{Name}",       "--line2", "{Company}",
+                                                 "--line3", "{Street}",     "--line4", "{Street 2}",
+                                                 "--line5", "{Zip} {City}", "--line6", "{Region}",
+                                                 "--line7", "{Country}",    "--line8", "{Phone}"};
+constexpr const char* kShopHeader =
+    "Name,Company,Street,Street 2,Zip,City,Region,Country,Phone\r\n";
+constexpr const char* kSixty = "Flat 12, Kensington Court Mansions 35 Kensington High Street";
+
+std::vector<std::string> with_templates(std::vector<std::string> args) {
+  args.insert(args.end(), kShopTemplates.begin(), kShopTemplates.end());
+  return args;
+}
+
+TEST_F(LayoutsE2E, ASixtyCharacterLineWrapsAtASpaceAndASixLineAddressHasEveryLine) {
+  dir.write("shop.csv", std::string(kShopHeader) + "Ada Lovelace,,\"" + kSixty +
+                            "\",,W8 7BA,London,,United Kingdom,\r\n"
+                            "John Smith,Smith Tools,45 Oak Ave,Building 4,82501,Riverton,"
+                            ",United States,\r\n");
+  const auto r =
+      run_tagsmith(dir, with_templates({"preview", "--csv", "shop.csv", "--stock", "Avery 5163",
+                                        "--layout", "address", "-o", "out.pdf"}));
+  ASSERT_EQ(r.status.code, 0) << r.err;
+  const auto words = page();
+  // Every word of the long line on the first label, and its end wrapped
+  // under its start.
+  for (const char* w : {"Flat", "Kensington", "Mansions", "35", "High", "Street", "Kingdom"}) {
+    const PdfWord* word = testing_support::find_pdf_word(words, w);
+    ASSERT_NE(word, nullptr) << w;
+    EXPECT_TRUE(kAvery5163.holds(0, *word)) << w << " at " << word->x0 << "," << word->y0;
+  }
+  const PdfWord* flat = testing_support::find_pdf_word(words, "Flat");
+  const PdfWord* street = testing_support::find_pdf_word(words, "Street");
+  const PdfWord* london = testing_support::find_pdf_word(words, "London");
+  EXPECT_GT(street->y0, flat->y1 - 0.5);
+  EXPECT_GT(london->y0, street->y1 - 0.5);
+  // The six-line address: each line on its label, in the template's order.
+  double above = 0;
+  for (const char* w : {"John", "Tools", "Oak", "Building", "Riverton", "States"}) {
+    const PdfWord* word = testing_support::find_pdf_word(words, w);
+    ASSERT_NE(word, nullptr) << w;
+    EXPECT_TRUE(kAvery5163.holds(1, *word)) << w << " at " << word->x0 << "," << word->y0;
+    EXPECT_GT(word->y0, above) << w;
+    above = word->y0;
+  }
+  // Wrapping had room: both labels in the run's one size, which the long
+  // line did not make smaller.
+  const double size = one_size({flat, testing_support::find_pdf_word(words, "John")});
+  EXPECT_GE(size, 10.0);
+}
+
+TEST_F(LayoutsE2E, ALabelWithNoRoomToWrapIsSetSmallerAloneAndNeverBelowSixPoints) {
+  dir.write("shop.csv", std::string(kShopHeader) + "Ada Lovelace,Analytical Engines,\"" + kSixty +
+                            "\",Second Floor,W8 7BA,London,Greater London,United Kingdom,\r\n"
+                            "John Smith,,45 Oak Ave,,82501,Riverton,,,\r\n");
+  const auto r =
+      run_tagsmith(dir, with_templates({"preview", "--csv", "shop.csv", "--stock", "Avery 5160",
+                                        "--layout", "address", "-o", "out.pdf"}));
+  ASSERT_EQ(r.status.code, 0) << r.err;
+  const auto words = page();
+  const PdfWord* ada = testing_support::find_pdf_word(words, "Ada");
+  const PdfWord* street = testing_support::find_pdf_word(words, "Street");
+  const PdfWord* john = testing_support::find_pdf_word(words, "John");
+  ASSERT_TRUE(ada && street && john);
+  EXPECT_TRUE(kAvery5160.holds(0, *street)) << street->x0 << "," << street->y1;
+  EXPECT_LT(ada->font_size(), john->font_size() - 0.5);
+  EXPECT_GE(ada->font_size(), 6.0 - 0.05);
+}
+
+TEST_F(LayoutsE2E, ALabelThatFitsAtNoSizeThatReadsIsRefusedByRowAndTemplateLine) {
+  // Avery L4730: 17.8 x 10 mm mini labels. No company: the street is the
+  // second line drawn, and the template's third.
+  // Two lines fit at 6 pt, and the long line wraps past them.
+  dir.write("shop.csv", std::string(kShopHeader) + "Bo Li,,,,,Oslo,,,\r\n" + "Ada,,\"" + kSixty +
+                            "\",,,,,,\r\n");
+  const auto r =
+      run_tagsmith(dir, with_templates({"preview", "--csv", "shop.csv", "--stock", "Avery L4730",
+                                        "--layout", "address", "-o", "out.pdf"}));
   EXPECT_EQ(r.status.code, 2);
-  EXPECT_NE(r.err.find("tagsmith: on stock avery-l4730 the address lines would be "),
+  EXPECT_NE(r.err.find(std::string("tagsmith: row 3, --line3: \"") + kSixty +
+                       "\" does not fit a label of stock avery-l4730 even wrapped at its spaces "
+                       "and at 6.0 pt, the smallest that reads"),
             std::string::npos)
       << r.err;
-  EXPECT_NE(r.err.find(" pt, below the 6.0 pt that reads; choose larger labels"), std::string::npos)
+  EXPECT_FALSE(dir.exists("out.pdf"));
+  // The columns line1..line5 are named as the file names them.
+  dir.write("plain.csv",
+            std::string("line1,line2,line3,line4,line5\r\nBo Li,,\"") + kSixty + "\",,\r\n");
+  const auto plain = run_tagsmith(dir, {"preview", "--csv", "plain.csv", "--stock", "Avery L4730",
+                                        "--layout", "address", "-o", "out.pdf"});
+  EXPECT_EQ(plain.status.code, 2);
+  EXPECT_NE(plain.err.find("tagsmith: row 2, line3: \"Flat 12,"), std::string::npos) << plain.err;
+}
+
+TEST_F(LayoutsE2E, TheFramedLabelKeepsFiveLinesOf39AndSaysWhichTemplateLineIsPast) {
+  dir.write("shop.csv",
+            std::string(kShopHeader) + "Ada Lovelace,Acme,1 Rd,Unit 4,W8 7BA,London,,UK,0207\r\n");
+  const auto r = run_tagsmith(dir, with_templates({"preview", "--csv", "shop.csv", "--stock",
+                                                   "Avery 5160", "-o", "out.pdf"}));
+  EXPECT_EQ(r.status.code, 1);
+  EXPECT_NE(r.err.find("shop.csv: row 2, --line7: the address has 7 lines, and the framed "
+                       "label holds 5"),
+            std::string::npos)
       << r.err;
   EXPECT_FALSE(dir.exists("out.pdf"));
+}
+
+TEST_F(LayoutsE2E, AnEmptyLineOfALine1ToLine5FileLeavesNoGapOnTheShippingLabel) {
+  dir.write("orders.csv",
+            "line1,line2,line3,line4,line5\r\n"
+            "JOHN SMITH,,RIVERTON WY 82501,,USA\r\n");
+  const auto r = run_tagsmith(dir, {"preview", "--csv", "orders.csv", "--stock", "roll-4x6in",
+                                    "--layout", "shipping", "-o", "out.pdf"});
+  ASSERT_EQ(r.status.code, 0) << r.err;
+  const auto words = page();
+  const PdfWord* name = testing_support::find_pdf_word(words, "SMITH");
+  const PdfWord* town = testing_support::find_pdf_word(words, "RIVERTON");
+  const PdfWord* country = testing_support::find_pdf_word(words, "USA");
+  ASSERT_TRUE(name && town && country);
+  // One line's pitch (1.2 sizes) apart, not two.
+  const double pitch = 1.2 * name->font_size();
+  EXPECT_NEAR(town->y0 - name->y0, pitch, 1.0);
+  EXPECT_NEAR(country->y0 - town->y0, pitch, 1.0);
 }
 
 TEST_F(LayoutsE2E, AShippingLabelHasTheSenderSmallAboveTheRecipientLargeAndItsBarcode) {

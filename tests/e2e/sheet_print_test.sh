@@ -133,6 +133,40 @@ else
   fail "no job arrived"; tail -20 "$tmp/log/error_log"
 fi
 
+# --- 1b. The shop's own design goes the same way -----------------------------------
+cat >"$work/designs.toml" <<'TOML'
+[design.tag]
+units = "mm"
+[[design.tag.object]]
+type = "text"
+text = "FOR {line1}"
+x = 5
+y = 5
+width = 80
+height = 10
+size = 14
+[[design.tag.object]]
+type = "box"
+x = 1
+y = 1
+width = 97
+height = 36
+TOML
+rm -f "$out" "$out.job"
+tagsmith print 1 2 --stock a4-2x7 --stock-file designs.toml --layout tag >"$tmp/design.out" 2>&1
+status=$?
+if [ "$status" = 0 ] && grep -q 'Sent 2 labels on 1 sheet of a4-2x7' "$tmp/design.out"; then
+  pass "print --layout DESIGN sent the job: $(cat "$tmp/design.out")"
+else
+  fail "print --layout DESIGN: status $status: $(cat "$tmp/design.out")"
+fi
+if wait_for "$out"; then
+  drawn=$(pdftotext -raw "$out" - | grep -o 'FOR JOHN SMITH\|FOR MARY JONES' | wc -l)
+  [ "$drawn" = 2 ] && pass "both labels of the design in it" || fail "$drawn labels of the design in it"
+else
+  fail "no job of the design arrived"; tail -20 "$tmp/log/error_log"
+fi
+
 # --- 2. On a raw queue: refused, nothing sent ---------------------------------------
 lpadmin -d raw || die "lpadmin -d raw"
 tagsmith print 1 --stock letter-2x5 >"$tmp/raw.out" 2>&1

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -228,6 +229,40 @@ TEST_F(CsvImport, NamedColumnsMakeTheLinesAndEmptyLinesCloseUp) {
             a + record({"Eva Schmidt", "Hauptstr. 1", "Berlin, 10115", "Germany"}));
 }
 
+TEST_F(CsvImport, AddDtaKeepsFiveLinesOf39AndRefusalsNameTheTemplatesLine) {
+  book::CsvInput input;
+  input.settings.templates = {"{Name}",       "{Company}", "{Street}",
+                              "{Zip} {City}", "{Country}", "{Phone}"};
+  const std::string sixty = "Flat 12, Kensington Court Mansions 35 Kensington High Street";
+  const struct {
+    const char* name;
+    std::string row;
+    std::string told;
+  } cases[] = {
+      // No company: the street stands second on the label, and is --line3.
+      {"a long line", "Ada,," + std::string("\"") + sixty + "\",W8,London,UK,\n",
+       "row 2, --line3: the line is 60 characters long; a line holds at most 39"},
+      {"a sixth line", "Ada,Acme,1 Rd,W8,London,UK,0207\n",
+       "row 2, --line6: the address has 6 lines, and an address of add.dta holds 5"},
+      // With --line2 empty the sixth template line is the fifth line.
+      {"five after closing up", "Ada,,1 Rd,W8,London,UK,0207\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    err.str("");
+    std::filesystem::remove("add.dta");
+    const int status = import("Name,Company,Street,Zip,City,Country,Phone\n" + c.row, input);
+    if (c.told.empty()) {
+      EXPECT_EQ(status, 0) << err.str();
+      EXPECT_EQ(read_file("add.dta"), record({"Ada", "1 Rd", "W8 London", "UK", "0207"}));
+      continue;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(err.str().find(c.told), std::string::npos) << err.str();
+    EXPECT_FALSE(file_exists("add.dta"));
+  }
+}
+
 TEST_F(CsvImport, AnUnknownColumnIsRefusedListingTheFilesColumns) {
   book::CsvInput input;
   input.settings.templates = kShopLines;
@@ -411,7 +446,7 @@ TEST(CsvMappings, AMappingIsKeptByNameInTheStockFileBesideTheStock) {
              "left = \"0.16in\"\ntop = \"0.5in\"\npitch_x = \"4.19in\"\npitch_y = \"2in\"\n"
              "\n"
              "[map.bad]\n"
-             "line6 = \"{x}\"\n");
+             "line9 = \"{x}\"\n");
   const auto shop = tagsmith::stock::load_mapping("stock.toml", "shop");
   ASSERT_TRUE(std::holds_alternative<tagsmith::stock::Mapping>(shop));
   EXPECT_EQ(
@@ -421,7 +456,7 @@ TEST(CsvMappings, AMappingIsKeptByNameInTheStockFileBesideTheStock) {
   ASSERT_TRUE(std::holds_alternative<std::string>(bad));
   EXPECT_EQ(
       std::get<std::string>(bad),
-      "stock.toml:16: [map.bad], key line6: unknown key (line1 to line5 are the lines, barcode the "
+      "stock.toml:16: [map.bad], key line9: unknown key (line1 to line8 are the lines, barcode the "
       "barcode)");
   const auto none = tagsmith::stock::load_mapping("stock.toml", "nope");
   ASSERT_TRUE(std::holds_alternative<std::string>(none));

@@ -48,16 +48,78 @@ TEST(TextLayout, OneSizeForTheRunSetByTheLabelThatNeedsTheSmallest) {
   EXPECT_DOUBLE_EQ(fit.sizes.main, 18.0);
 }
 
-TEST(TextLayout, BelowSixPointsTheRunIsRefusedNamingTheSize) {
+TEST(TextLayout, ALabelThatFitsAtNoSizeThatReadsIsRefusedNamingItsRowAndTemplateLine) {
   const stock::Stock s = cell_of(50, 30);  // 41 x 21 pt inside
-  const RunFit fit = fit_run(Kind::address, {address({"0123456789012345"})}, s, half_em);
-  // 41 / 8 = 5.125 pt.
-  EXPECT_EQ(fit.refused,
-            "on stock test the address lines would be 5.1 pt, below the 6.0 pt that reads; "
-            "choose larger labels");
-  const RunFit from =
-      fit_run(Kind::return_address, {LabelText{{}, {"0123456789012345"}, {}}}, s, half_em);
-  EXPECT_NE(from.refused.find("the FROM lines would be 5.1 pt"), std::string::npos) << from.refused;
+  // One word of 8 em: 41 / 8 = 5.1 pt, and no space to wrap at.
+  LabelText label = address({"NORTH", "0123456789012345"});
+  label.where = "row 4";
+  label.lines = {1, 3};  // the template's line 2 was empty
+  label.templated = true;
+  EXPECT_EQ(fit_run(Kind::address, {address({"AB"}), label}, s, half_em).refused,
+            "row 4, --line3: \"0123456789012345\" does not fit a label of stock test even wrapped "
+            "at its spaces and at 6.0 pt, the smallest that reads; choose larger labels, or "
+            "shorten the line");
+  // Too many lines: 21 pt holds two at 6 pt, and the third has no room.
+  LabelText tall = address({"A", "B", "C"});
+  tall.where = "entry 2";
+  EXPECT_EQ(fit_run(Kind::address, {tall}, s, half_em).refused.substr(0, 20),
+            "entry 2, line3: \"C\" ");
+  LabelText from;
+  from.from = {"0123456789012345"};
+  from.where = "the FROM header";
+  const RunFit refused = fit_run(Kind::return_address, {from}, s, half_em);
+  EXPECT_EQ(refused.refused.rfind("the FROM header, line1: \"0123456789012345\" does not fit", 0),
+            0u)
+      << refused.refused;
+}
+
+TEST(TextLayout, TheRunsSizeIsSetByFiveLinesOf39CharactersAndALongerLabelWrapsOrShrinks) {
+  const stock::Stock s = cell_of(288, 144);  // 279 x 135 pt inside
+  const std::string sixty = "Flat 12, Kensington Court Mansions 35 Kensington High Street";
+  ASSERT_EQ(sixty.size(), 60u);
+  LabelText six = address(
+      {"Ada Lovelace", "Analytical Engines Ltd", sixty, "London", "W8 7BA", "United Kingdom"});
+  const RunFit fit = fit_run(Kind::address, {address({"JOHN SMITH"}), six}, s, half_em);
+  EXPECT_EQ(fit.refused, "");
+  // Its first 39 characters (19.5 em) set the run, not its 30 em; the
+  // height of five lines (135 / 6 = 22.5 pt) does not bind.
+  EXPECT_DOUBLE_EQ(fit.sizes.main, 279 / 19.5);
+}
+
+TEST(TextLayout, ALineWiderThanTheRoomWrapsAtASpaceWhileTheLinesFitBelow) {
+  // 40 pt wide, at 10 pt: 4 em, or 8 half-em characters.
+  const SetText roomy = set_text({"AAAA BBBB CCCC", "DD"}, 40, 100, 10, half_em);
+  EXPECT_EQ(roomy.lines, (std::vector<std::string>{"AAAA", "BBBB", "CCCC", "DD"}));
+  EXPECT_DOUBLE_EQ(roomy.size, 10);
+  EXPECT_FALSE(roomy.unfit);
+}
+
+TEST(TextLayout, WithNoRoomBelowTheLabelIsSetSmallerAsLargeAsItFits) {
+  // 30 pt high holds two lines at 10 pt; three at 30 / 3.6 = 8.33 pt, where
+  // 4.8 em take "AAAA BBBB" (4.5 em) on one line.
+  const SetText tight = set_text({"AAAA BBBB CCCC", "DD"}, 40, 30, 10, half_em);
+  EXPECT_EQ(tight.lines, (std::vector<std::string>{"AAAA BBBB", "CCCC", "DD"}));
+  EXPECT_LE(tight.size, 30 / 3.6);
+  EXPECT_GT(tight.size, 30 / 3.6 - 0.05);
+  EXPECT_FALSE(tight.unfit);
+}
+
+TEST(TextLayout, WhatFitsAtNoSizeThatReadsNamesItsLine) {
+  const struct {
+    const char* name;
+    std::vector<std::string> lines;
+    std::size_t unfit;
+  } cases[] = {
+      {"a word wider than the room at 6 pt", {"OK", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"}, 1},
+      // 30 pt holds four lines at 6 pt (7.2 pt each).
+      {"a fifth line below the foot", {"A", "B", "C", "D", "E", "F"}, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SetText set = set_text(c.lines, 40, 30, 10, half_em);
+    ASSERT_TRUE(set.unfit);
+    EXPECT_EQ(*set.unfit, c.unfit);
+  }
 }
 
 TEST(TextLayout, TheShippingSenderIsSmallAndTheRecipientTakesTheRest) {
@@ -80,12 +142,17 @@ TEST(TextLayout, LayoutNamesAsTheOptionTakesThem) {
   EXPECT_EQ(kind_named("fancy"), std::nullopt);
 }
 
-TEST(LabelText, CodePage437BytesAsTheirGlyphsAndTrailingEmptyLinesLeftOut) {
+TEST(LabelText, CodePage437BytesAsTheirGlyphsAndEmptyLinesClosedUp) {
   AddressRecord record{};
   clear_record(record);
   std::snprintf(record.line1, kFieldSize, "M\x81LLER\n");  // 0x81 is u with diaeresis
   std::snprintf(record.line3, kFieldSize, "BONN\n");
-  EXPECT_EQ(text_lines(record), (std::vector<std::string>{"M\xc3\xbcLLER", "", "BONN"}));
+  const AddressText text = address_text(record);
+  EXPECT_EQ(text.lines, (std::vector<std::string>{"M\xc3\xbcLLER", "BONN"}));
+  EXPECT_EQ(text.numbers, (std::vector<int>{1, 3}));
+  EXPECT_EQ(text_lines(record), text.lines);
+  book::Lines lines{"A", " ", "", "B"};
+  EXPECT_EQ(address_text(lines).numbers, (std::vector<int>{1, 4}));
 }
 
 // The first and last bar's distance from the symbol's edges, in modules.

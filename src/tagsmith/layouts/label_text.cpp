@@ -7,16 +7,18 @@
 namespace tagsmith::layouts {
 namespace {
 
-void drop_empty_tail(std::vector<std::string>& lines) {
-  while (!lines.empty() && lines.back().find_first_not_of(' ') == std::string::npos) {
-    lines.pop_back();
-  }
+bool blank(const std::string& line) { return line.find_first_not_of(' ') == std::string::npos; }
+
+void add(AddressText& text, std::string line, int number) {
+  if (blank(line)) return;
+  text.lines.push_back(std::move(line));
+  text.numbers.push_back(number);
 }
 
 }  // namespace
 
-std::vector<std::string> text_lines(const AddressRecord& record) {
-  std::vector<std::string> lines;
+AddressText address_text(const AddressRecord& record) {
+  AddressText text;
   for (int k = 1; k <= 5; ++k) {
     const char* stored = field(record, k);
     const std::size_t length = strnlen(stored, kFieldSize);
@@ -24,16 +26,23 @@ std::vector<std::string> text_lines(const AddressRecord& record) {
     for (std::size_t i = 0; i < length && stored[i] != '\n' && stored[i] != '\r'; ++i) {
       conio::append_utf8(line, conio::cp437_glyph(static_cast<std::uint8_t>(stored[i])));
     }
-    lines.push_back(std::move(line));
+    add(text, std::move(line), k);
   }
-  drop_empty_tail(lines);
-  return lines;
+  return text;
 }
 
-std::vector<std::string> text_lines(const std::array<std::string, 5>& lines) {
-  std::vector<std::string> out(lines.begin(), lines.end());
-  drop_empty_tail(out);
-  return out;
+AddressText address_text(const book::Lines& lines, const book::LineOrigins* origins) {
+  AddressText text;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    add(text, lines[k], origins != nullptr ? (*origins)[k] : static_cast<int>(k) + 1);
+  }
+  return text;
 }
+
+std::vector<std::string> text_lines(const AddressRecord& record) {
+  return address_text(record).lines;
+}
+
+std::vector<std::string> text_lines(const book::Lines& lines) { return address_text(lines).lines; }
 
 }  // namespace tagsmith::layouts

@@ -10,13 +10,27 @@ namespace {
 
 constexpr const char* kFont = "DejaVu Sans";
 
+cairo_font_face_t* face_of(const std::string& family, bool bold) {
+  return cairo_toy_font_face_create(family.c_str(), CAIRO_FONT_SLANT_NORMAL,
+                                    bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+}
+
+cairo_font_options_t* unhinted() {
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  return options;
+}
+
 }  // namespace
 
-TextFont::TextFont()
-    : fallback_(kFont),
-      face_(cairo_toy_font_face_create(kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL)),
-      options_(cairo_font_options_create()) {
-  cairo_font_options_set_hint_metrics(options_, CAIRO_HINT_METRICS_OFF);
+TextFont::TextFont() : TextFont(kFont, false) {}
+
+TextFont::TextFont(const std::string& family, bool bold)
+    : family_(family),
+      bold_(bold),
+      fallback_(family_.c_str()),
+      face_(face_of(family_, bold_)),
+      options_(unhinted()) {
   ascii_advances_.fill(-1);
 }
 
@@ -25,17 +39,16 @@ TextFont::~TextFont() {
   cairo_font_face_destroy(face_);
 }
 
+void TextFont::select(cairo_t* cr) {
+  cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_font_options_t* options = unhinted();
+  cairo_set_font_options(cr, options);
+  cairo_font_options_destroy(options);
+}
+
 void TextFont::use(cairo_t* cr) const {
   cairo_set_font_face(cr, face_);
   cairo_set_font_options(cr, options_);
-}
-
-void TextFont::select(cairo_t* cr) {
-  cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  cairo_set_font_options(cr, options);
-  cairo_font_options_destroy(options);
 }
 
 template <typename Run>
@@ -64,6 +77,11 @@ double TextFont::advance(cairo_t* cr, const std::string& text) {
   cairo_matrix_t size;
   cairo_get_font_matrix(cr, &size);
   if (ascii && size.xy == 0 && size.yx == 0 && size.xx == size.yy) {
+    // The advances are of one face: another's are measured afresh.
+    if (cairo_font_face_t* face = cairo_get_font_face(cr); face != measured_face_) {
+      ascii_advances_.fill(-1);
+      measured_face_ = face;
+    }
     double width = 0;
     for (const char c : text) {
       double& unit = ascii_advances_[static_cast<unsigned char>(c)];

@@ -45,6 +45,72 @@ double block_size(const std::vector<std::string>& lines, double width, double he
   return std::min(size, kLargestText);
 }
 
+// A line cut after its `characters`th character (UTF-8).
+std::string first_characters(const std::string& line, std::size_t characters) {
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if ((static_cast<unsigned char>(line[i]) & 0xC0) == 0x80) continue;
+    if (seen++ == characters) return line.substr(0, i);
+  }
+  return line;
+}
+
+// The lines that set a run's size.
+std::vector<std::string> run_lines(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (std::size_t k = 0; k < lines.size() && k < kRunLines; ++k) {
+    out.push_back(first_characters(lines[k], kRunCharacters));
+  }
+  return out;
+}
+
+// `line` broken at spaces into pieces no wider than `width` (in text
+// sizes); false when one word alone is wider.
+bool wrap_line(const std::string& line, double width, const Measure& measure,
+               std::vector<std::string>& pieces) {
+  if (measure(line) <= width) {
+    pieces.push_back(line);
+    return true;
+  }
+  std::string piece;
+  std::size_t pos = 0;
+  while (pos < line.size()) {
+    std::size_t end = line.find(' ', pos);
+    if (end == std::string::npos) end = line.size();
+    const std::string word = line.substr(pos, end - pos);
+    pos = end + 1;
+    if (word.empty()) continue;
+    std::string longer = piece;
+    if (!longer.empty()) longer += ' ';
+    longer += word;
+    if (measure(longer) <= width) {
+      piece = std::move(longer);
+      continue;
+    }
+    if (piece.empty()) return false;
+    pieces.push_back(std::move(piece));
+    if (measure(word) > width) return false;
+    piece = word;
+  }
+  if (!piece.empty()) pieces.push_back(std::move(piece));
+  return true;
+}
+
+// The lines wrapped as `size` needs in the room; the line that does not
+// fit, when one does not.
+std::optional<std::size_t> wrapped_at(const std::vector<std::string>& lines, double width,
+                                      double height, double size, const Measure& measure,
+                                      std::vector<std::string>& out) {
+  out.clear();
+  const double room = width / size + 1e-9;
+  const auto fit = static_cast<std::size_t>(std::floor(height / (size * kLeading) + 1e-9));
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (!wrap_line(lines[k], room, measure, out)) return k;
+    if (out.size() > fit) return k;
+  }
+  return std::nullopt;
+}
+
 double block_height(std::size_t lines, double size) {
   return static_cast<double>(lines) * size * kLeading;
 }
@@ -85,15 +151,24 @@ void show_lines(cairo_t* cr, TextFont& font, const std::vector<std::string>& lin
   }
 }
 
+// The lines set in the box at the run's size, or smaller when they must be.
+SetText set_in(cairo_t* cr, TextFont& font, const std::vector<std::string>& lines, const Box& box,
+               double size) {
+  const Measure measure = [cr, &font](const std::string& text) {
+    cairo_set_font_size(cr, 1);
+    return font.advance(cr, text);
+  };
+  return set_text(lines, box.width, box.height, size, measure);
+}
+
 // The lines centred as a block in the box, left-aligned within it.
-void centred_block(cairo_t* cr, TextFont& font, const std::vector<std::string>& lines,
-                   const Box& box, double size) {
+void centred_block(cairo_t* cr, TextFont& font, const SetText& set, const Box& box) {
   cairo_set_font_size(cr, 1);
   double w = 0;
-  for (const std::string& line : lines) w = std::max(w, font.advance(cr, line));
-  const double h = block_height(lines.size(), size);
-  show_lines(cr, font, lines, box.x + (box.width - w * size) / 2, box.y + (box.height - h) / 2,
-             size);
+  for (const std::string& line : set.lines) w = std::max(w, font.advance(cr, line));
+  const double h = block_height(set.lines.size(), set.size);
+  show_lines(cr, font, set.lines, box.x + (box.width - w * set.size) / 2,
+             box.y + (box.height - h) / 2, set.size);
 }
 
 void draw_barcode(cairo_t* cr, TextFont& font, const Symbol& symbol, const Fitted& fitted,
@@ -109,6 +184,40 @@ void draw_barcode(cairo_t* cr, TextFont& font, const Symbol& symbol, const Fitte
 }
 
 }  // namespace
+
+std::string line_name(const LabelText& label, std::size_t k) {
+  const int n = k < label.lines.size() ? label.lines[k] : static_cast<int>(k) + 1;
+  const std::string line = (label.templated ? "--line" : "line") + std::to_string(n);
+  return label.where.empty() ? line : label.where + ", " + line;
+}
+
+SetText set_text(const std::vector<std::string>& lines, double width, double height, double size,
+                 const Measure& measure) {
+  SetText set;
+  set.size = size;
+  if (!wrapped_at(lines, width, height, size, measure, set.lines).has_value()) return set;
+  if (const auto unfit = wrapped_at(lines, width, height, kSmallestText, measure, set.lines)) {
+    set.size = kSmallestText;
+    set.unfit = unfit;
+    return set;
+  }
+  // The largest size between that fits, to a twentieth of a point.
+  double low = kSmallestText;
+  double high = size;
+  while (high - low > 0.05) {
+    const double mid = (low + high) / 2;
+    std::vector<std::string> trial;
+    // wrapped_at names the line that does not fit, if any.
+    if (wrapped_at(lines, width, height, mid, measure, trial)) {
+      high = mid;
+    } else {
+      low = mid;
+    }
+  }
+  set.size = low;
+  wrapped_at(lines, width, height, low, measure, set.lines);
+  return set;
+}
 
 std::optional<Kind> kind_named(std::string_view name) {
   if (name == "framed") return Kind::framed;
@@ -182,21 +291,30 @@ bool RunFitter::add(const LabelText& label) {
         std::min(fit_.sizes.from, block_size(label.from, box.width, room / 3, measure_));
     room -= sender_height(label, fit_.sizes.from);
   }
-  fit_.sizes.main = std::min(fit_.sizes.main, block_size(lines, box.width, room, measure_));
+  fit_.sizes.main =
+      std::min(fit_.sizes.main, block_size(run_lines(lines), box.width, room, measure_));
+  // The sender's size only falls from here, so the room only grows.
+  const SetText set = set_text(lines, box.width, room, kSmallestText, measure_);
+  if (set.unfit) {
+    const std::size_t k = *set.unfit;
+    fit_.refused = line_name(label, k) + ": \"" + lines[k] + "\" does not fit a label of stock " +
+                   stock_.name + " even wrapped at its spaces and at " + points(kSmallestText) +
+                   ", the smallest that reads; choose larger labels, or shorten the line";
+    return false;
+  }
   return true;
 }
 
 RunFit RunFitter::result() const {
   RunFit fit = fit_;
   if (!fit.refused.empty()) return fit;
-  const char* what = kind_ == Kind::return_address ? "the FROM lines" : "the address lines";
-  if (fit.sizes.main < kSmallestText || fit.sizes.from < kSmallestText) {
-    const bool sender = fit.sizes.from < kSmallestText;
-    fit.refused = std::string("on stock ") + stock_.name + " " +
-                  (sender ? "the sender's lines" : what) + " would be " +
-                  points(sender ? fit.sizes.from : fit.sizes.main) + ", below the " +
-                  points(kSmallestText) + " that reads; choose larger labels";
+  if (fit.sizes.from < kSmallestText) {
+    fit.refused = "on stock " + stock_.name + " the sender's lines would be " +
+                  points(fit.sizes.from) + ", below the " + points(kSmallestText) +
+                  " that reads; choose larger labels";
   }
+  // A label the run's size is too large for is set smaller on its own.
+  fit.sizes.main = std::max(fit.sizes.main, kSmallestText);
   return fit;
 }
 
@@ -215,8 +333,12 @@ void draw_label(cairo_t* cr, TextFont& font, Kind kind, const LabelText& label,
     }
   }
   switch (kind) {
-    case Kind::address: centred_block(cr, font, label.recipient, box, sizes.main); break;
-    case Kind::return_address: centred_block(cr, font, label.from, box, sizes.main); break;
+    case Kind::address:
+      centred_block(cr, font, set_in(cr, font, label.recipient, box, sizes.main), box);
+      break;
+    case Kind::return_address:
+      centred_block(cr, font, set_in(cr, font, label.from, box, sizes.main), box);
+      break;
     case Kind::shipping: {
       if (!label.from.empty()) {
         show_lines(cr, font, label.from, box.x, box.y, sizes.from);
@@ -230,9 +352,9 @@ void draw_label(cairo_t* cr, TextFont& font, Kind kind, const LabelText& label,
         box.height -= used;
       }
       // The recipient in the room below the rule, from its top.
-      const double h = block_height(label.recipient.size(), sizes.main);
-      show_lines(cr, font, label.recipient, box.x, box.y + std::max(0.0, (box.height - h) / 4),
-                 sizes.main);
+      const SetText set = set_in(cr, font, label.recipient, box, sizes.main);
+      const double h = block_height(set.lines.size(), set.size);
+      show_lines(cr, font, set.lines, box.x, box.y + std::max(0.0, (box.height - h) / 4), set.size);
       break;
     }
     case Kind::framed: break;

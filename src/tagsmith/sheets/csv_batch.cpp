@@ -47,6 +47,12 @@ std::string packed(const CsvLabel& label) {
   for (const std::string& line : label.text) put_text(out, line);
   put_text(out, label.data);
   put_text(out, std::to_string(label.row));
+  std::string origins;
+  for (const int n : label.origins) origins += static_cast<char>('0' + n);
+  put_text(out, origins);
+  put_text(out, label.templated ? "1" : "0");
+  put_text(out, std::to_string(label.fields.size()));
+  for (const std::string& field : label.fields) put_text(out, field);
   return out;
 }
 
@@ -57,9 +63,19 @@ bool unpacked(const std::string& in, CsvLabel& label) {
   for (std::string& line : label.text) {
     if (!get_text(in, at, line)) return false;
   }
-  std::string row;
-  if (!get_text(in, at, label.data) || !get_text(in, at, row)) return false;
+  std::string row, origins, templated, fields;
+  if (!get_text(in, at, label.data) || !get_text(in, at, row) || !get_text(in, at, origins) ||
+      !get_text(in, at, templated) || !get_text(in, at, fields) ||
+      origins.size() != label.origins.size()) {
+    return false;
+  }
   label.row = std::stoi(row);
+  for (std::size_t k = 0; k < origins.size(); ++k) label.origins[k] = origins[k] - '0';
+  label.templated = templated == "1";
+  label.fields.resize(static_cast<std::size_t>(std::stoul(fields)));
+  for (std::string& field : label.fields) {
+    if (!get_text(in, at, field)) return false;
+  }
   return true;
 }
 
@@ -77,8 +93,31 @@ bool to_label(const book::AddressRows& rows, const book::Lines& lines, LineKind 
   clear_record(label.record);
   label.row = rows.row();
   label.data = rows.data();
-  bool good = true;
+  label.fields = rows.fields();
+  label.templated = rows.mapped();
   for (std::size_t k = 0; k < lines.size(); ++k) {
+    label.origins[k] = rows.template_line(static_cast<int>(k) + 1);
+  }
+  if (kind == LineKind::text) {
+    // Any length and every line: the layout wraps or sets smaller.
+    bool good = true;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      if (const auto problem = book::drawn_line_problem(lines[k])) {
+        told.add_problem(rows.where(static_cast<int>(k) + 1) + ": the " +
+                         (rows.mapped() ? "line " : "field ") + *problem);
+        good = false;
+      }
+      label.text[k] = book::nfc(lines[k]);
+    }
+    return good;
+  }
+  const char* holder = kind == LineKind::code_page ? "the printer's label" : "the framed label";
+  if (auto past = book::past_five_lines(rows, lines, holder)) {
+    told.add_problem(std::move(*past) + "; draw it with --layout address or shipping on stock");
+    return false;
+  }
+  bool good = true;
+  for (std::size_t k = 0; k < book::kRecordLines; ++k) {
     const book::LineText text = kind == LineKind::unicode
                                     ? book::picture_line(lines[k])
                                     : book::line_from_cell(lines[k], transliterate);
@@ -99,6 +138,7 @@ bool to_label(const book::AddressRows& rows, const book::Lines& lines, LineKind 
     book::set_line(label.record, static_cast<int>(k) + 1, text.bytes);
     label.text[k] = kind == LineKind::unicode ? book::nfc(lines[k]) : std::string();
   }
+  for (std::size_t k = book::kRecordLines; k < lines.size(); ++k) label.text[k].clear();
   return good;
 }
 
@@ -210,15 +250,16 @@ bool CsvBatch::check(std::vector<std::string>& problems, std::vector<std::string
       row_problems.clear();
       continue;
     }
-    if (no_address(lines)) {
+    // A design that draws no address takes every row.
+    if (!input_.settings.fields_only && no_address(lines)) {
       if (skipped_.rows.size() < kSkippedNamed) skipped_.rows.push_back(rows.row());
       ++skipped_.count;
       continue;
     }
     ++rows_;
     if (!to_label(rows, lines, kind_, input_.settings.transliterate, label, told)) continue;
-    widest_ = std::max(widest_, std::strlen(label.record.line1) - 1);
-    if (kind_ == LineKind::unicode) gaps.look(rows, label.text);
+    if (kind_ != LineKind::text) widest_ = std::max(widest_, std::strlen(label.record.line1) - 1);
+    if (kind_ != LineKind::code_page) gaps.look(rows, label.text);
     if (look) {
       if (auto problem = look(label)) {
         told.add_problem(std::move(*problem));
@@ -292,7 +333,7 @@ std::optional<std::string> CsvBatch::each(const std::function<bool(const CsvLabe
       continue;
     }
     if (!row_problems.empty()) return changed(row_problems.front());
-    if (no_address(lines)) continue;
+    if (!settings.fields_only && no_address(lines)) continue;
     if (!to_label(rows, lines, kind_, settings.transliterate, label, told)) {
       return changed(told.problems.front());
     }

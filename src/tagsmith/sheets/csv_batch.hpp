@@ -16,18 +16,23 @@
 
 namespace tagsmith::sheets {
 
-// What the lines become: code page 437 for printer bytes and add.dta, or
-// Unicode text drawn on a picture.
-enum class LineKind { code_page, unicode };
+// What the lines become: code page 437 for printer bytes and add.dta,
+// Unicode text drawn on the printer's label's picture (five lines of 39
+// characters, as on paper), or Unicode text of any length and up to eight
+// lines drawn by a layout.
+enum class LineKind { code_page, unicode, text };
 
 // One row's address.
 struct CsvLabel {
   // As the label code takes it: code page 437, with '?' standing for a
   // character drawn from `text` in a picture.
   AddressRecord record{};
-  book::Lines text;  // composed UTF-8, for pictures
-  std::string data;  // the barcode's data as the file has it, when one is read
-  int row = 0;       // the file's row, the header row being row 1
+  book::Lines text;                 // composed UTF-8, for pictures
+  book::LineOrigins origins{};      // each line's template line
+  bool templated = false;           // from --line1..--line8 or --map, not the columns
+  std::string data;                 // the barcode's data as the file has it, when one is read
+  std::vector<std::string> fields;  // the templates read beside the lines (a design's)
+  int row = 0;                      // the file's row, the header row being row 1
 };
 
 // Which rows go, and in what order.

@@ -3,6 +3,7 @@
 // bytes are kept, never their labels.
 #include <cairo.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -14,22 +15,25 @@
 namespace tagsmith::sheets {
 
 // Where the bytes go as the pages are finished: a string a document is
-// handed over in whole (a print job), or a writer (the output file's
-// temporary file); a writer that fails says false.
+// handed over in whole (a print job), a file that spools a document of any
+// length, or a writer (the output file's temporary file); a writer that
+// fails says false.
 class OutputSink {
  public:
   using Write = std::function<bool(std::string_view)>;
-  explicit OutputSink(std::string* into)
-      : write_([into](std::string_view bytes) {
-          into->append(bytes);
-          return true;
-        }) {}
+  explicit OutputSink(std::string* into) : into_(into) {}
+  explicit OutputSink(std::FILE* spool) : spool_(spool) {}
   explicit OutputSink(Write write) : write_(std::move(write)) {}
   bool write(const unsigned char* data, std::size_t n) {
-    return write_(std::string_view(reinterpret_cast<const char*>(data), n));
+    if (write_) return write_(std::string_view(reinterpret_cast<const char*>(data), n));
+    if (spool_ != nullptr) return std::fwrite(data, 1, n, spool_) == n;
+    into_->append(reinterpret_cast<const char*>(data), n);
+    return true;
   }
 
  private:
+  std::string* into_ = nullptr;
+  std::FILE* spool_ = nullptr;
   Write write_;
 };
 

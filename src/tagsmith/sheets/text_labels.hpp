@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "tagsmith/layouts/label_text.hpp"
 #include "tagsmith/layouts/text_layout.hpp"
+#include "tagsmith/sheets/csv_batch.hpp"
 #include "tagsmith/sheets/label_sources.hpp"
 #include "tagsmith/stock/stock.hpp"
 
@@ -17,7 +19,7 @@ namespace tagsmith::sheets {
 struct TextOptions {
   layouts::Kind kind = layouts::Kind::address;
   std::string barcode;   // a template over a CSV file's columns for each label's barcode
-  int barcode_line = 0;  // or line N (1 to 5) of each address
+  int barcode_line = 0;  // or line N (1 to 8) of each address
   layouts::Symbology symbology = layouts::Symbology::code128;
   bool wants_barcode() const { return !barcode.empty() || barcode_line > 0; }
   // Where the barcode comes from, as the command line gives it.
@@ -32,9 +34,12 @@ struct MadeLabel {
   layouts::LabelText label;
   std::string refused;
 };
-MadeLabel make_label(const TextOptions& options, std::vector<std::string> recipient,
+MadeLabel make_label(const TextOptions& options, layouts::AddressText recipient,
                      const std::vector<std::string>& from, const std::optional<std::string>& data,
                      const std::string& where);
+// The same of a CSV row, its lines named by row and template line.
+MadeLabel make_label(const TextOptions& options, const CsvLabel& row,
+                     const std::vector<std::string>& from, const std::optional<std::string>& data);
 
 // The text of each label of a run of entries; or why a barcode cannot be
 // made.

@@ -26,7 +26,7 @@ std::variant<Mapping, std::string> load_mapping(const std::string& path, const s
   const toml::table* map = maps != nullptr ? (*maps)[name].as_table() : nullptr;
   if (map == nullptr) {
     return path + " has no mapping [" + std::string(kMappingsTable) + "." + name +
-           "] (its keys line1 to line5 give the lines' templates, barcode the barcode's)";
+           "] (its keys line1 to line8 give the lines' templates, barcode the barcode's)";
   }
   Mapping mapping;
   for (const auto& [key, node] : *map) {
@@ -37,8 +37,8 @@ std::variant<Mapping, std::string> load_mapping(const std::string& path, const s
     at += kMappingsTable;
     at += "." + name;
     at += "], key " + k + ": ";
-    if ((n < 1 || n > 5) && k != "barcode") {
-      return at + "unknown key (line1 to line5 are the lines, barcode the barcode)";
+    if ((n < 1 || n > static_cast<int>(mapping.lines.size())) && k != "barcode") {
+      return at + "unknown key (line1 to line8 are the lines, barcode the barcode)";
     }
     const auto* text = node.as_string();
     if (text == nullptr) return at + "must be a template in quotes, as \"{City}\"";

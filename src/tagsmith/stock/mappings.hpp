@@ -1,6 +1,6 @@
 #pragma once
 // Column mappings kept by name in the stock file, for CSV files whose
-// columns are not line1 to line5:
+// columns are not line1 to line5, up to eight lines:
 //   [map.shop]
 //   line1 = "{First name} {Last name}"
 //   line4 = "{City}, {Province} {Zip}"
@@ -11,7 +11,7 @@
 
 namespace tagsmith::stock {
 
-using LineTemplates = std::array<std::string, 5>;
+using LineTemplates = std::array<std::string, 8>;
 
 struct Mapping {
   LineTemplates lines;

@@ -267,6 +267,7 @@ StockFile parse_stock_file(std::string_view text, const std::string& file) {
   std::sort(order.begin(), order.end());
   for (const auto& [line, name] : order) {
     if (name == kMappingsTable) continue;  // column mappings, not stock
+    if (name == kDesignsTable) continue;   // label designs, read on their own
     if (name == kPrinterTable) {
       // The printers' own settings: a fault there is the file's, as any.
       const QueueSettings printers = parse_queue_settings(text, file);

@@ -12,6 +12,8 @@ namespace tagsmith::stock {
 
 // The table of the file that holds named column mappings ([map.NAME]).
 inline constexpr std::string_view kMappingsTable = "map";
+// And the one that holds label designs ([design.NAME]).
+inline constexpr std::string_view kDesignsTable = "design";
 
 struct StockError {
   std::string file;
