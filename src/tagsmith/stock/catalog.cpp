@@ -71,7 +71,7 @@ void Catalog::adjust(const std::vector<StockAdjustment>& adjustments) {
     // find() gives a pointer into this catalog's own stock or templates.
     auto* target = const_cast<Stock*>(find(a.name));
     if (target == nullptr) {
-      const Template* t = templates_.find(a.name);
+      const Template* t = templates().find(a.name);
       if (t != nullptr) return refused("adjusts a template Tagsmith cannot use: " + t->refused);
       return refused(
           "no built-in or catalogue stock has this name to adjust; stock of its own needs page, "
@@ -99,6 +99,18 @@ void Catalog::adjust(const std::vector<StockAdjustment>& adjustments) {
   }
 }
 
+Catalog Catalog::with_template_loader(const StockFile& file, std::function<TemplateDb()> load) {
+  Catalog catalog = own_stock(file);
+  catalog.load_ = std::move(load);
+  catalog.adjust(file.adjustments);
+  return catalog;
+}
+
+const TemplateDb& Catalog::templates() const {
+  if (!templates_) templates_ = load_ ? load_() : TemplateDb{};
+  return *templates_;
+}
+
 const Stock* Catalog::find_own(const std::string& name) const {
   for (const Stock& s : stock_) {
     if (s.name == name) return &s;
@@ -110,11 +122,12 @@ const Stock* Catalog::find_own(const std::string& name) const {
 }
 
 const Stock* Catalog::builtin_for(const Template& t) const {
-  const Template* root = root_of(templates_, t);
+  const TemplateDb& db = templates();
+  const Template* root = root_of(db, t);
   if (root == nullptr || stock_key(root->brand) != kBuiltinBrand) return nullptr;
   // Any product of the family (the template and its aliases) will do.
-  for (const Template& member : templates_.templates) {
-    if (stock_key(member.brand) != kBuiltinBrand || root_of(templates_, member) != root) continue;
+  for (const Template& member : db.templates) {
+    if (stock_key(member.brand) != kBuiltinBrand || root_of(db, member) != root) continue;
     for (const Stock& s : stock_) {
       if (std::find(s.aliases.begin(), s.aliases.end(), member.part) != s.aliases.end()) {
         return &s;
@@ -126,7 +139,7 @@ const Stock* Catalog::builtin_for(const Template& t) const {
 
 const Template* Catalog::find_template(const std::string& name) const {
   if (find_own(name) != nullptr) return nullptr;
-  return templates_.find(name);
+  return templates().find(name);
 }
 
 const Stock* Catalog::find(const std::string& name) const {
@@ -143,7 +156,7 @@ const Stock* Catalog::find(const std::string& name) const {
       if (key == brand + stock_key(alias)) return &s;
     }
   }
-  const Template* t = templates_.find(name);
+  const Template* t = templates().find(name);
   if (t == nullptr) return nullptr;
   if (const Stock* builtin = builtin_for(*t)) return builtin;
   return t->stock ? &*t->stock : nullptr;
@@ -154,7 +167,8 @@ LoadedCatalog load_catalog(const std::string& stock_file_option) {
   StockFile file;
   if (!path.empty()) file = load_stock_file(path, !stock_file_option.empty());
   if (file.error) return {Catalog::with_file({}), file.error};
-  Catalog catalog = Catalog::with_templates(file, load_templates(template_dirs()));
+  Catalog catalog =
+      Catalog::with_template_loader(file, [] { return load_templates(template_dirs()); });
   if (catalog.adjustment_error()) {
     const StockError error = *catalog.adjustment_error();
     return {Catalog::with_file({}), error};
