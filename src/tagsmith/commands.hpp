@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/result.hpp"
+
 namespace CLI {
 class App;
 }
@@ -15,6 +17,10 @@ class Failure : public std::runtime_error {
  public:
   explicit Failure(const std::string& what, int status = 1)
       : std::runtime_error(what), status_(status) {}
+  // A library's refusal: its message with the lines under it, the status
+  // by its kind (what it told before it is the caller's to tell first).
+  explicit Failure(const Error& error)
+      : Failure(with_details(error), error.kind == Error::Kind::wrong_use ? 2 : 1) {}
   // A command that has already told on standard error what went wrong
   // (several lines, or notes before it): only its status is left.
   static Failure told(int status) { return Failure("", status); }
@@ -22,6 +28,11 @@ class Failure : public std::runtime_error {
   int status() const { return status_; }
 
  private:
+  static std::string with_details(const Error& error) {
+    std::string text = error.message;
+    for (const auto& line : error.details) text += "\n  " + line;
+    return text;
+  }
   int status_;
 };
 
