@@ -38,15 +38,6 @@ std::vector<std::string> shown_problems(const std::vector<std::string>& problems
   return shown;
 }
 
-// The command refused or failed, after what `report` told so far.
-tl::unexpected<Error> refused(Report& report, std::string message,
-                              std::vector<std::string> details = {}) {
-  Error error{std::move(message)};
-  error.details = std::move(details);
-  error.notes = std::move(report.told);
-  return tl::unexpected<Error>(std::move(error));
-}
-
 void tell_notes(const std::vector<std::string>& notes, Report& report) {
   for (const auto& note : notes) report.told.push_back("note: " + note);
 }
@@ -67,7 +58,7 @@ void tell_beyond_table(Report& report, std::size_t count) {
 // A table we cannot hold whole is never rewritten shorter.
 std::optional<tl::unexpected<Error>> refuse_cut(const AddressFile& file, Report& report) {
   if (!file.cut) return std::nullopt;
-  return refused(report, std::string(kAddressFile) + " holds more than " +
+  return report.refused(std::string(kAddressFile) + " holds more than " +
                              std::to_string(kMaxRecords) + " addresses; it is left as it is");
 }
 
@@ -76,7 +67,7 @@ std::optional<tl::unexpected<Error>> not_saved(const SaveOutcome& outcome, Repor
                                                const char* otherwise) {
   tell_notes(outcome.notes, report);
   if (!outcome.problem) return std::nullopt;
-  return refused(report, *outcome.problem + otherwise);
+  return report.refused(*outcome.problem + otherwise);
 }
 
 // The most CSV a room of addresses can come in: every row at its longest.
@@ -148,7 +139,7 @@ Result<Report> export_entries(const std::optional<std::string>& file, bool escap
   const bool to_out = !file || *file == "-";
   if (!to_out) {
     if (const auto allowed = check_not_data_file(*file); !allowed) {
-      return refused(report, allowed.error().message + "; nothing was exported");
+      return report.refused(allowed.error().message + "; nothing was exported");
     }
   }
   load_book(report);  // a FIFO or folder is refused, what lies beside it told
@@ -180,18 +171,18 @@ Result<Report> export_entries(const std::optional<std::string>& file, bool escap
     return !too_large;
   });
   if (!read) {
-    return refused(report, std::string(kAddressFile) + " was not read: " + read.error().message +
+    return report.refused(std::string(kAddressFile) + " was not read: " + read.error().message +
                                "; nothing was exported");
   }
   const std::size_t count = *read;
   if (too_large) {
-    return refused(report, "nothing exported: " + std::string(kAddressFile) + " holds more than " +
+    return report.refused("nothing exported: " + std::string(kAddressFile) + " holds more than " +
                                std::to_string(kLargestExport / kMegabyte) + " MB of addresses (" +
                                std::to_string(count) +
                                " read so far); no address book is that large");
   }
   if (!problems.empty()) {
-    return refused(report, "nothing exported; mend these lines first (tagsmith edit):",
+    return report.refused("nothing exported; mend these lines first (tagsmith edit):",
                    shown_problems(problems));
   }
   if (to_out) {
@@ -200,7 +191,7 @@ Result<Report> export_entries(const std::optional<std::string>& file, bool escap
     return report;
   }
   if (const auto written = replace_file(*file, csv); !written) {
-    return refused(report, *file + " was not written: " + written.error().message);
+    return report.refused(*file + " was not written: " + written.error().message);
   }
   if (count > kMaxRecords) tell_beyond_table(report, count);
   report.out = "Exported " + text::count_of(count, "address", "addresses") + " to " + *file + ".\n";
@@ -210,13 +201,13 @@ Result<Report> export_entries(const std::optional<std::string>& file, bool escap
 Result<Report> import_entries(const std::string& file, bool replace, const CsvInput& input) {
   Report report;
   TextInput text(file, input.encoding);
-  if (text.problem()) return refused(report, *text.problem());
+  if (text.problem()) return report.refused(*text.problem());
   AddressFile book = load_book(report);
   // The store never writes such a file shorter, a replacement included.
   if (auto cut = refuse_cut(book, report)) return *cut;
   const std::size_t room = replace ? kMaxRecords : kMaxRecords - book.entries.size();
   if (text.size() && *text.size() > most_bytes(room)) {
-    return refused(report, file + " is " + std::to_string(*text.size()) + " bytes, more than " +
+    return report.refused(file + " is " + std::to_string(*text.size()) + " bytes, more than " +
                                text::count_of(room, "address", "addresses") + " can take (" +
                                std::to_string(most_bytes(room)) + " bytes at most); nothing imported; " +
                                kAddressFile + " is unchanged");
@@ -227,11 +218,11 @@ Result<Report> import_entries(const std::string& file, bool replace, const CsvIn
   const CheckedRows rows = check_rows(
       [&text](char* out, std::size_t n) { return text.read(out, n); }, input.settings, room, ends);
   if (text.problem()) {
-    return refused(report, *text.problem() + "; nothing imported; " + kAddressFile +
+    return report.refused(*text.problem() + "; nothing imported; " + kAddressFile +
                                " is unchanged");
   }
   if (!rows.problems.empty()) {
-    return refused(report, file + ": nothing imported; " + kAddressFile + " is unchanged.",
+    return report.refused(file + ": nothing imported; " + kAddressFile + " is unchanged.",
                    shown_problems(rows.problems, rows.more_problems));
   }
   for (const std::string& line : rows.replaced) report.told.push_back("note: " + file + ", " + line);
@@ -241,7 +232,7 @@ Result<Report> import_entries(const std::string& file, bool replace, const CsvIn
   }
   if (rows.records.empty()) {
     const std::string empty = file + " holds no addresses; " + kAddressFile + " is unchanged";
-    if (replace) return refused(report, empty);
+    if (replace) return report.refused(empty);
     report.told.push_back(empty);
     return report;
   }
@@ -274,10 +265,10 @@ Result<Report> set_header(const std::array<std::string, 5>& lines) {
   Report report;
   const CheckedRows checked = check_lines(lines);
   if (!checked.problems.empty()) {
-    return refused(report, "the FROM header is unchanged:", shown_problems(checked.problems));
+    return report.refused("the FROM header is unchanged:", shown_problems(checked.problems));
   }
   if (const auto saved = save_header(checked.records.front()); !saved) {
-    return refused(report, saved.error().message + "; the FROM header is unchanged");
+    return report.refused(saved.error().message + "; the FROM header is unchanged");
   }
   report.out = "The FROM header is replaced.\n";
   return report;
@@ -293,10 +284,10 @@ Result<Report> edit_told(Report report, AddressFile& book, int n, int k, const s
   auto edited = check_first_lines(book.entries, {n}, if_line1, utf8);
   if (edited) edited = check_guards(book.entries, {n}, if_entry, utf8);
   if (edited) edited = edit_entry(book.entries, n, k, text);
-  if (!edited) return refused(report, edited.error().message + "; nothing was changed");
+  if (!edited) return report.refused(edited.error().message + "; nothing was changed");
   const SaveOutcome outcome = replace_addresses(book, book.entries);
   if (outcome.changed_meanwhile) {
-    return refused(report, changed_since(read, {n}, utf8) + "; nothing was changed");
+    return report.refused(changed_since(read, {n}, utf8) + "; nothing was changed");
   }
   if (auto failed = not_saved(outcome, report, "; nothing was changed")) return *failed;
   report.out = "Entry " + std::to_string(n) + ", line " + std::to_string(k) + " is now: " +
@@ -319,10 +310,10 @@ Result<Report> delete_told(Report report, AddressFile& book, const std::vector<i
   } else {
     deletion = delete_entries(book.entries, numbers, utf8);
   }
-  if (!deletion.done) return refused(report, deletion.told + "; nothing was deleted");
+  if (!deletion.done) return report.refused(deletion.told + "; nothing was deleted");
   const SaveOutcome outcome = replace_addresses(book, book.entries);
   if (outcome.changed_meanwhile) {
-    return refused(report, changed_since(read, numbers, utf8) + "; nothing was deleted");
+    return report.refused(changed_since(read, numbers, utf8) + "; nothing was deleted");
   }
   if (auto failed = not_saved(outcome, report, "; nothing was deleted")) return *failed;
   report.out = deletion.told;
@@ -360,7 +351,7 @@ Result<Report> delete_read(AddressFile& book, const std::vector<int>& numbers, b
 }
 
 int tell(const Result<Report>& outcome, const Streams& io) {
-  const auto& told = outcome ? outcome->told : outcome.error().notes;
+  const auto& told = outcome ? outcome->told : outcome.error().told;
   if (outcome) io.out << outcome->out;
   for (const auto& line : told) io.err << "tagsmith: " << line << "\n";
   if (outcome) return io.out.good() ? 0 : 1;

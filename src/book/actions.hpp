@@ -8,6 +8,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "book/address_rows.hpp"
@@ -35,6 +36,14 @@ struct CsvInput {
 struct Report {
   std::string out;
   std::vector<std::string> told;
+
+  // The command refused or failed after what it told so far.
+  tl::unexpected<Error> refused(std::string message, std::vector<std::string> details = {}) {
+    Error error{std::move(message)};
+    error.details = std::move(details);
+    error.told = std::move(told);
+    return tl::unexpected<Error>(std::move(error));
+  }
 };
 
 Result<Report> list_entries(bool csv, bool utf8);

@@ -17,7 +17,7 @@ struct Error {
   std::string message;
   Kind kind = Kind::failed;
   std::vector<std::string> details = {};  // the lines under the message, one problem each
-  std::vector<std::string> notes = {};    // what was found and told before it failed
+  std::vector<std::string> told = {};     // the lines told before the message, in order
   friend bool operator==(const Error&, const Error&) = default;
 };
 

@@ -24,18 +24,13 @@
 namespace tagsmith::cli {
 namespace {
 
-book::Streams streams() {
-  std::setlocale(LC_CTYPE, "");
-  return {std::cout, std::cerr, text::utf8_locale()};
-}
-
 // What a book command did, told: its output on standard output, its notes
 // on standard error; a refusal becomes the companion's failure.
 // `output_must_arrive`: a write to standard output that fails, fails the command.
 void finish(const Result<book::Report>& outcome, bool output_must_arrive = false) {
   if (outcome) std::cout << outcome->out;
   const bool arrived = std::cout.good();
-  for (const auto& line : outcome ? outcome->told : outcome.error().notes) {
+  for (const auto& line : outcome ? outcome->told : outcome.error().told) {
     std::cerr << "tagsmith: " << line << '\n';
   }
   std::cout.flush();
@@ -220,7 +215,7 @@ void add_book_commands(CLI::App& app) {
     // tell, not a reason to die in silence.
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
-    finish(book::print_labels(options->print, *printer, streams()));
+    finish(book::print_labels(options->print, *printer, utf8_terminal()));
   });
 }
 
