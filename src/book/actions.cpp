@@ -302,21 +302,17 @@ Result<Report> delete_told(Report report, AddressFile& book, const std::vector<i
                            const std::vector<std::string>& if_entry) {
   if (auto cut = refuse_cut(book, report)) return *cut;
   const Entries read = book.entries;
-  Deletion deletion;
   auto named = check_first_lines(book.entries, numbers, if_line1, utf8);
   if (named) named = check_guards(book.entries, numbers, if_entry, utf8);
-  if (!named) {
-    deletion.told = named.error().message;
-  } else {
-    deletion = delete_entries(book.entries, numbers, utf8);
-  }
-  if (!deletion.done) return report.refused(deletion.told + "; nothing was deleted");
+  if (!named) return report.refused(named.error().message + "; nothing was deleted");
+  const Result<std::string> told = delete_entries(book.entries, numbers, utf8);
+  if (!told) return report.refused(told.error().message + "; nothing was deleted");
   const SaveOutcome outcome = replace_addresses(book, book.entries);
   if (outcome.changed_meanwhile) {
     return report.refused(changed_since(read, numbers, utf8) + "; nothing was deleted");
   }
   if (auto failed = not_saved(outcome, report, "; nothing was deleted")) return *failed;
-  report.out = deletion.told;
+  report.out = *told;
   return report;
 }
 
