@@ -30,11 +30,12 @@ std::string entries_range(std::size_t first, std::size_t last) {
 // The problems under a refusal, the first 20 of them.
 std::vector<std::string> shown_problems(const std::vector<std::string>& problems,
                                         std::size_t more = 0) {
-  std::vector<std::string> shown(problems.begin(),
-                                 problems.begin() + static_cast<std::ptrdiff_t>(
-                                                        std::min(problems.size(), kProblemsShown)));
+  std::vector<std::string> shown(
+      problems.begin(),
+      problems.begin() + static_cast<std::ptrdiff_t>(std::min(problems.size(), kProblemsShown)));
   const std::size_t total = problems.size() + more;
-  if (total > kProblemsShown) shown.push_back("and " + std::to_string(total - kProblemsShown) + " more");
+  if (total > kProblemsShown)
+    shown.push_back("and " + std::to_string(total - kProblemsShown) + " more");
   return shown;
 }
 
@@ -59,7 +60,7 @@ void tell_beyond_table(Report& report, std::size_t count) {
 std::optional<tl::unexpected<Error>> refuse_cut(const AddressFile& file, Report& report) {
   if (!file.cut) return std::nullopt;
   return report.refused(std::string(kAddressFile) + " holds more than " +
-                             std::to_string(kMaxRecords) + " addresses; it is left as it is");
+                        std::to_string(kMaxRecords) + " addresses; it is left as it is");
 }
 
 // Tells what the save did; the refusal when not everything asked for is on disk.
@@ -94,10 +95,7 @@ std::string changed_since(const Entries& read, const std::vector<int>& numbers, 
          " (--if-line1 names the address meant)";
 }
 
-}  // namespace
-
-Result<Report> list_entries(bool csv, bool utf8) {
-  Report report;
+Result<Report> list_steps(Report& report, bool csv, bool utf8) {
   const AddressFile file = load_book(report);
   std::string& out = report.out;
   if (csv) out += csv_row({"entry", "line1", "line2", "line3", "line4", "line5", "if-entry"});
@@ -133,8 +131,8 @@ Result<Report> list_entries(bool csv, bool utf8) {
   return report;
 }
 
-Result<Report> export_entries(const std::optional<std::string>& file, bool escape_formulas) {
-  Report report;
+Result<Report> export_steps(Report& report, const std::optional<std::string>& file,
+                            bool escape_formulas) {
   std::size_t exported = 0;
   const bool to_out = !file || *file == "-";
   if (!to_out) {
@@ -172,18 +170,17 @@ Result<Report> export_entries(const std::optional<std::string>& file, bool escap
   });
   if (!read) {
     return report.refused(std::string(kAddressFile) + " was not read: " + read.error().message +
-                               "; nothing was exported");
+                          "; nothing was exported");
   }
   const std::size_t count = *read;
   if (too_large) {
     return report.refused("nothing exported: " + std::string(kAddressFile) + " holds more than " +
-                               std::to_string(kLargestExport / kMegabyte) + " MB of addresses (" +
-                               std::to_string(count) +
-                               " read so far); no address book is that large");
+                          std::to_string(kLargestExport / kMegabyte) + " MB of addresses (" +
+                          std::to_string(count) + " read so far); no address book is that large");
   }
   if (!problems.empty()) {
     return report.refused("nothing exported; mend these lines first (tagsmith edit):",
-                   shown_problems(problems));
+                          shown_problems(problems));
   }
   if (to_out) {
     report.out = std::move(csv);
@@ -198,8 +195,8 @@ Result<Report> export_entries(const std::optional<std::string>& file, bool escap
   return report;
 }
 
-Result<Report> import_entries(const std::string& file, bool replace, const CsvInput& input) {
-  Report report;
+Result<Report> import_steps(Report& report, const std::string& file, bool replace,
+                            const CsvInput& input) {
   TextInput text(file, input.encoding);
   if (text.problem()) return report.refused(*text.problem());
   AddressFile book = load_book(report);
@@ -208,9 +205,9 @@ Result<Report> import_entries(const std::string& file, bool replace, const CsvIn
   const std::size_t room = replace ? kMaxRecords : kMaxRecords - book.entries.size();
   if (text.size() && *text.size() > most_bytes(room)) {
     return report.refused(file + " is " + std::to_string(*text.size()) + " bytes, more than " +
-                               text::count_of(room, "address", "addresses") + " can take (" +
-                               std::to_string(most_bytes(room)) + " bytes at most); nothing imported; " +
-                               kAddressFile + " is unchanged");
+                          text::count_of(room, "address", "addresses") + " can take (" +
+                          std::to_string(most_bytes(room)) + " bytes at most); nothing imported; " +
+                          kAddressFile + " is unchanged");
   }
   // A file ends; a pipe may not (yes | tagsmith import -): its reading
   // stops once the rows are past the room.
@@ -219,13 +216,14 @@ Result<Report> import_entries(const std::string& file, bool replace, const CsvIn
       [&text](char* out, std::size_t n) { return text.read(out, n); }, input.settings, room, ends);
   if (text.problem()) {
     return report.refused(*text.problem() + "; nothing imported; " + kAddressFile +
-                               " is unchanged");
+                          " is unchanged");
   }
   if (!rows.problems.empty()) {
     return report.refused(file + ": nothing imported; " + kAddressFile + " is unchanged.",
-                   shown_problems(rows.problems, rows.more_problems));
+                          shown_problems(rows.problems, rows.more_problems));
   }
-  for (const std::string& line : rows.replaced) report.told.push_back("note: " + file + ", " + line);
+  for (const std::string& line : rows.replaced)
+    report.told.push_back("note: " + file + ", " + line);
   if (rows.more_replaced > 0) {
     report.told.push_back("note: and " + std::to_string(rows.more_replaced) +
                           " more lines transliterated");
@@ -248,21 +246,19 @@ Result<Report> import_entries(const std::string& file, bool replace, const CsvIn
   return report;
 }
 
-Result<Report> show_header(bool utf8) {
-  Report report;
+Result<Report> show_header_steps(Report& report, bool utf8) {
   if (const auto warning = missing_header()) report.told.push_back("warning: " + *warning);
   std::vector<std::string> notes;
   const AddressRecord header = load_header(notes);
   tell_notes(notes, report);
   for (int k = 1; k <= 5; ++k) {
-    report.out += "line " + std::to_string(k) + ": " +
-                  display_text(line_text(field(header, k)), utf8) + "\n";
+    report.out +=
+        "line " + std::to_string(k) + ": " + display_text(line_text(field(header, k)), utf8) + "\n";
   }
   return report;
 }
 
-Result<Report> set_header(const std::array<std::string, 5>& lines) {
-  Report report;
+Result<Report> set_header_steps(Report& report, const std::array<std::string, 5>& lines) {
   const CheckedRows checked = check_lines(lines);
   if (!checked.problems.empty()) {
     return report.refused("the FROM header is unchanged:", shown_problems(checked.problems));
@@ -274,9 +270,7 @@ Result<Report> set_header(const std::array<std::string, 5>& lines) {
   return report;
 }
 
-namespace {
-
-Result<Report> edit_told(Report report, AddressFile& book, int n, int k, const std::string& text,
+Result<Report> edit_told(Report& report, AddressFile& book, int n, int k, const std::string& text,
                          bool utf8, const std::vector<std::string>& if_line1,
                          const std::vector<std::string>& if_entry) {
   if (auto cut = refuse_cut(book, report)) return *cut;
@@ -290,14 +284,13 @@ Result<Report> edit_told(Report report, AddressFile& book, int n, int k, const s
     return report.refused(changed_since(read, {n}, utf8) + "; nothing was changed");
   }
   if (auto failed = not_saved(outcome, report, "; nothing was changed")) return *failed;
-  report.out = "Entry " + std::to_string(n) + ", line " + std::to_string(k) + " is now: " +
-               display_text(line_text(field(book.entries[static_cast<std::size_t>(n) - 1], k)),
-                            utf8) +
-               "\n";
+  report.out =
+      "Entry " + std::to_string(n) + ", line " + std::to_string(k) + " is now: " +
+      display_text(line_text(field(book.entries[static_cast<std::size_t>(n) - 1], k)), utf8) + "\n";
   return report;
 }
 
-Result<Report> delete_told(Report report, AddressFile& book, const std::vector<int>& numbers,
+Result<Report> delete_told(Report& report, AddressFile& book, const std::vector<int>& numbers,
                            bool utf8, const std::vector<std::string>& if_line1,
                            const std::vector<std::string>& if_entry) {
   if (auto cut = refuse_cut(book, report)) return *cut;
@@ -316,34 +309,84 @@ Result<Report> delete_told(Report report, AddressFile& book, const std::vector<i
   return report;
 }
 
+Result<Report> edit_line_steps(Report& report, int n, int k, const std::string& text, bool utf8,
+                               const std::vector<std::string>& if_line1,
+                               const std::vector<std::string>& if_entry) {
+  AddressFile book = load_book(report);
+  return edit_told(report, book, n, k, text, utf8, if_line1, if_entry);
+}
+
+Result<Report> edit_read_steps(Report& report, AddressFile& book, int n, int k,
+                               const std::string& text, bool utf8,
+                               const std::vector<std::string>& if_line1,
+                               const std::vector<std::string>& if_entry) {
+  return edit_told(report, book, n, k, text, utf8, if_line1, if_entry);
+}
+
+Result<Report> delete_steps(Report& report, const std::vector<int>& numbers, bool utf8,
+                            const std::vector<std::string>& if_line1,
+                            const std::vector<std::string>& if_entry) {
+  AddressFile book = load_book(report);
+  return delete_told(report, book, numbers, utf8, if_line1, if_entry);
+}
+
+Result<Report> delete_read_steps(Report& report, AddressFile& book, const std::vector<int>& numbers,
+                                 bool utf8, const std::vector<std::string>& if_line1,
+                                 const std::vector<std::string>& if_entry) {
+  return delete_told(report, book, numbers, utf8, if_line1, if_entry);
+}
+
 }  // namespace
+
+Result<Report> list_entries(bool csv, bool utf8) {
+  return guarded([&](Report& report) { return list_steps(report, csv, utf8); });
+}
+
+Result<Report> export_entries(const std::optional<std::string>& file, bool escape_formulas) {
+  return guarded([&](Report& report) { return export_steps(report, file, escape_formulas); });
+}
+
+Result<Report> import_entries(const std::string& file, bool replace, const CsvInput& input) {
+  return guarded([&](Report& report) { return import_steps(report, file, replace, input); });
+}
+
+Result<Report> show_header(bool utf8) {
+  return guarded([&](Report& report) { return show_header_steps(report, utf8); });
+}
+
+Result<Report> set_header(const std::array<std::string, 5>& lines) {
+  return guarded([&](Report& report) { return set_header_steps(report, lines); });
+}
 
 Result<Report> edit_line(int n, int k, const std::string& text, bool utf8,
                          const std::vector<std::string>& if_line1,
                          const std::vector<std::string>& if_entry) {
-  Report report;
-  AddressFile book = load_book(report);
-  return edit_told(std::move(report), book, n, k, text, utf8, if_line1, if_entry);
-}
-
-Result<Report> edit_read(AddressFile& book, int n, int k, const std::string& text, bool utf8,
-                         const std::vector<std::string>& if_line1,
-                         const std::vector<std::string>& if_entry) {
-  return edit_told({}, book, n, k, text, utf8, if_line1, if_entry);
+  return guarded([&](Report& report) {
+    return edit_line_steps(report, n, k, text, utf8, if_line1, if_entry);
+  });
 }
 
 Result<Report> delete_numbers(const std::vector<int>& numbers, bool utf8,
                               const std::vector<std::string>& if_line1,
                               const std::vector<std::string>& if_entry) {
-  Report report;
-  AddressFile book = load_book(report);
-  return delete_told(std::move(report), book, numbers, utf8, if_line1, if_entry);
+  return guarded(
+      [&](Report& report) { return delete_steps(report, numbers, utf8, if_line1, if_entry); });
+}
+
+Result<Report> edit_read(AddressFile& book, int n, int k, const std::string& text, bool utf8,
+                         const std::vector<std::string>& if_line1,
+                         const std::vector<std::string>& if_entry) {
+  return guarded([&](Report& report) {
+    return edit_read_steps(report, book, n, k, text, utf8, if_line1, if_entry);
+  });
 }
 
 Result<Report> delete_read(AddressFile& book, const std::vector<int>& numbers, bool utf8,
                            const std::vector<std::string>& if_line1,
                            const std::vector<std::string>& if_entry) {
-  return delete_told({}, book, numbers, utf8, if_line1, if_entry);
+  return guarded([&](Report& report) {
+    return delete_read_steps(report, book, numbers, utf8, if_line1, if_entry);
+  });
 }
 
 int tell(const Result<Report>& outcome, const Streams& io) {

@@ -64,6 +64,18 @@ Result<Report> delete_read(AddressFile& book, const std::vector<int>& numbers, b
                            const std::vector<std::string>& if_line1 = {},
                            const std::vector<std::string>& if_entry = {});
 
+// A command's steps on a new Report; a data file found unreadable midway
+// (another program made it a FIFO) refuses it after what was told.
+template <class Steps>
+Result<Report> guarded(Steps steps) {
+  Report report;
+  try {
+    return steps(report);
+  } catch (const Unreadable& e) {
+    return report.refused(e.what());
+  }
+}
+
 // A command's outcome told on `io` as the companion tells it: the exit status.
 int tell(const Result<Report>& outcome, const Streams& io);
 

@@ -79,7 +79,7 @@ Result<std::string> delete_entries(Entries& entries, const std::vector<int>& num
     const int n = static_cast<int>(i) + 1;
     if (doomed.count(n) != 0) {
       told += "Deleted entry " + std::to_string(n) + ": " +
-                     display_text(line_text(entries[i].line1), utf8) + "\n";
+              display_text(line_text(entries[i].line1), utf8) + "\n";
       continue;
     }
     kept.push_back(entries[i]);

@@ -50,10 +50,8 @@ std::optional<std::string> entry_now(const AddressFile& began, int n, AddressFil
                                  : "no entry " + std::to_string(n));
 }
 
-}  // namespace
-
-Result<Report> print_labels(const PrintRequest& request, PrinterStream& printer, bool utf8) {
-  Report report;
+Result<Report> print_steps(Report& report, const PrintRequest& request, PrinterStream& printer,
+                           bool utf8) {
   const AddressFile book = load_addresses();
   for (const auto& note : book.notes) report.told.push_back("note: " + note);
   for (int n : request.numbers) {
@@ -98,8 +96,8 @@ Result<Report> print_labels(const PrintRequest& request, PrinterStream& printer,
         report.told.push_back(news.what == kNotPrinted ? label + " was not printed: " + news.why
                                                        : label + ": " + news.what + " " + news.why);
         const bool printed_known = on_its_way.empty() && !printer.delivered_to();
-        return report.refused(std::string(printed_known ? "printed" : "sent") + " before it: " +
-                              printed_so_far(printed) + "; nothing more was sent");
+        return report.refused(std::string(printed_known ? "printed" : "sent") +
+                              " before it: " + printed_so_far(printed) + "; nothing more was sent");
       }
       ++printed.back().second;
     }
@@ -122,6 +120,12 @@ Result<Report> print_labels(const PrintRequest& request, PrinterStream& printer,
   }
   report.out += ".\n";
   return report;
+}
+
+}  // namespace
+
+Result<Report> print_labels(const PrintRequest& request, PrinterStream& printer, bool utf8) {
+  return guarded([&](Report& report) { return print_steps(report, request, printer, utf8); });
 }
 
 int print_labels(const PrintRequest& request, PrinterStream& printer, const Streams& io) {

@@ -180,8 +180,9 @@ void add_book_commands(CLI::App& app) {
          {std::tuple{"--if-line1", options->if_line1.size(), "first lines"},
           std::tuple{"--if-entry", options->if_entry.size(), "guards"}}) {
       if (given != 0 && given != numbers) {
-        throw Misuse(std::string("give ") + flag + " once for each entry number, in the same order (" +
-                     std::to_string(numbers) + " numbers, " + std::to_string(given) + " " + what +
+        throw Misuse(std::string("give ") + flag +
+                     " once for each entry number, in the same order (" + std::to_string(numbers) +
+                     " numbers, " + std::to_string(given) + " " + what +
                      "); nothing was deleted (tagsmith delete --help lists its options)");
       }
     }
