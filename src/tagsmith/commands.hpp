@@ -11,8 +11,9 @@ class App;
 
 namespace tagsmith::cli {
 
-// A command that cannot do what it was asked: one line on standard error,
-// status 1. The one failure of the companion; main() tells it and ends.
+// A command that cannot do what it was asked: its message on standard error
+// (with the problems under it, if any), status 1. The one failure of the
+// companion; main() tells it and ends.
 class Failure : public std::runtime_error {
  public:
   explicit Failure(const std::string& what, int status = 1)
