@@ -8,6 +8,7 @@
 
 #include "label/glyphs.hpp"
 #include "label/label.hpp"
+#include "render/label_page.hpp"
 #include "render/stream.hpp"
 #include "render/surfaces.hpp"
 #include "store/address_record.hpp"
@@ -42,9 +43,8 @@ void BM_FortyLabelsOnLetter2x5ToPdf(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<render::Page> pages;
     for (int i = 0; i < kLabels; ++i) {
-      render::Interpretation printed = render::interpret(tagsmith::label_stream(
-          tagsmith::double_line_glyphs, addresses.data(), &header, static_cast<std::int16_t>(i)));
-      pages.push_back(std::move(printed.pages.front()));
+      pages.push_back(render::label_page(
+          tagsmith::label_of(tagsmith::double_line_glyphs, addresses.data(), header, i)));
     }
     const auto layout = tagsmith::sheets::lay_out(pages, stock, 1);
     tagsmith::sheets::SheetPainter painter(layout);

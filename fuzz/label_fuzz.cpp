@@ -1,6 +1,8 @@
 // Any records and any selection: every framed line of the label is the
-// label's width plus its two borders on paper, and the label leaves the
-// printer with both modes off at the top of the next form.
+// label's width plus its two borders on paper, the label leaves the
+// printer with both modes off at the top of the next form, and the picture
+// drawn from the label model is the cells the interpreter reads from its
+// bytes.
 //
 // Stored lines hold printable bytes (0x20-0x7E, 0x80-0xFF) of any length up
 // to the field limit, with or without their newline. Control bytes are left
@@ -13,6 +15,8 @@
 #include "check.hpp"
 #include "label/glyphs.hpp"
 #include "label/label.hpp"
+#include "render/label_page.hpp"
+#include "render/stream.hpp"
 #include "store/address_record.hpp"
 #include "support/paper.hpp"
 
@@ -76,5 +80,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& c : lines[i].chars) FUZZ_CHECK(c.double_strike);
   }
   FUZZ_CHECK(lines[16].chars.empty());
+
+  // The interpreter makes room a cell ahead of its print: only printed
+  // cells are compared.
+  const auto trimmed = [](render::Page page) {
+    for (auto& row : page.rows) {
+      while (!row.empty() && row.back() == render::Cell{}) row.pop_back();
+    }
+    while (!page.rows.empty() && page.rows.back().empty()) page.rows.pop_back();
+    return page.rows;
+  };
+  const render::Interpretation read = render::interpret(bytes);
+  FUZZ_CHECK(read.pages.size() == 1);
+  const tagsmith::Label label = tagsmith::label_of(glyphs, addresses, header, chosen);
+  FUZZ_CHECK(trimmed(render::label_page(label)) == trimmed(read.pages[0]));
   return 0;
 }

@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   AddressRecord header_again{};
   static AddressRecord employee_again[tagsmith::kSlots];
   tagsmith::loadhead(&header_again);
-  FUZZ_CHECK(tagsmith::load_address_table(employee_again) == total);
+  FUZZ_CHECK(tagsmith::load_addresses(employee_again).total == total);
   FUZZ_CHECK(same(header, header_again));
   for (int slot = 0; slot <= total; ++slot) FUZZ_CHECK(same(addresses[slot], employee_again[slot]));
   return 0;

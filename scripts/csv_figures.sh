@@ -1,41 +1,113 @@
 #!/usr/bin/env bash
-# Rows a second and peak memory of CSV batches on Letter 2 x 5 sheets at
-# 1,000, 10,000 and 100,000 rows of a web shop's export, through the built
-# companion, for the framed label and the address layout, each beside its
-# target. Takes the build directory (default build/test).
+# CSV batches of a web shop's export on Letter 2 x 5 sheets through the
+# built companion, each figure beside its target: rows a second and peak
+# memory at 1,000, 10,000 and 100,000 rows; the time of the framed label
+# and of the address layout at 100,000 rows against the floor, a bare
+# cairo program drawing the same text into the same PDF (bench/floor_pdf),
+# measured in the same run; peak memory at 1,000,000 rows; and a one-label
+# preview on built-in stock against the floor's fixed cost. Takes the build
+# directory (default build/test).
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
-tagsmith="$(cd "${1:-$top/build/test}" && pwd)/src/tagsmith"
-[ -x "$tagsmith" ] || { echo "csv_figures: no $tagsmith (build it first)" >&2; exit 1; }
+build="$(cd "${1:-$top/build/test}" && pwd)"
+tagsmith="$build/src/tagsmith"
+floor="$build/bench/floor_pdf"
+for tool in "$tagsmith" "$floor"; do
+  [ -x "$tool" ] || { echo "csv_figures: no $tool (build it first)" >&2; exit 1; }
+done
 [ -x /usr/bin/time ] || { echo "csv_figures: needs /usr/bin/time (scripts/deps.sh --test installs it)" >&2; exit 1; }
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# The FROM block the floor draws too.
+printf 'ACME SUPPLY CO\n12 MAIN ST\nSPRINGFIELD\n\n\n' >"$work/header.dta"
+printf 'JOHN SMITH\r\n45 OAK AVE\r\nRIVERTON\r\n\r\n\r\n' >"$work/add.dta"
 
-missed=0
-printf '%-8s %8s %9s %9s %9s   %s\n' layout rows seconds rows/s "peak MB" \
-  "targets: at least 3000 rows/s; at most 64 MB at 100000"
-for rows in 1000 10000 100000; do
-  awk -v n="$rows" 'BEGIN {
+orders() {
+  awk -v n="$1" 'BEGIN {
     print "Order,First Name,Last Name,Company,Address1,Address2,City,Province,Zip,Country"
     for (i = 1; i <= n; i++) printf "%d,Anna,Berg %d,,%d Lake Rd,,Toronto,ON,M5V 1A1,Canada\n", i, i, i
   }' >"$work/orders.csv"
+}
+
+# Seconds and peak kB of one run, into $seconds and $kb; false if it failed.
+measure() {
+  if ! (cd "$work" && /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>"$work/err"); then
+    echo "  did not run: $(tail -1 "$work/err")"
+    return 1
+  fi
+  read -r seconds kb <"$work/time"
+}
+
+batch() {
+  measure "$tagsmith" preview --csv orders.csv --stock letter-2x5 --layout "$1" --quiet -o orders.pdf \
+    --line1 '{First Name} {Last Name}' --line2 '{Company}' --line3 '{Address1} {Address2}' \
+    --line4 '{City}, {Province} {Zip}' --line5 '{Country}'
+}
+
+missed=0
+verdict() {  # verdict FIGURE OP TARGET
+  awk -v f="$1" -v op="$2" -v t="$3" 'BEGIN { ok = (op == "<=" ? f <= t : f >= t); print (ok ? "met" : "NOT MET"); exit !ok }' ||
+    missed=1
+}
+
+printf '%-8s %9s %9s %9s %9s   %s\n' layout rows seconds rows/s "peak MB" \
+  "targets: at least 3000 rows/s; at most 64 MB"
+for rows in ${CSV_FIGURE_ROWS:-1000 10000 100000}; do
+  orders "$rows"
   for layout in framed address; do
-    if ! (cd "$work" && /usr/bin/time -f '%e %M' -o "$work/time" "$tagsmith" preview --csv orders.csv \
-      --stock letter-2x5 --layout "$layout" --quiet -o orders.pdf \
-      --line1 '{First Name} {Last Name}' --line2 '{Company}' --line3 '{Address1} {Address2}' \
-      --line4 '{City}, {Province} {Zip}' --line5 '{Country}' 2>"$work/err"); then
-      printf '%-8s %8d   did not run: %s\n' "$layout" "$rows" "$(tail -1 "$work/err")"
-      missed=1
-      continue
-    fi
-    read -r seconds kb <"$work/time"
-    awk -v layout="$layout" -v r="$rows" -v s="$seconds" -v kb="$kb" 'BEGIN {
-      rate = (s > 0 ? r / s : r * 100); mb = kb / 1024
-      verdict = (rate >= 3000 ? "met" : "rate NOT MET")
-      if (r == 100000) verdict = verdict (mb <= 64 ? ", memory met" : ", memory NOT MET")
-      printf "%-8s %8d %9.2f %9.0f %9.1f   %s\n", layout, r, s, rate, mb, verdict
-      exit (verdict ~ /NOT/)
-    }' || missed=1
+    batch "$layout" || { missed=1; continue; }
+    rate=$(awk -v r="$rows" -v s="$seconds" 'BEGIN { printf "%.0f", (s > 0 ? r / s : r * 100) }')
+    mb=$(awk -v kb="$kb" 'BEGIN { printf "%.1f", kb / 1024 }')
+    printf '%-8s %9d %9.2f %9d %9s   rate %s, memory %s\n' "$layout" "$rows" "$seconds" "$rate" "$mb" \
+      "$(verdict "$rate" '>=' 3000)" "$(verdict "$mb" '<=' 64)"
   done
 done
+
+echo
+echo "100,000 rows against the floor (bench/floor_pdf: bare cairo, the same text, the same PDF)"
+printf '%-8s %9s %9s %9s   %s\n' layout tagsmith floor ratio target
+for layout in framed address; do
+  target=1.5
+  [ "$layout" = address ] && target=1.3
+  batch "$layout" || { missed=1; continue; }
+  ours=$seconds
+  measure "$floor" "$layout" orders.csv floor.pdf || { missed=1; continue; }
+  ratio=$(awk -v a="$ours" -v b="$seconds" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
+  printf '%-8s %8.2fs %8.2fs %9s   at most %s: %s\n' "$layout" "$ours" "$seconds" "$ratio" "$target" \
+    "$(verdict "$ratio" '<=' "$target")"
+done
+
+echo
+echo "1,000,000 rows: peak memory, tagsmith beside the floor"
+orders 1000000
+for layout in framed address; do
+  batch "$layout" || { missed=1; continue; }
+  mb=$(awk -v kb="$kb" 'BEGIN { printf "%.1f", kb / 1024 }')
+  measure "$floor" "$layout" orders.csv floor.pdf || { missed=1; continue; }
+  floor_mb=$(awk -v kb="$kb" 'BEGIN { printf "%.1f", kb / 1024 }')
+  printf '%-8s %8s MB (floor %s MB)   at most 64 MB: %s\n' "$layout" "$mb" "$floor_mb" \
+    "$(verdict "$mb" '<=' 64)"
+done
+
+echo
+echo "A one-label preview on built-in stock against the floor's fixed cost (median of 11)"
+orders 1
+median() {  # in seconds, to the microsecond
+  local times=() start end
+  for _ in $(seq 11); do
+    start=$(date +%s%N)
+    (cd "$work" && "$@" >/dev/null 2>"$work/err") || { echo "  did not run: $(tail -1 "$work/err")" >&2; return 1; }
+    end=$(date +%s%N)
+    times+=("$(( (end - start) / 1000 ))")
+  done
+  printf '%s\n' "${times[@]}" | sort -n | sed -n 6p | awk '{ printf "%.4f", $1 / 1e6 }'
+}
+if ours=$(median "$tagsmith" preview 1 --stock letter-2x5 -o one.pdf) &&
+  base=$(median "$floor" one orders.csv floor.pdf); then
+  ratio=$(awk -v a="$ours" -v b="$base" 'BEGIN { printf "%.2f", (b > 0 ? a / b : a / 0.01) }')
+  printf 'preview %ss, floor %ss: %s times, at most 2: %s\n' "$ours" "$base" "$ratio" \
+    "$(verdict "$ratio" '<=' 2)"
+else
+  missed=1
+fi
 exit "$missed"

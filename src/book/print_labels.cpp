@@ -82,8 +82,7 @@ Result<Report> print_steps(Report& report, const PrintRequest& request, PrinterS
       }
       // The width depends on the entries before this one, as it does when
       // the label is chosen from the address list.
-      put_label(printer, label_stream(glyphs, now.entries.data(), &header,
-                                      static_cast<std::int16_t>(n - 1)));
+      printer.put(label_of(glyphs, now.entries.data(), header, n - 1));
       const Delivery delivered = deliver(printer);
       if (!delivered && delivered.error().fate == LabelFate::on_its_way) {
         on_its_way.push_back(delivered.error().why);

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "config/setup.hpp"
+#include "platform/settings.hpp"
 #include "shell/standard_options.hpp"
 
 namespace {
@@ -27,5 +28,5 @@ int main(int argc, char** argv) {
   if (const auto status = tagsmith::standard_options(argc, argv, name.c_str(), kHelp)) {
     return *status;
   }
-  return tagsmith::run_config(std::cin, std::cout, "tagsmt.cfg");
+  return tagsmith::run_config(std::cin, std::cout, tagsmith::settings::kConfigFile);
 }

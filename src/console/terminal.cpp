@@ -13,6 +13,7 @@
 #include "console/screen.hpp"
 #include "console/signals.hpp"
 #include "console/terminfo.hpp"
+#include "platform/settings.hpp"
 #include "text/cp437.hpp"
 #include "text/locale.hpp"
 
@@ -85,7 +86,7 @@ bool Terminal::start(std::string& error) {
     error = std::string("no terminal to draw on (/dev/tty: ") + std::strerror(errno) + ")";
     return false;
   }
-  const char* term = std::getenv("TERM");
+  const char* term = std::getenv(tagsmith::settings::kTerminalVariable);
   const std::string name = term != nullptr ? term : "";
   std::string ignored;
   if (!terminfo::load(nullptr, fd_, ignored)) {

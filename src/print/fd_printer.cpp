@@ -11,7 +11,6 @@
 #include <cstring>
 #include <string>
 
-#include "console/signals.hpp"
 #include "print/printer_timeout.hpp"
 
 namespace tagsmith {
@@ -39,18 +38,18 @@ class NonBlocking {
 
 // Waits until fd takes data, an ending signal comes, or `deadline` passes
 // (false).
-bool wait_writable(int fd, Clock::time_point deadline) {
+bool wait_writable(int fd, Clock::time_point deadline, const StopSignal& stop) {
   for (;;) {
-    end_if_signalled();
+    stop.end_if_signalled();
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return false;
-    pollfd fds[2] = {{fd, POLLOUT, 0}, {conio::signals::wake_fd(), POLLIN, 0}};
+    pollfd fds[2] = {{fd, POLLOUT, 0}, {stop.wake(), POLLIN, 0}};
     const int ready = ::poll(fds, fds[1].fd >= 0 ? 2 : 1,
                              static_cast<int>(std::min<long long>(left.count(), 60000)));
     if (ready < 0 && errno != EINTR) return true;  // let the write report it
     if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
-      end_if_signalled();
-      conio::signals::drain_wake();  // a SIGCONT; the key wait still sees it
+      stop.end_if_signalled();
+      if (stop.drain != nullptr) stop.drain();  // a SIGCONT; the key wait still sees it
     }
     if (ready > 0 && fds[0].revents != 0) return true;
   }
@@ -66,7 +65,7 @@ Delivery FdPrinter::deliver_label() {
   std::size_t done = 0;
   Clock::time_point deadline = Clock::now() + timeout;
   while (done < label.size()) {
-    end_if_signalled();
+    stop_.end_if_signalled();
     const ssize_t n = ::write(fd_, label.data() + done, label.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
@@ -75,7 +74,7 @@ Delivery FdPrinter::deliver_label() {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (wait_writable(fd_, deadline)) continue;
+      if (wait_writable(fd_, deadline, stop_)) continue;
       return tl::unexpected(LabelNews{
           "The printer is not taking data.",
           "It took nothing for " + timeout_text(timeout) + " and may hold part of a label.",

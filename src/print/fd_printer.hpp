@@ -1,8 +1,10 @@
 #pragma once
 #include <chrono>
 #include <string>
+#include <utility>
 
 #include "print/printer.hpp"
+#include "print/stop_signal.hpp"
 
 namespace tagsmith {
 
@@ -12,8 +14,9 @@ namespace tagsmith {
 // gets the rest of that label dropped, and the next label starts afresh.
 class FdPrinter final : public PrinterStream {
  public:
-  FdPrinter(int fd, std::chrono::milliseconds timeout) : fd_(fd), timeout_(timeout) {}
-  void put(std::uint8_t byte) override { label_.push_back(static_cast<char>(byte)); }
+  FdPrinter(int fd, std::chrono::milliseconds timeout, StopSignal stop = {})
+      : fd_(fd), timeout_(timeout), stop_(std::move(stop)) {}
+  void put(const Label& label) override { label_ = escp_bytes(label); }
   Result<> end_label() override;
   Delivery deliver_label() override;
   // A write into a pipe or a file says only that it took the bytes.
@@ -22,6 +25,7 @@ class FdPrinter final : public PrinterStream {
  private:
   int fd_;
   std::chrono::milliseconds timeout_;
+  StopSignal stop_;
   std::string label_;
 };
 

@@ -104,12 +104,6 @@ FormatChoice choose_format(PrintFormat setting, PrintFormat queue, int queue_dpi
   return choice;
 }
 
-PrintFormat print_format_setting() {
-  const char* text = std::getenv("TAGSMITH_PRINT_FORMAT");
-  if (text == nullptr) return PrintFormat::automatic;
-  return parse_print_format(text).value_or(PrintFormat::automatic);
-}
-
 PrintFormat format_for(PrintFormat setting, const DestinationFacts& facts) {
   if (setting != PrintFormat::automatic) return setting;
   if (facts.make_and_model == kRawModel) return PrintFormat::raw;

@@ -17,10 +17,9 @@ bool is_label_language(PrintFormat format);
 // As people are told it: "ESC/P", "PDF", "ZPL", "EPL", "TSPL".
 const char* format_title(PrintFormat format);
 
-// TAGSMITH_PRINT_FORMAT: auto, raw, pdf, zpl, epl or tspl, in any case. Unset, empty or
-// anything else is auto, as a bad printer timeout is the default one.
+// TAGSMITH_PRINT_FORMAT: auto, raw, pdf, zpl, epl or tspl, in any case;
+// nothing for anything else.
 std::optional<PrintFormat> parse_print_format(std::string_view text);
-PrintFormat print_format_setting();
 
 // A size of paper a destination takes, in hundredths of a millimetre as
 // IPP gives them; a range where it takes any size within.

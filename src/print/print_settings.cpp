@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/settings.hpp"
+
 namespace tagsmith {
 namespace {
 
-constexpr const char* kTimeoutName = "TAGSMITH_PRINTER_TIMEOUT";
-constexpr const char* kFormatName = "TAGSMITH_PRINT_FORMAT";
+constexpr const char* kTimeoutName = settings::kPrinterTimeoutVariable;
+constexpr const char* kFormatName = settings::kPrintFormatVariable;
 
 // A value from outside, safe to show on a terminal.
 std::string quoted(std::string_view text) {

@@ -11,12 +11,15 @@
 #include "print/print_format.hpp"
 #include "print/printer_timeout.hpp"
 #include "print/queue_settings.hpp"
+#include "print/stop_signal.hpp"
 
 namespace tagsmith {
 
 struct PrintSettings {
   std::chrono::milliseconds timeout = kDefaultPrinterTimeout;
   PrintFormat format = PrintFormat::automatic;
+  // Set by the program that owns the terminal: what ends a wait early.
+  StopSignal stop;
   std::string printer;  // the queue named; empty for the service's default
   QueueSettings queues;
 };

@@ -1,11 +1,12 @@
 #pragma once
-// The printer stream: where the bytes of a label go, one label at a time.
+// The printer stream: where a label goes, one label at a time.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "label/label_model.hpp"
 #include "platform/result.hpp"
 
 namespace tagsmith {
@@ -46,13 +47,14 @@ struct DeliveredTo {
 class PrinterStream {
  public:
   virtual ~PrinterStream() = default;
-  // One byte of the label, passed on unchanged.
-  virtual void put(std::uint8_t byte) = 0;
+  // The label whole: its ESC/P bytes (escp_bytes) for a printer that
+  // reads them, the label drawn for one that does not.
+  virtual void put(const Label& label) = 0;
   // The label is complete: deliver it, or say why it could not be.
   virtual Result<> end_label() = 0;
   // As end_label, with a headline of its own where "not printed" is not
   // the whole story (a printer that stalled midway, a label left waiting).
-  // May throw conio::InputEnded when an ending signal comes meanwhile.
+  // May throw what the print settings' stop signal ends a wait with.
   virtual Delivery deliver_label() {
     if (auto ended = end_label(); !ended) {
       return tl::unexpected(not_printed(std::move(ended.error().message)));
@@ -66,9 +68,5 @@ class PrinterStream {
   // dpi" when it went to a label printer in its language; empty otherwise.
   virtual std::string sent_as() const { return {}; }
 };
-
-// Hands a whole label's bytes to `printer`, in order; delivering it is
-// the caller's next step.
-void put_label(PrinterStream& printer, std::string_view label);
 
 }  // namespace tagsmith

@@ -2,11 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
 
-#include "console/keys.hpp"
-#include "console/signals.hpp"
 #include "text/decimal.hpp"
 
 namespace tagsmith {
@@ -25,22 +22,9 @@ std::optional<std::chrono::milliseconds> parse_timeout(std::string_view text) {
   return std::chrono::milliseconds(std::llround(seconds * 1000));
 }
 
-std::chrono::milliseconds printer_timeout() {
-  const char* text = std::getenv("TAGSMITH_PRINTER_TIMEOUT");
-  if (text == nullptr) return kDefaultPrinterTimeout;
-  return parse_timeout(text).value_or(kDefaultPrinterTimeout);
-}
-
 std::string timeout_text(std::chrono::milliseconds time) {
   if (time.count() % 1000 == 0) return std::to_string(time.count() / 1000) + " s";
   return std::to_string(time.count()) + " ms";
-}
-
-void end_if_signalled() {
-  if (const int sig = conio::signals::termination()) {
-    throw conio::InputEnded(sig == SIGHUP ? conio::EndReason::hangup
-                                          : conio::EndReason::terminated);
-  }
 }
 
 }  // namespace tagsmith

@@ -6,24 +6,18 @@
 #include <string>
 #include <string_view>
 
+#include "platform/settings.hpp"
+
 namespace tagsmith {
 
-constexpr std::chrono::seconds kDefaultPrinterTimeout{30};
-// The figures TAGSMITH_PRINTER_TIMEOUT may hold, in seconds.
-inline constexpr const char* kTimeoutRange = "from 0.1 to 86400";
+using settings::kDefaultPrinterTimeout;
+using settings::kTimeoutRange;  // the figures TAGSMITH_PRINTER_TIMEOUT may hold
 
 // A plain decimal number of seconds (fractions allowed) from 0.1 to one
 // day; anything else (a sign, an exponent, a unit, nan) is empty.
 std::optional<std::chrono::milliseconds> parse_timeout(std::string_view text);
 
-// TAGSMITH_PRINTER_TIMEOUT when it holds a figure parse_timeout takes,
-// otherwise the default.
-std::chrono::milliseconds printer_timeout();
 // "30 s", or "1500 ms" for a figure that is not whole seconds.
 std::string timeout_text(std::chrono::milliseconds time);
-
-// Ends the program as the key wait does when an ending signal came: throws
-// conio::InputEnded. Returns when none came.
-void end_if_signalled();
 
 }  // namespace tagsmith

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/read_all.hpp"
+#include "platform/settings.hpp"
 
 namespace tagsmith {
 namespace {
@@ -161,11 +162,8 @@ QueueSettings load_queue_settings(const std::string& path) {
 }
 
 std::string user_stock_file() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config != nullptr && config[0] == '/') return std::string(config) + "/tagsmith/stock.toml";
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] != '\0') return std::string(home) + "/.config/tagsmith/stock.toml";
-  return {};
+  const std::string config = settings::user_config_dir();
+  return config.empty() ? std::string() : config + "/tagsmith/stock.toml";
 }
 
 }  // namespace tagsmith

@@ -93,16 +93,21 @@ BoxArms box_arms(std::uint8_t byte) {
   return kArms[byte - 0xB3];
 }
 
-std::vector<Segment> box_segments(BoxArms arms, double hw, double hh, double gap) {
-  std::vector<Segment> out;
+void add_box_segments(BoxArms arms, double hw, double hh, double gap, double cx, double cy,
+                      std::vector<Segment>& out) {
   axis_strokes(arms.left, arms.right, arms.up, arms.down, hw, gap,
-               [&out](double a0, double c0, double a1, double c1) {
-                 out.push_back({a0, c0, a1, c1});
+               [&](double a0, double c0, double a1, double c1) {
+                 out.push_back({cx + a0, cy + c0, cx + a1, cy + c1});
                });
   axis_strokes(arms.up, arms.down, arms.left, arms.right, hh, gap,
-               [&out](double a0, double c0, double a1, double c1) {
-                 out.push_back({c0, a0, c1, a1});
+               [&](double a0, double c0, double a1, double c1) {
+                 out.push_back({cx + c0, cy + a0, cx + c1, cy + a1});
                });
+}
+
+std::vector<Segment> box_segments(BoxArms arms, double hw, double hh, double gap) {
+  std::vector<Segment> out;
+  add_box_segments(arms, hw, hh, gap, 0, 0, out);
   return out;
 }
 

@@ -22,5 +22,8 @@ struct Segment {
 // half-height hh, centred on the origin (y grows downwards). A double line
 // is two strokes `gap` either side of the centre line.
 std::vector<Segment> box_segments(BoxArms arms, double hw, double hh, double gap);
+// The same centred on (cx, cy), added to `out`.
+void add_box_segments(BoxArms arms, double hw, double hh, double gap, double cx, double cy,
+                      std::vector<Segment>& out);
 
 }  // namespace render

@@ -4,10 +4,59 @@
 // page's top left at the origin. Scale or translate first to place it.
 #include <cairo.h>
 
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "render/box.hpp"
 #include "render/fallback_fonts.hpp"
 #include "render/page.hpp"
 
 namespace render {
+
+// The four faces (normal, bold, oblique, both) of the label's family and
+// the size whose advance is one column: made once to draw many pages.
+class PageFonts {
+ public:
+  explicit PageFonts(const char* family);
+  ~PageFonts();
+  PageFonts(const PageFonts&) = delete;
+  PageFonts& operator=(const PageFonts&) = delete;
+  cairo_font_face_t* get(bool bold, bool italic) const { return faces_[bold][italic]; }
+  // Measured on the first page drawn.
+  double size(cairo_t* cr) const;
+
+ private:
+  cairo_font_face_t* faces_[2][2] = {};
+  mutable double size_ = 0;
+};
+
+// The box lines of pages drawn before, by their box-drawing cells: a run
+// of labels in one frame works its lines out once.
+class LineCache {
+ public:
+  // A line through corners, closed when it comes back to its start.
+  struct Path {
+    std::vector<std::pair<double, double>> points;
+    bool closed = false;
+  };
+  struct Lines {
+    std::vector<Path> normal, bold;
+  };
+  const Lines* find(const std::string& key) const {
+    const auto found = lines_.find(key);
+    return found == lines_.end() ? nullptr : &found->second;
+  }
+  const Lines& add(std::string key, Lines lines) {
+    if (lines_.size() >= kKept) lines_.clear();
+    return lines_.emplace(std::move(key), std::move(lines)).first->second;
+  }
+
+ private:
+  static constexpr std::size_t kKept = 64;
+  std::unordered_map<std::string, Lines> lines_;
+};
 
 struct DrawOptions {
   const char* font_family = "DejaVu Sans Mono";  // looked up through fontconfig
@@ -18,6 +67,10 @@ struct DrawOptions {
   // Fonts for the characters of Cell::text the family lacks; made for the
   // page when not given (give one to draw many pages).
   FallbackFonts* fallback = nullptr;
+  // The faces of font_family, made for the page when not given.
+  const PageFonts* fonts = nullptr;
+  // Where the box lines of earlier pages are kept, if anywhere.
+  LineCache* lines = nullptr;
 };
 
 void draw_page(cairo_t* cr, const Page& page, const DrawOptions& options = {});

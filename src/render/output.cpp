@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "render/box.hpp"
+#include "render/label_page.hpp"
 #include "render/stream.hpp"
 #include "render/surfaces.hpp"
 #include "text/cp437.hpp"
@@ -135,6 +136,10 @@ std::string label_pdf(std::string_view printer_stream, const PdfOptions& options
   }
   if (pages.empty()) throw RenderError("the label prints nothing");
   return render_pdf(pages, options);
+}
+
+std::string label_pdf(const tagsmith::Label& label, const PdfOptions& options) {
+  return render_pdf({label_page(label)}, options);
 }
 
 }  // namespace render

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "label/label_model.hpp"
 #include "render/draw.hpp"
 #include "render/page.hpp"
 #include "render/units.hpp"
@@ -52,5 +53,8 @@ std::string render_text(const std::vector<Page>& pages, bool utf8);
 // stream of several labels gives one page each). Throws RenderError when
 // the stream prints nothing.
 std::string label_pdf(std::string_view printer_stream, const PdfOptions& options = {});
+// A label as a PDF of its own page, drawn from the label itself: the
+// characters code page 437 lacks as typed.
+std::string label_pdf(const tagsmith::Label& label, const PdfOptions& options = {});
 
 }  // namespace render

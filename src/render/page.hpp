@@ -18,6 +18,8 @@ struct Cell {
   bool italic = false;
   char32_t text = 0;  // a character drawn in place of the byte: one code page 437 lacks
 
+  bool operator==(const Cell&) const = default;
+
   bool blank() const { return !covered && byte == ' ' && !underline; }
   int columns() const { return double_width ? 2 : 1; }
 };

@@ -100,8 +100,7 @@ void browse_and_print(const LabelPrinter& printer, const AddressRecord* addresse
           screen = 1;
           continue;
         }
-        put_label(printer.stream, label_stream(printer.glyphs, addresses, header,
-                                               static_cast<std::int16_t>(chosen - 1)));
+        printer.stream.put(label_of(printer.glyphs, addresses, *header, chosen - 1));
         // Shown before the wait: a printer or print service may take a while.
         conio::gotoxy(1, 25);
         conio::cputs("Sending the label to the printer...");

@@ -1,4 +1,5 @@
 #include "console/conio.hpp"
+#include "platform/settings.hpp"
 #include "shell/program_exit.hpp"
 #include "shell/shell.hpp"
 #include "store/line_reader.hpp"
@@ -6,7 +7,7 @@
 namespace tagsmith {
 
 int read_colour_setting(const std::string& setup_program) {
-  LineReader cfg("tagsmt.cfg", LineReader::Mode::text);
+  LineReader cfg(settings::kConfigFile, LineReader::Mode::text);
   if (!cfg.opened()) {
     conio::clrscr();
     conio::printf("\n\nConfig needs to be run to configure the Program for your system.");

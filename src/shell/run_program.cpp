@@ -1,12 +1,14 @@
 #include "shell/run_program.hpp"
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "console/conio.hpp"
+#include "console/keys.hpp"
 #include "console/signals.hpp"
 #include "console/terminal.hpp"
 #include "platform/platform.hpp"
@@ -40,6 +42,19 @@ int report_unsaved(const char* name, int status, const std::vector<Unsaved>& wor
   return work.empty() ? status : 3;
 }
 
+// An ending signal ends a wait on the printer as it ends the key wait.
+StopSignal ending_signals() {
+  StopSignal stop;
+  stop.received = &conio::signals::termination;
+  stop.end = [](int sig) {
+    throw conio::InputEnded(sig == SIGHUP ? conio::EndReason::hangup
+                                          : conio::EndReason::terminated);
+  };
+  stop.wake_fd = &conio::signals::wake_fd;
+  stop.drain = &conio::signals::drain_wake;
+  return stop;
+}
+
 }  // namespace
 
 int run_program(const char* name, const GlyphSet& glyphs) {
@@ -56,8 +71,10 @@ int run_program(const char* name, const GlyphSet& glyphs) {
                  settings.bad_queues->message().c_str());
   }
   // Descriptor 4 is looked at before anything else can be opened onto it.
+  PrintSettings print = settings.settings;
+  print.stop = ending_signals();
   const std::unique_ptr<PrinterStream> printer =
-      open_printer_stream(settings.settings, &ask_password_while_sending);
+      open_printer_stream(print, &ask_password_while_sending);
   conio::signals::install();
 
   // The folder the program started in, and what it knows of its add.dta.

@@ -356,8 +356,6 @@ AddressLoad load_addresses(AddressRecord* addresses, LockWait& wait) {
   return load;
 }
 
-int load_address_table(AddressRecord* addresses) { return load_addresses(addresses).total; }
-
 Result<std::size_t> each_address(const std::function<bool(const AddressRecord&)>& each) {
   LockWait wait;
   LockedFile file = resolved(kAddressFile);

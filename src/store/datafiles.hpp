@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/result.hpp"
+#include "platform/settings.hpp"
 #include "store/address_record.hpp"
 #include "store/file_lock.hpp"
 
@@ -73,9 +74,8 @@ HeaderLoad load_header(AddressRecord* header);
 HeaderLoad load_header(AddressRecord* header, LockWait& wait);
 
 // Fills a table of kSlots records from add.dta (text: CR dropped, Ctrl-Z
-// ends the data) and returns the index of the last record in use, at most
+// ends the data); `total` is the index of the last record in use, at most
 // 39. Remembers nothing: for a program that only reads.
-int load_address_table(AddressRecord* addresses);
 AddressLoad load_addresses(AddressRecord* addresses);
 AddressLoad load_addresses(AddressRecord* addresses, LockWait& wait);
 
@@ -167,8 +167,8 @@ class AddressBook {
 };
 
 // File names, in the current directory.
-inline constexpr const char* kAddressFile = "add.dta";
+inline constexpr const char* kAddressFile = settings::kAddressFile;
 inline constexpr const char* kAddressBackup = "add.dta.bak";
-inline constexpr const char* kHeaderFile = "header.dta";
+inline constexpr const char* kHeaderFile = settings::kHeaderFile;
 
 }  // namespace tagsmith

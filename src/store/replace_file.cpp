@@ -392,4 +392,56 @@ void remove_stale_temporaries(const std::string& target) {
   ::closedir(dir);
 }
 
+Result<std::unique_ptr<FileReplacement>> FileReplacement::open(const std::string& name,
+                                                               mode_t create_mode) {
+  const FileOps& ops = file_ops();
+  const auto resolved = save_target(name);
+  if (!resolved) return tl::unexpected(resolved.error());
+  std::unique_ptr<FileReplacement> out(new FileReplacement);  // NOLINT: private constructor
+  out->target_ = *resolved;
+  out->existed_ = ::stat(out->target_.c_str(), &out->old_) == 0;
+  if (out->existed_ && ::access(out->target_.c_str(), W_OK) != 0) return step_failed("open");
+  out->temp_ = temporary_name(out->target_);
+  const mode_t mode = out->existed_ ? (out->old_.st_mode & 0666) : create_mode;
+  out->fd_ =
+      ops.open(out->temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+  if (out->fd_ < 0) return step_failed("open");
+  mark_alive(out->fd_);
+  if (!out->existed_) share_with_folder_group(out->fd_, directory_of(out->temp_), mode);
+  out->attributes_kept_ = !out->existed_ || keep_attributes(out->target_, out->old_, out->fd_);
+  return out;
+}
+
+FileReplacement::~FileReplacement() {
+  if (fd_ >= 0) file_ops().close(fd_);
+  if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+}
+
+Result<> FileReplacement::write(std::string_view bytes) {
+  if (fd_ < 0) return failure("write: the file is closed");
+  return write_all(file_ops(), fd_, bytes);
+}
+
+Result<> FileReplacement::commit() {
+  const FileOps& ops = file_ops();
+  if (fd_ < 0) return failure("write: the file is closed");
+  Result<> written;
+  if (ops.fsync(fd_) != 0) written = step_failed("fsync");
+  if (ops.close(fd_) != 0 && written) written = step_failed("close");
+  fd_ = -1;
+  if (!written) return written;
+  if (!attributes_kept_) {
+    const int fd = ::open(temp_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return step_failed("open");
+    const auto bytes = read_all(fd, SIZE_MAX);
+    ::close(fd);
+    if (!bytes) return failure("read: the new file could not be read back");
+    return rewrite_in_place(ops, target_, old_, *bytes, {});
+  }
+  if (ops.rename(temp_.c_str(), target_.c_str()) != 0) return step_failed("rename");
+  committed_ = true;
+  sync_directory(ops, directory_of(target_));
+  return {};
+}
+
 }  // namespace tagsmith

@@ -1,7 +1,9 @@
 #pragma once
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +35,36 @@ Result<std::string> link_end(const std::string& name);
 using CommitCheck = std::function<Result<>()>;
 Result<> replace_file(const std::string& name, std::string_view bytes, mode_t create_mode = 0666,
                       const CommitCheck& before_commit = {});
+
+// A file replaced as replace_file replaces it, its bytes written as they
+// are made, so that a document of any size is never held whole: the
+// temporary file beside the target takes them, and commit() flushes it and
+// renames it over the old file. Dropped uncommitted, the temporary file
+// goes and the old file stays as it was. (Where the new file cannot keep
+// the old one's attributes, commit() reads it back and rewrites the old
+// file in place, as replace_file does.)
+class FileReplacement {
+ public:
+  // Refused as replace_file refuses `name`.
+  static Result<std::unique_ptr<FileReplacement>> open(const std::string& name,
+                                                       mode_t create_mode = 0666);
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  Result<> write(std::string_view bytes);
+  Result<> commit();
+
+ private:
+  FileReplacement() = default;
+  std::string target_;
+  std::string temp_;
+  int fd_ = -1;
+  bool existed_ = false;
+  struct stat old_ {};
+  bool attributes_kept_ = true;
+  bool committed_ = false;
+};
 
 // The housekeeping of a save, done by the holder of the file's lock: a
 // rewrite in place that a crash cut short is completed from its copy, and

@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <string>
@@ -42,7 +44,14 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
+// Freed memory kept by the process rather than returned: a few pages' worth.
+constexpr int kKeptFreeMemory = 8 << 20;
+
 int main(int argc, char** argv) {
+  // cairo frees zlib's state at the end of every PDF page; given back to
+  // the kernel each time, it is faulted in again for the next page (an
+  // eighth of a batch's time). The memory is kept at hand instead.
+  ::mallopt(M_TRIM_THRESHOLD, kKeptFreeMemory);
   const tagsmith::cli::EscapedErrors escaped(std::cerr);
   try {
     return run(argc, argv);

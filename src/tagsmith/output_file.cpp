@@ -172,59 +172,50 @@ OutputStream::OutputStream(const std::string& path, Format format) : path_(path)
   const auto end = link_end(path);
   if (!end) throw Failure(path + " was not written: " + end.error().message);
   struct stat st {};
-  const bool exists = ::lstat(end->c_str(), &st) == 0;
-  if (exists && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
+  if (::lstat(end->c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
     fd_ = ::open(end->c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
     if (fd_ < 0) throw Failure(reason("write", *end));
     owned_ = true;
     if (binary && ::isatty(fd_)) throw Misuse("will not write a binary picture to a terminal");
     return;
   }
-  if ((exists && (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()))) {
-    holding_ = true;  // write_output tells what is wrong, or keeps its owner
-    return;
-  }
-  target_ = *end;
-  temp_ = temporary_name(target_);
-  const mode_t mode = exists ? (st.st_mode & 07777) : 0666;
-  fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-  if (fd_ < 0) throw Failure(path + " was not written: " + reason("create", temp_));
-  owned_ = true;
-  if (exists) (void)::fchmod(fd_, mode);
+  auto opened = FileReplacement::open(path);
+  if (!opened) throw Failure(path + " was not written: " + opened.error().message);
+  file_ = std::move(*opened);
 }
 
 OutputStream::~OutputStream() {
   if (owned_ && fd_ >= 0) ::close(fd_);
-  if (!temp_.empty()) ::unlink(temp_.c_str());
 }
 
 void OutputStream::write(std::string_view bytes) {
-  if (holding_) {
-    held_.append(bytes);
-    return;
+  held_.append(bytes);
+  if (held_.size() >= kBuffer) flush();
+}
+
+void OutputStream::flush() {
+  if (file_) {
+    if (const auto written = file_->write(held_); !written) {
+      throw Failure(path_ + " was not written: " + written.error().message);
+    }
+  } else {
+    write_all(fd_, held_, path_.empty() || path_ == "-" ? "standard output" : path_);
   }
-  write_all(fd_, bytes, temp_.empty() ? path_ : temp_);
+  held_.clear();
 }
 
 void OutputStream::finish() {
-  if (holding_) {
-    write_output(path_, held_, format_);
+  flush();
+  if (!file_) {
+    if (owned_) {
+      owned_ = false;
+      if (::close(fd_) != 0) throw Failure(reason("write", path_));
+    }
     return;
   }
-  if (temp_.empty()) {
-    if (owned_ && ::close(fd_) != 0) throw Failure(reason("write", path_));
-    owned_ = false;
-    return;
+  if (const auto committed = file_->commit(); !committed) {
+    throw Failure(path_ + " was not written: " + committed.error().message);
   }
-  if (::fsync(fd_) != 0 || ::close(fd_) != 0) {
-    owned_ = false;
-    throw Failure(path_ + " was not written: " + reason("write", temp_));
-  }
-  owned_ = false;
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-    throw Failure(path_ + " was not written: " + reason("rename", temp_));
-  }
-  temp_.clear();
 }
 
 void write_output(const std::string& path, std::FILE* spool, Format format) {

@@ -2,9 +2,12 @@
 // What the companion reads and writes: whole files, or the standard streams.
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "store/replace_file.hpp"
 
 namespace tagsmith::cli {
 
@@ -35,30 +38,32 @@ void read_input(const std::string& path, const std::function<void(std::string_vi
 // header.dta are refused, as is a binary format for a terminal.
 void write_output(const std::string& path, const std::string& bytes, Format format);
 
-// The same for output too large to hold (a day's labels for a label
-// printer): the bytes go to a temporary file beside `path` as they come,
-// and finish() flushes it and renames it over `path`; a stream that is not
-// finished leaves `path` as it was. Standard output, a pipe or a device is
-// written straight. Where the file is another user's, the bytes are held
-// and it is replaced as write_output does.
+// A document written as it is made to where write_output would write it,
+// for output too large to hold (a batch's sheets, a day's labels for a
+// label printer): a file through its temporary file beside it, renamed
+// over it by finish(), so that memory stays the same for a page or a
+// million; unfinished, the file stays as it was. Standard output, a pipe
+// or a device is written straight.
 class OutputStream {
  public:
+  // Refuses what write_output refuses (throws Failure or Misuse).
   OutputStream(const std::string& path, Format format);
   ~OutputStream();
   OutputStream(const OutputStream&) = delete;
   OutputStream& operator=(const OutputStream&) = delete;
-  void write(std::string_view bytes);
-  void finish();
+
+  void write(std::string_view bytes);  // throws Failure
+  void finish();                       // throws Failure
 
  private:
   std::string path_;
   Format format_;
-  int fd_ = -1;
-  bool owned_ = false;  // fd_ is ours to close
-  std::string temp_;    // the file written, renamed over target_
-  std::string target_;
-  std::string held_;  // where the bytes cannot go straight
-  bool holding_ = false;
+  void flush();
+  static constexpr std::size_t kBuffer = std::size_t{1} << 16;
+  int fd_ = -1;                            // a stream, a pipe or a device
+  bool owned_ = false;                     // fd_ is ours to close
+  std::unique_ptr<FileReplacement> file_;  // a regular file
+  std::string held_;  // a buffer's worth: cairo hands its output over a few bytes at a time
 };
 // The same with the whole of `spool`, copied in pieces: a PDF of any
 // length in little memory.

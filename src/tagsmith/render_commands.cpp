@@ -20,6 +20,7 @@
 #include "label/glyphs.hpp"
 #include "label/label.hpp"
 #include "raster/printed_pages.hpp"
+#include "render/label_page.hpp"
 #include "render/output.hpp"
 #include "render/stream.hpp"
 #include "store/datafiles.hpp"
@@ -202,9 +203,9 @@ struct PreviewArgs {
   int copies = 1;
 };
 
-// The bytes the label programs print for entry N (1-based, as the address
+// The label the label programs print for entry N (1-based, as the address
 // list numbers it), built by their own code.
-std::string label_bytes(int entry, bool single) {
+Label entry_label(int entry, bool single) {
   if (const auto warning = book::missing_header()) {
     std::cerr << "tagsmith: warning: " << *warning << '\n';
   } else {
@@ -229,26 +230,26 @@ std::string label_bytes(int entry, bool single) {
     throw Failure("there is no entry " + std::to_string(entry) + " in " + kAddressFile +
                   " (entries 1 to " + std::to_string(total + 1) + ")");
   }
-  return label_stream(single ? single_line_glyphs : double_line_glyphs, addresses.get(), &header,
-                      static_cast<std::int16_t>(entry - 1));
+  return label_of(single ? single_line_glyphs : double_line_glyphs, addresses.get(), header,
+                  entry - 1);
 }
 
 void run_preview(const PreviewArgs& args) {
   const Format format = choose_format(args.picture.format, args.picture.output, "preview");
-  const std::string one = label_bytes(args.entry, args.single);
+  const Label label = entry_label(args.entry, args.single);
   // Every copy is drawn, as it would be printed: a page each.
-  std::string stream;
-  for (int c = 0; c < args.copies; ++c) stream += one;
-  const render::Interpretation printed = render::interpret(stream);
-  for (const render::Page& page : printed.pages) {
-    if (page.columns() > kCarriageColumns) {
-      std::cerr << "tagsmith: warning: the label is " << page.columns()
-                << " columns wide; an 80-column printer cuts it off or wraps it\n";
-      break;
-    }
+  render::Interpretation drawn;
+  drawn.pages.assign(static_cast<std::size_t>(std::max(args.copies, 1)), render::label_page(label));
+  if (const int columns = drawn.pages.front().columns(); columns > kCarriageColumns) {
+    std::cerr << "tagsmith: warning: the label is " << columns
+              << " columns wide; an 80-column printer cuts it off or wraps it\n";
   }
-  const std::string bytes =
-      format == Format::escp ? stream : picture(printed, format, args.picture);
+  std::string bytes;
+  if (format == Format::escp) {
+    for (int c = 0; c < args.copies; ++c) bytes += escp_bytes(label);
+  } else {
+    bytes = picture(drawn, format, args.picture);
+  }
   write_output(args.picture.output, bytes, format);
 }
 

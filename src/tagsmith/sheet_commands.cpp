@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <functional>
 #include <iostream>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "print/fd_printer.hpp"
 #include "print/printer.hpp"
 #include "raster/languages.hpp"
+#include "render/label_page.hpp"
 #include "render/output.hpp"
 #include "render/stream.hpp"
 #include "render/surfaces.hpp"
@@ -136,6 +138,33 @@ std::optional<raster::LabelWriter> label_writer(Format format, double dpi, std::
         out ? out : LanguageOut([&into](std::string_view bytes) { into.append(bytes); }));
   }
   return writer;
+}
+
+// Where a PDF of sheets goes as its pages are finished: to `out` (the
+// output file's temporary file) when given, else into `held`. A write
+// that fails is kept in `failed`, to be told rather than cairo's word.
+sheets::OutputSink pdf_sink(const LanguageOut& out, std::string& held, std::exception_ptr& failed) {
+  if (!out) return sheets::OutputSink(&held);
+  return sheets::OutputSink([&out, &failed](std::string_view bytes) {
+    if (failed) return false;
+    try {
+      out(bytes);
+      return true;
+    } catch (...) {
+      failed = std::current_exception();
+      return false;
+    }
+  });
+}
+
+void finish_pdf(sheets::PdfStream& pdf, const std::exception_ptr& failed) {
+  try {
+    pdf.finish();
+  } catch (...) {
+    if (failed) std::rethrow_exception(failed);
+    throw;
+  }
+  if (failed) std::rethrow_exception(failed);
 }
 
 // The run's addresses: entries of add.dta, or a CSV batch checked whole in
@@ -297,12 +326,11 @@ void feed(Run& run, const GlyphSet& glyphs, const sheets::LabelSink& sink) {
 void check_readable(Run& run, const GlyphSet& glyphs, const stock::Stock& stock) {
   std::vector<render::Page> pages;
   if (run.csv) {
-    sheets::FedLabel widest;
-    widest.bytes = sheets::widest_label(run.entries.header, run.csv->widest_line1(), glyphs);
-    pages.push_back(sheets::label_page(widest));
+    pages.push_back(render::label_page(
+        sheets::widest_label(run.entries.header, run.csv->widest_line1(), glyphs)));
   } else {
     feed(run, glyphs, [&pages](const sheets::FedLabel& label) {
-      pages.push_back(sheets::label_page(label));
+      pages.push_back(render::label_page(label.label));
       return true;
     });
   }
@@ -342,6 +370,13 @@ void write_sheets(const std::string& output, Sheets& made, Format format) {
     throw Failure("the PDF could not be spooled to a temporary file; nothing was written");
   }
   write_output(output, made.spool.get(), format);
+}
+
+// A PDF streamed to `to` (the output file) when given, else spooled or held.
+sheets::OutputSink sheet_sink(Sheets& out, Format format, const LanguageOut& to,
+                              std::exception_ptr& failed) {
+  if (to && format == Format::pdf) return pdf_sink(to, out.pdf_or_picture, failed);
+  return pdf_sink(out, format);
 }
 
 // The run's sheets as --pages chooses them; a choice past the run is refused.
@@ -465,7 +500,8 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
   // The sheets are drawn as they fill: only one sheet's labels are held.
   Sheets out;
   out.stock = stock;
-  sheets::OutputSink sink = pdf_sink(out, format);
+  std::exception_ptr write_failed;
+  sheets::OutputSink sink = sheet_sink(out, format, language_out, write_failed);
   std::optional<sheets::PdfStream> pdf;
   if (format == Format::pdf) pdf.emplace(stock.page, sink);
   std::optional<raster::LabelWriter> labels =
@@ -519,7 +555,7 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
   if (more()) stream.finish();
   // A run of no labels is one empty sheet.
   if (stream.sheets() == 0) draw([](cairo_t*) {}, 0);
-  if (pdf) pdf->finish();
+  if (pdf) finish_pdf(*pdf, write_failed);
   if (labels) labels->finish();
   out.sheets = static_cast<int>(pages.chosen_sheets());
   out.labels = static_cast<int>(pages.chosen_labels());
@@ -569,7 +605,8 @@ Sheets design_sheets_of(const std::vector<int>& entries, int copies, const Sheet
 
   Sheets out;
   out.stock = stock;
-  sheets::OutputSink sink = pdf_sink(out, format);
+  std::exception_ptr write_failed;
+  sheets::OutputSink sink = sheet_sink(out, format, language_out, write_failed);
   std::optional<sheets::PdfStream> pdf;
   if (format == Format::pdf) pdf.emplace(stock.page, sink);
   std::optional<raster::LabelWriter> labels =
@@ -615,13 +652,14 @@ Sheets design_sheets_of(const std::vector<int>& entries, int copies, const Sheet
   }
   if (more()) stream.finish();
   if (stream.sheets() == 0) draw([](cairo_t*) {}, 0);
-  if (pdf) pdf->finish();
+  if (pdf) finish_pdf(*pdf, write_failed);
   if (labels) labels->finish();
   out.sheets = static_cast<int>(pages.chosen_sheets());
   out.labels = static_cast<int>(pages.chosen_labels());
   return out;
 }
 
+// A PDF goes into `to` page by page when given.
 Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,
                  const SheetOptions& options, Format format, double dpi,
                  const LanguageOut& language_out = {}) {
@@ -644,7 +682,8 @@ Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,
   // The sheets are drawn as they fill: only one sheet's labels are held.
   Sheets out;
   out.stock = stock;
-  sheets::OutputSink sink(&out.pdf_or_picture);
+  std::exception_ptr write_failed;
+  sheets::OutputSink sink = sheet_sink(out, format, language_out, write_failed);
   std::optional<sheets::PdfStream> pdf;
   if (format == Format::pdf) pdf.emplace(stock.page, sink);
   std::optional<raster::LabelWriter> labels =
@@ -671,13 +710,13 @@ Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,
   };
   progress.drawing(run.labels);
   feed(run, glyphs, [&](const sheets::FedLabel& label) {
-    stream.add(sheets::label_page(label));
+    stream.add(render::label_page(label.label));
     progress.drawn(static_cast<std::size_t>(stream.labels()), stream.sheets());
     return more();
   });
   if (more()) stream.finish();
   progress.done();
-  if (pdf) pdf->finish();
+  if (pdf) finish_pdf(*pdf, write_failed);
   if (labels) labels->finish();
   out.sheets = static_cast<int>(pages.chosen_sheets());
   out.labels = static_cast<int>(pages.chosen_labels());
@@ -827,17 +866,20 @@ int preview_sheets(const std::vector<int>& entries, bool single, const SheetOpti
   const Format format = picture_format(picture.format, picture.output, "preview");
   const double dpi =
       is_printer_language(format) ? head_dpi(picture.dpi, picture.dpi_given) : picture.dpi;
-  if (is_printer_language(format) && !options.dry_run) {
-    // A label printer's file of a day's labels is written as it is made.
+  Sheets made;
+  if ((format == Format::pdf || is_printer_language(format)) && !options.dry_run) {
+    // A batch's PDF, or a label printer's file of a day's labels, is
+    // written as it is made.
     OutputStream file(picture.output, format);
-    sheets_of(entries, options.copies, single, options, format, dpi,
-              [&file](std::string_view bytes) { file.write(bytes); });
+    made = sheets_of(entries, options.copies, single, options, format, dpi,
+                     [&file](std::string_view bytes) { file.write(bytes); });
     file.finish();
-    return 0;
+    if (is_printer_language(format)) return 0;
+  } else {
+    made = sheets_of(entries, options.copies, single, options, format, dpi);
+    if (made.dry_run) return 0;
+    write_sheets(picture.output, made, format);
   }
-  Sheets made = sheets_of(entries, options.copies, single, options, format, dpi);
-  if (made.dry_run) return 0;
-  write_sheets(picture.output, made, format);
   if (format != Format::pdf && !is_printer_language(format) && made.sheets > 1) {
     std::cerr << "tagsmith: note: the picture shows the first of " << made.sheets
               << " sheets; a PDF holds them all\n";
@@ -860,7 +902,6 @@ int print_sheets(const std::vector<int>& entries, int copies, bool single,
     // A printer that prints PDF, or a label printer, gets the label's
     // picture, the text as typed; printer bytes stay code page 437.
     std::unique_ptr<PrinterStream> printer;
-    const book::Lines* text = nullptr;  // of the label being printed
     const bool pictures =
         !open_for_writing(kPrinterFd) && label_format(settings).format != PrintFormat::raw;
     if (options.dry_run) {
@@ -874,10 +915,7 @@ int print_sheets(const std::vector<int>& entries, int copies, bool single,
     }
     if (pictures) {
       auto cups = std::make_unique<CupsPrinter>(settings, PasswordPrompt{});
-      cups->draw_pdf_with([&text](const std::string& bytes, const FormatChoice& as) {
-        sheets::FedLabel label;
-        label.bytes = bytes;
-        label.text = text;
+      cups->draw_pdf_with([](const Label& label, const FormatChoice& as) {
         return sheets::label_document(label, as);
       });
       printer = std::move(cups);
@@ -893,7 +931,6 @@ int print_sheets(const std::vector<int>& entries, int copies, bool single,
     const int status = sheets::print_batch(
         [&](const sheets::LabelSink& sink) {
           feed(run, glyphs, [&](const sheets::FedLabel& label) {
-            text = label.text;
             const bool go_on = sink(label);
             progress.printed(label.address + 1);
             return go_on;

@@ -436,9 +436,9 @@ TEST(CsvBatchE2E, TheAddressLayoutStreamsEveryRowInBoundedMemory) {
 
 // Enough rows for a run well past the second before progress shows.
 #ifdef TAGSMITH_SANITIZED
-constexpr int kProgressRows = 2000;
+constexpr int kProgressRows = 8000;
 #else
-constexpr int kProgressRows = 10000;
+constexpr int kProgressRows = 40000;
 #endif
 
 TEST(CsvBatchE2E, ProgressIsShownOnATerminalAndNotWithQuiet) {

@@ -9,7 +9,7 @@ namespace testing_support {
 
 class MemoryPrinter final : public tagsmith::PrinterStream {
  public:
-  void put(std::uint8_t byte) override { bytes.push_back(static_cast<char>(byte)); }
+  void put(const tagsmith::Label& label) override { bytes += tagsmith::escp_bytes(label); }
   tagsmith::Result<> end_label() override {
     ++labels;
     if (failure) return tl::unexpected(tagsmith::Error{*failure});

@@ -28,7 +28,7 @@ namespace book = tagsmith::book;
 class JobPrinter final : public tagsmith::PrinterStream {
  public:
   explicit JobPrinter(int fail_at = 0) : fail_at_(fail_at) {}
-  void put(std::uint8_t byte) override { current_.push_back(static_cast<char>(byte)); }
+  void put(const tagsmith::Label& label) override { current_ += tagsmith::escp_bytes(label); }
   tagsmith::Result<> end_label() override {
     jobs.push_back(current_);
     current_.clear();
@@ -47,7 +47,7 @@ class JobPrinter final : public tagsmith::PrinterStream {
 // Delivers the first job and throws at the second.
 class ThrowingPrinter final : public tagsmith::PrinterStream {
  public:
-  void put(std::uint8_t) override {}
+  void put(const tagsmith::Label&) override {}
   tagsmith::Result<> end_label() override {
     if (++jobs == 2) throw std::runtime_error("the print service went away");
     return {};
@@ -59,7 +59,7 @@ class ThrowingPrinter final : public tagsmith::PrinterStream {
 class ChangingPrinter final : public tagsmith::PrinterStream {
  public:
   explicit ChangingPrinter(std::string then) : then_(std::move(then)) {}
-  void put(std::uint8_t byte) override { current_.push_back(static_cast<char>(byte)); }
+  void put(const tagsmith::Label& label) override { current_ += tagsmith::escp_bytes(label); }
   tagsmith::Result<> end_label() override {
     jobs.push_back(current_);
     current_.clear();

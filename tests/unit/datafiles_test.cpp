@@ -156,7 +156,7 @@ TEST(LoadAddresses, FileContentsGiveRecordsAndTotal) {
     if (c.bytes) write_file("add.dta", *c.bytes);
     AddressRecord addresses[tagsmith::kSlots];
     fill_with_junk(addresses, tagsmith::kSlots);
-    const int total = tagsmith::load_address_table(addresses);
+    const int total = tagsmith::load_addresses(addresses).total;
     EXPECT_EQ(total, c.total);
     ASSERT_EQ(c.records.size(), static_cast<std::size_t>(c.total + 1));
     for (int r = 0; r <= c.total; ++r) {
@@ -269,7 +269,7 @@ bool header_reads_as_missing() {
 bool addresses_read_as_missing() {
   AddressRecord addresses[tagsmith::kSlots];
   fill_with_junk(addresses, tagsmith::kSlots);
-  return tagsmith::load_address_table(addresses) == 0 && lines_of(addresses[0]) == kEmpty;
+  return tagsmith::load_addresses(addresses).total == 0 && lines_of(addresses[0]) == kEmpty;
 }
 
 TEST(LoadDataFiles, DirectoryOrFifoReadsAsMissingWithoutBlocking) {
@@ -356,7 +356,7 @@ TEST_F(WriteTest, AddressRecordsLoadBackAsWritten) {
     ASSERT_TRUE(book.save(total).saved);
     AddressRecord loaded[tagsmith::kSlots];
     fill_with_junk(loaded, tagsmith::kSlots);
-    EXPECT_EQ(tagsmith::load_address_table(loaded), total);
+    EXPECT_EQ(tagsmith::load_addresses(loaded).total, total);
     for (int r = 0; r <= total; ++r)
       EXPECT_EQ(lines_of(loaded[r]), c.records[static_cast<std::size_t>(r)]);
   }

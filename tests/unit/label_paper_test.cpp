@@ -177,8 +177,7 @@ TEST(LabelOnPaper, LabelsInARowEachFillOnePage) {
   MemoryPrinter printer;
   for (int n = 0; n < 60; ++n) {
     chosen.push_back(std::uniform_int_distribution<int>(0, 39)(rng));
-    put_label(printer, label_stream(double_line_glyphs, addresses.data(), &header,
-                                    static_cast<std::int16_t>(chosen.back())));
+    printer.put(label_of(double_line_glyphs, addresses.data(), header, chosen.back()));
   }
   const Paper paper = print_on_paper(printer.bytes);
   ASSERT_EQ(paper.pages.size(), chosen.size());

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "print/print_settings.hpp"
+
 namespace tagsmith {
 namespace {
 
@@ -48,7 +50,8 @@ TEST(PrintFormatSetting, UnsetOrBadIsAuto) {
     } else {
       ::setenv("TAGSMITH_PRINT_FORMAT", c.value, 1);
     }
-    EXPECT_EQ(print_format_setting(), c.want) << (c.value != nullptr ? c.value : "(unset)");
+    EXPECT_EQ(read_print_settings().settings.format, c.want)
+        << (c.value != nullptr ? c.value : "(unset)");
   }
   ::unsetenv("TAGSMITH_PRINT_FORMAT");
 }

@@ -12,6 +12,7 @@
 #include "console/conio.hpp"
 #include "platform/platform.hpp"
 #include "print/cups/job_state.hpp"
+#include "print/print_settings.hpp"
 #include "print/printer.hpp"
 #include "print/printer_timeout.hpp"
 #include "screens/browser.hpp"
@@ -201,7 +202,8 @@ TEST(PrinterTimeout, SettingAndItsDefault) {
   };
   for (const auto& c : cases) {
     const TimeoutSetting setting(c.value);
-    EXPECT_EQ(printer_timeout(), milliseconds(c.ms)) << (c.value ? c.value : "(unset)");
+    EXPECT_EQ(read_print_settings().settings.timeout, milliseconds(c.ms))
+        << (c.value ? c.value : "(unset)");
   }
   EXPECT_EQ(timeout_text(milliseconds(30000)), "30 s");
   EXPECT_EQ(timeout_text(milliseconds(1500)), "1500 ms");
@@ -255,7 +257,7 @@ TEST(MessageScreen, KeysTypedBeforeItAppearedAreDropped) {
 // A printer that looks at the screen when the label is handed over.
 class WatchingPrinter final : public PrinterStream {
  public:
-  void put(std::uint8_t) override {}
+  void put(const tagsmith::Label&) override {}
   Result<> end_label() override { return {}; }
   Delivery deliver_label() override {
     screen_at_delivery = conio::current().screen;

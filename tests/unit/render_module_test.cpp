@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "label/glyphs.hpp"
+#include "label/label_model.hpp"
 #include "support/example_label.hpp"
 #include "support/temp_dir.hpp"
 
@@ -24,6 +26,16 @@ namespace {
 
 using testing_support::TempDir;
 
+// The example label's model, in tagsmt32's frame.
+Label example() {
+  LabelLines from, to;
+  for (std::size_t k = 0; k < 5; ++k) {
+    from[k] = line_of_bytes(testing_support::kExampleHeader[k]);
+    to[k] = line_of_bytes(testing_support::kExampleAddress[k]);
+  }
+  return make_label(double_line_glyphs, from, to);
+}
+
 TEST(RenderModule, LookedForBesideBinThenBesideTheProgram) {
   const std::vector<std::string> want = {"/opt/ts/" TAGSMITH_MODULE_DIR "/tagsmith-pdf.so",
                                          "/opt/ts/" TAGSMITH_BIN_DIR "/tagsmith-pdf.so"};
@@ -33,21 +45,23 @@ TEST(RenderModule, LookedForBesideBinThenBesideTheProgram) {
 TEST(RenderModule, DrawsTheExampleLabelAsAPdf) {
   const RenderModule module({"/nonexistent/tagsmith-pdf.so", RENDER_MODULE_PATH});
   ASSERT_TRUE(module.loaded()) << module.problem();
-  const LabelPdf out =
-      module.label_pdf(testing_support::example_label(testing_support::kDoubleFrame));
+  const LabelPdf out = module.label_pdf(example());
   EXPECT_EQ(out.error, "");
   ASSERT_GT(out.pdf.size(), 1000U);
   EXPECT_EQ(out.pdf.substr(0, 5), "%PDF-");
   EXPECT_NE(out.pdf.find("%%EOF", out.pdf.size() - 16), std::string::npos);
 }
 
-TEST(RenderModule, AStreamThatPrintsNothingIsTold) {
+TEST(RenderModule, ALabelItCannotDrawIsTold) {
   const RenderModule module({RENDER_MODULE_PATH});
   ASSERT_TRUE(module.loaded()) << module.problem();
-  for (const std::string& stream : {std::string(), std::string("\x1b@\x1bG\x1bH", 6)}) {
-    const LabelPdf out = module.label_pdf(stream);
+  for (const int width : {0, -3, 1359}) {
+    Label label = example();
+    label.width = width;
+    const LabelPdf out = module.label_pdf(label);
     EXPECT_EQ(out.pdf, "");
-    EXPECT_EQ(out.error, "the label prints nothing");
+    EXPECT_EQ(out.error, "the label is " + std::to_string(width) +
+                             " columns wide; tagsmith draws labels 1 to 1358 columns wide");
   }
 }
 
@@ -57,7 +71,7 @@ TEST(RenderModule, AMissingModuleIsToldWithWhereItWasLookedFor) {
   EXPECT_EQ(
       module.problem(),
       "Tagsmith's PDF module (tagsmith-pdf.so) is not installed in /opt/none/" TAGSMITH_MODULE_DIR);
-  const LabelPdf out = module.label_pdf("x\f");
+  const LabelPdf out = module.label_pdf(example());
   EXPECT_EQ(out.pdf, "");
   EXPECT_EQ(out.error, module.problem());
 }

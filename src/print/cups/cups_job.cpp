@@ -222,11 +222,12 @@ LabelNews unconfirmed(const JobDocument& doc, std::chrono::milliseconds budget,
 // that it cannot print later, and then is truly not printed.
 std::optional<LabelNews> after_deadline(const CupsLibrary& lib, const std::string& uri,
                                         const std::string& dest, int id, const JobDocument& doc,
-                                        bool sent_whole, std::chrono::milliseconds budget) {
+                                        bool sent_whole, std::chrono::milliseconds budget,
+                                        const StopSignal& stop) {
   const std::string job = dest + "-" + std::to_string(id);
   const std::string late =
       "the print service did not take " + doc.what + " within " + timeout_text(budget);
-  JobWatchdog question(kLastQuestion);
+  JobWatchdog question(kLastQuestion, stop);
   const Http http = connect(lib, question);
   std::optional<JobStatus> status;
   if (http) status = job_status(lib, http.get(), uri, id);
@@ -311,7 +312,8 @@ std::optional<LabelNews> send_job(const CupsLibrary& lib, JobWatchdog& watchdog,
 
   // From here on the service holds a job.
   const auto late = [&](bool sent_whole) {
-    return after_deadline(lib, uri, dest->name, id, doc, sent_whole, watchdog.budget());
+    return after_deadline(lib, uri, dest->name, id, doc, sent_whole, watchdog.budget(),
+                          watchdog.stop());
   };
   if (lib.start_document(http.get(), dest->name, id, doc.name.c_str(), doc.format.c_str(), 1) !=
       HTTP_STATUS_CONTINUE) {

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "console/conio.hpp"
-
 namespace tagsmith {
 namespace {
 
@@ -24,7 +22,7 @@ PasswordAsk::~PasswordAsk() {
 }
 
 void PasswordAsk::rethrow() const {
-  if (ended_) throw conio::InputEnded(*ended_);
+  if (thrown_) std::rethrow_exception(thrown_);
 }
 
 const char* PasswordAsk::callback(const char*, http_t*, const char*, const char*, void* data) {
@@ -43,9 +41,8 @@ const char* PasswordAsk::ask() noexcept {
     const char* user = lib_.user();
     const char* server = lib_.server();
     if (prompt_) answer = prompt_(user != nullptr ? user : "", server != nullptr ? server : "");
-  } catch (const conio::InputEnded& ended) {
-    ended_ = ended.reason();
   } catch (...) {
+    thrown_ = std::current_exception();
     answer.reset();
   }
   watchdog_.resume();

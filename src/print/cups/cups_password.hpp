@@ -1,19 +1,20 @@
 #pragma once
 // The print service's password question for one label, on our own screen:
 // one answer only, and asked again the service has refused it.
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "console/keys.hpp"
 #include "print/cups/cups_library.hpp"
 #include "print/cups/job_watchdog.hpp"
 
 namespace tagsmith {
 
 // Asks for the password of a user on a server; empty or nullopt when the
-// user gives up. May throw conio::InputEnded.
+// user gives up. May throw (the input ended): the job is abandoned and the
+// exception goes on once libcups has returned.
 using PasswordPrompt =
     std::function<std::optional<std::string>(std::string_view user, std::string_view server)>;
 
@@ -26,8 +27,8 @@ class PasswordAsk {
 
   bool refused() const { return refused_; }
   bool gave_up() const { return gave_up_; }
-  // Rethrows an end of input that came while the question was asked: it
-  // could not cross libcups.
+  // Rethrows what the question threw (an end of input): it could not
+  // cross libcups.
   void rethrow() const;
 
  private:
@@ -41,7 +42,7 @@ class PasswordAsk {
   bool asked_ = false;
   bool refused_ = false;
   bool gave_up_ = false;
-  std::optional<conio::EndReason> ended_;
+  std::exception_ptr thrown_;
 };
 
 }  // namespace tagsmith

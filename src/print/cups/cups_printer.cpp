@@ -23,7 +23,7 @@ constexpr const char* kJobName = "Tagsmith label";
 // The media is the queue's: a desk printer holds A4 or Letter, and asking
 // it for a label-sized sheet would have it wait for paper nobody loads.
 std::variant<JobDocument, std::string> label_for(const DestinationFacts& facts,
-                                                 const PrintSettings& settings, std::string& label,
+                                                 const PrintSettings& settings, const Label& label,
                                                  const CupsPrinter::PdfDrawer& draw,
                                                  std::optional<FormatChoice>& sent) {
   JobDocument doc;
@@ -50,7 +50,7 @@ std::variant<JobDocument, std::string> label_for(const DestinationFacts& facts,
              "PDF";
     }
     doc.format = CUPS_FORMAT_RAW;
-    doc.bytes = std::move(label);
+    doc.bytes = escp_bytes(label);
     return doc;
   }
   LabelPdf drawn = draw ? draw(label, choice) : render_module().label_pdf(label);
@@ -105,7 +105,7 @@ FormatChoice label_format(const PrintSettings& settings) {
     return FormatChoice{settings.format == PrintFormat::automatic ? PrintFormat::raw
                                                                   : settings.format};
   }
-  JobWatchdog watchdog(settings.timeout);
+  JobWatchdog watchdog(settings.timeout, settings.stop);
   const QuietStderr quiet;
   lib.set_password_cb(&no_password, nullptr);
   std::optional<DestinationFacts> facts = destination_facts(lib, watchdog, settings.printer);
@@ -125,8 +125,7 @@ std::string CupsPrinter::sent_as() const {
 }
 
 Delivery CupsPrinter::deliver_label() {
-  std::string label;
-  label.swap(job_);
+  const Label label = std::move(label_);
   sent_.reset();
   const CupsLibrary& lib = cups_library();
   if (!lib.loaded()) {
@@ -136,7 +135,7 @@ Delivery CupsPrinter::deliver_label() {
   const std::chrono::milliseconds timeout = settings_.timeout;
   std::optional<LabelNews> news;
   {
-    JobWatchdog watchdog(timeout);
+    JobWatchdog watchdog(timeout, settings_.stop);
     const QuietStderr quiet;
     const PasswordAsk password(lib, watchdog, ask_);
     news =
@@ -144,7 +143,7 @@ Delivery CupsPrinter::deliver_label() {
           return label_for(facts, settings_, label, draw_, sent_);
         });
     password.rethrow();
-    end_if_signalled();
+    settings_.stop.end_if_signalled();
     // Once the job exists, what the service said of it is what is told.
     if (news && news->fate != LabelFate::not_printed) return tl::unexpected(std::move(*news));
     if (password.refused()) {

@@ -21,22 +21,23 @@ class CupsPrinter final : public PrinterStream {
  public:
   CupsPrinter(const PrintSettings& settings, PasswordPrompt ask)
       : settings_(settings), ask_(std::move(ask)) {}
-  void put(std::uint8_t byte) override { job_.push_back(static_cast<char>(byte)); }
+  void put(const Label& label) override { label_ = label; }
   Result<> end_label() override;
   Delivery deliver_label() override;
 
-  // Draws a label's PDF from its bytes, for a destination that prints PDF;
+  // Draws a label's PDF, for a destination that prints PDF;
   // or, where the choice is a label printer's language, the label in it.
-  using PdfDrawer = std::function<LabelPdf(const std::string& bytes, const FormatChoice& as)>;
-  // The labels are drawn by `draw` rather than from their bytes alone (text
-  // that the code page lacks goes on the page): they go to no ESC/P queue.
+  using PdfDrawer = std::function<LabelPdf(const Label& label, const FormatChoice& as)>;
+  // The labels are drawn by `draw` rather than by the PDF module (text that
+  // the code page lacks goes on the page as typed, and the bytes hold
+  // stand-ins for it): they go to no ESC/P queue.
   void draw_pdf_with(PdfDrawer draw) { draw_ = std::move(draw); }
   std::string sent_as() const override;
 
  private:
   PrintSettings settings_;
   PasswordPrompt ask_;
-  std::string job_;
+  Label label_;
   PdfDrawer draw_;
   std::optional<FormatChoice> sent_;  // of the last label, in a printer's language
 };

@@ -2,7 +2,7 @@
 
 #include <sys/socket.h>
 
-#include "console/signals.hpp"
+#include <utility>
 
 namespace tagsmith {
 namespace {
@@ -13,8 +13,9 @@ constexpr std::chrono::milliseconds kTick{50};
 
 }  // namespace
 
-JobWatchdog::JobWatchdog(std::chrono::milliseconds budget)
+JobWatchdog::JobWatchdog(std::chrono::milliseconds budget, StopSignal stop)
     : budget_(budget),
+      stop_(std::move(stop)),
       deadline_(Clock::now() + budget),
       thread_([this](const std::stop_token& stop) { run(stop); }) {}
 
@@ -57,7 +58,7 @@ void JobWatchdog::shut_down_locked() const {
 void JobWatchdog::run(const std::stop_token& stop) {
   std::unique_lock lock(mutex_);
   while (!stop.stop_requested()) {
-    if (conio::signals::termination() != 0) {
+    if (stop_.signal() != 0) {
       signalled_ = true;
     } else if (!paused_ && Clock::now() >= deadline_) {
       timed_out_ = true;

@@ -11,11 +11,14 @@
 #include <stop_token>
 #include <thread>
 
+#include "print/stop_signal.hpp"
+
 namespace tagsmith {
 
 class JobWatchdog {
  public:
-  explicit JobWatchdog(std::chrono::milliseconds budget);
+  // An ending signal `stop` tells of fires it as the deadline does.
+  explicit JobWatchdog(std::chrono::milliseconds budget, StopSignal stop = {});
   ~JobWatchdog();
   JobWatchdog(const JobWatchdog&) = delete;
   JobWatchdog& operator=(const JobWatchdog&) = delete;
@@ -31,6 +34,7 @@ class JobWatchdog {
   std::chrono::milliseconds left() const;
   bool fired() const { return timed_out_ || signalled_; }
   bool timed_out() const { return timed_out_; }
+  const StopSignal& stop() const { return stop_; }
 
  private:
   void run(const std::stop_token& stop);
@@ -38,6 +42,7 @@ class JobWatchdog {
 
   using Clock = std::chrono::steady_clock;
   std::chrono::milliseconds budget_;
+  StopSignal stop_;
   mutable std::mutex mutex_;
   std::condition_variable_any wake_;
   Clock::time_point deadline_;

@@ -13,7 +13,7 @@ std::unique_ptr<PrinterStream> open_printer_stream(const PrintSettings& settings
                                                    PasswordPrompt ask) {
   if (open_for_writing(kPrinterFd)) {
     ::fcntl(kPrinterFd, F_SETFD, FD_CLOEXEC);
-    return std::make_unique<FdPrinter>(kPrinterFd, settings.timeout);
+    return std::make_unique<FdPrinter>(kPrinterFd, settings.timeout, settings.stop);
   }
   return std::make_unique<CupsPrinter>(settings, std::move(ask));
 }

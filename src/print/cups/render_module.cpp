@@ -2,8 +2,10 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 #ifndef TAGSMITH_MODULE_FROM_BIN
@@ -50,21 +52,47 @@ RenderModule::RenderModule(const std::vector<std::string>& places) {
     problem_ += " in " + std::filesystem::path(places.front()).parent_path().string();
 }
 
-LabelPdf RenderModule::label_pdf(std::string_view stream) const {
+namespace {
+
+// The label as it crosses into the module: pointers into `label`, which
+// outlives the call.
+tagsmith_label crossing_of(const Label& label) {
+  tagsmith_label crossing{};
+  const auto put_lines = [](const LabelLines& lines, tagsmith_label_line(&into)[5]) {
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      into[k] = {lines[k].text.data(), lines[k].text.size(), lines[k].bytes.data(),
+                 lines[k].bytes.size()};
+    }
+  };
+  put_lines(label.from, crossing.from);
+  put_lines(label.to, crossing.to);
+  crossing.width = label.width;
+  const GlyphSet& g = label.glyphs;
+  const unsigned char glyphs[9] = {g.top_left,     g.horizontal,    g.top_right,
+                                   g.vertical,     g.bottom_left,   g.bottom_right,
+                                   g.divider_left, g.divider_right, g.divider_fill};
+  std::copy(std::begin(glyphs), std::end(glyphs), std::begin(crossing.glyphs));
+  return crossing;
+}
+
+}  // namespace
+
+LabelPdf RenderModule::label_pdf(const Label& label) const {
   LabelPdf out;
   if (entry_ == nullptr) {
     out.error = problem_;
     return out;
   }
+  const tagsmith_label crossing = crossing_of(label);
   std::array<char, 256> error{};
-  if (entry_(stream.data(), stream.size(), append, &out.pdf, error.data(), error.size()) != 0) {
+  if (entry_(&crossing, append, &out.pdf, error.data(), error.size()) != 0) {
     out.pdf.clear();
     out.error = error.data();
   }
   return out;
 }
 
-LabelPdf RenderModule::label_raster(std::string_view stream, PrintFormat language, int dpi) const {
+LabelPdf RenderModule::label_raster(const Label& label, PrintFormat language, int dpi) const {
   LabelPdf out;
   if (raster_ == nullptr) {
     out.error = problem_;
@@ -73,9 +101,9 @@ LabelPdf RenderModule::label_raster(std::string_view stream, PrintFormat languag
   const int code = language == PrintFormat::epl    ? TAGSMITH_LANGUAGE_EPL
                    : language == PrintFormat::tspl ? TAGSMITH_LANGUAGE_TSPL
                                                    : TAGSMITH_LANGUAGE_ZPL;
+  const tagsmith_label crossing = crossing_of(label);
   std::array<char, 256> error{};
-  if (raster_(stream.data(), stream.size(), code, dpi, append, &out.pdf, error.data(),
-              error.size()) != 0) {
+  if (raster_(&crossing, code, dpi, append, &out.pdf, error.data(), error.size()) != 0) {
     out.pdf.clear();
     out.error = error.data();
   }

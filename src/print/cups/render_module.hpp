@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "label/label_model.hpp"
 #include "print/cups/label_pdf_module.h"
 #include "print/print_format.hpp"
 
@@ -35,9 +36,9 @@ class RenderModule {
   bool loaded() const { return entry_ != nullptr; }
   // Why it could not be opened.
   const std::string& problem() const { return problem_; }
-  LabelPdf label_pdf(std::string_view stream) const;
-  // The stream in a label printer's language (zpl, epl or tspl) at dpi.
-  LabelPdf label_raster(std::string_view stream, PrintFormat language, int dpi) const;
+  LabelPdf label_pdf(const Label& label) const;
+  // The label in a label printer's language (zpl, epl or tspl) at dpi.
+  LabelPdf label_raster(const Label& label, PrintFormat language, int dpi) const;
 
  private:
   using Entry = decltype(&tagsmith_render_label_pdf);

@@ -322,7 +322,7 @@ void draw_label(cairo_t* cr, TextFont& font, Kind kind, const LabelText& label,
                 const stock::Rect& cell, double padding, const RunSizes& sizes) {
   cairo_save(cr);
   cairo_set_source_rgb(cr, 0, 0, 0);
-  TextFont::select(cr);
+  font.use(cr);
   Box box = inner(cell, padding);
   if (label.barcode) {
     if (const auto fitted = barcode_fit(*label.barcode, box)) {

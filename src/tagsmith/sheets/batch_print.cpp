@@ -10,7 +10,7 @@ int print_batch(const std::function<void(const LabelSink&)>& feed, std::size_t t
   std::size_t printed = 0;
   bool failed = false;
   feed([&](const FedLabel& label) {
-    put_label(printer, label.bytes);
+    printer.put(label.label);
     if (const auto ended = printer.end_label(); !ended) {
       err << "tagsmith: label " << printed + 1 << " of " << total << " (address "
           << label.address + 1 << ") was not printed: " << ended.error().message << "\n"

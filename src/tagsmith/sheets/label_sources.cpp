@@ -1,7 +1,5 @@
 #include "tagsmith/sheets/label_sources.hpp"
 
-#include <array>
-#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -69,19 +67,13 @@ LabelRun run_of_rows(book::CheckedRows checked, int copies) {
   return run;
 }
 
-std::string label_bytes(const LabelRun& run, std::size_t i, const GlyphSet& glyphs) {
+Label run_label(const LabelRun& run, std::size_t i, const GlyphSet& glyphs) {
   const auto at = static_cast<std::size_t>(run.order.at(i));
-  // The label is as wide as the widest first line up to its own: that one
-  // and its own record are all the label code needs, however long the run.
-  std::array<AddressRecord, 2> window{};
-  clear_record(window[0]);
-  for (std::size_t k = 0; k < at; ++k) {
-    if (std::strlen(run.records[k].line1) > std::strlen(window[0].line1)) {
-      window[0] = run.records[k];
-    }
-  }
-  window[1] = run.records.at(at);
-  return label_stream(glyphs, window.data(), &run.header, 1);
+  return label_of(glyphs, run.records.data(), run.header, static_cast<int>(at));
+}
+
+std::string label_bytes(const LabelRun& run, std::size_t i, const GlyphSet& glyphs) {
+  return escp_bytes(run_label(run, i, glyphs));
 }
 
 }  // namespace tagsmith::sheets

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "label/glyphs.hpp"
+#include "label/label_model.hpp"
 #include "store/address_record.hpp"
 
 namespace tagsmith::sheets {
@@ -30,7 +31,11 @@ LabelRun run_of_csv(const std::string& csv_text, int copies);
 // header.dta's FROM block; a warning when there is none.
 AddressRecord run_header(std::vector<std::string>& warnings);
 
-// The printer bytes of label i, as the label programs print it.
+// Label i, as the label programs print it: as wide as the widest first
+// line of the records before its own in table order and its own make it.
+Label run_label(const LabelRun& run, std::size_t i, const GlyphSet& glyphs);
+
+// The printer bytes of label i.
 std::string label_bytes(const LabelRun& run, std::size_t i, const GlyphSet& glyphs);
 
 }  // namespace tagsmith::sheets

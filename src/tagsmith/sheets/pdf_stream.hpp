@@ -6,20 +6,26 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "render/cairo_handles.hpp"
 #include "tagsmith/stock/length.hpp"
 
 namespace tagsmith::sheets {
 
-// Where the bytes go: a string a document is handed over in whole
-// (the output file's safe replacement, or a print job), or a file that
-// spools a document of any length.
+// Where the bytes go as the pages are finished: a string a document is
+// handed over in whole (a print job), a file that spools a document of any
+// length, or a writer (the output file's temporary file); a writer that
+// fails says false.
 class OutputSink {
  public:
+  using Write = std::function<bool(std::string_view)>;
   explicit OutputSink(std::string* into) : into_(into) {}
   explicit OutputSink(std::FILE* spool) : spool_(spool) {}
+  explicit OutputSink(Write write) : write_(std::move(write)) {}
   bool write(const unsigned char* data, std::size_t n) {
+    if (write_) return write_(std::string_view(reinterpret_cast<const char*>(data), n));
     if (spool_ != nullptr) return std::fwrite(data, 1, n, spool_) == n;
     into_->append(reinterpret_cast<const char*>(data), n);
     return true;
@@ -28,6 +34,7 @@ class OutputSink {
  private:
   std::string* into_ = nullptr;
   std::FILE* spool_ = nullptr;
+  Write write_;
 };
 
 class PdfStream {

@@ -38,12 +38,10 @@ SheetLayout lay_out(const std::vector<render::Page>& labels, const stock::Stock&
 std::optional<std::string> unreadable(const std::vector<render::Page>& labels,
                                       const stock::Stock& stock);
 
-// Draws the labels of a layout, sheet by sheet. A frame is drawn once and
-// shown in every label that has it: a PDF holds it once.
+// Draws the labels of a layout, sheet by sheet, with one set of fonts.
 class SheetPainter {
  public:
   explicit SheetPainter(const SheetLayout& layout) : layout_(&layout) {}
-  ~SheetPainter();
   SheetPainter(const SheetPainter&) = delete;
   SheetPainter& operator=(const SheetPainter&) = delete;
 
@@ -53,11 +51,10 @@ class SheetPainter {
   void use(const SheetLayout& layout) { layout_ = &layout; }
 
  private:
-  cairo_surface_t* frame_of(const render::Page& frame, const std::string& key);
-
   const SheetLayout* layout_;
   render::FallbackFonts fonts_{"DejaVu Sans Mono"};
-  std::map<std::string, cairo_surface_t*> frames_;  // by the frame's cells
+  render::PageFonts faces_{"DejaVu Sans Mono"};
+  render::LineCache lines_;
 };
 
 }  // namespace tagsmith::sheets

@@ -53,6 +53,17 @@ Catalog Catalog::with_templates(const StockFile& file, TemplateDb templates) {
   return catalog;
 }
 
+Catalog Catalog::with_template_loader(const StockFile& file, std::function<TemplateDb()> load) {
+  Catalog catalog = with_file(file);
+  catalog.load_ = std::move(load);
+  return catalog;
+}
+
+const TemplateDb& Catalog::templates() const {
+  if (!templates_) templates_ = load_ ? load_() : TemplateDb{};
+  return *templates_;
+}
+
 const Stock* Catalog::find_own(const std::string& name) const {
   for (const Stock& s : stock_) {
     if (s.name == name) return &s;
@@ -64,11 +75,12 @@ const Stock* Catalog::find_own(const std::string& name) const {
 }
 
 const Stock* Catalog::builtin_for(const Template& t) const {
-  const Template* root = root_of(templates_, t);
+  const TemplateDb& db = templates();
+  const Template* root = root_of(db, t);
   if (root == nullptr || stock_key(root->brand) != kBuiltinBrand) return nullptr;
   // Any product of the family (the template and its aliases) will do.
-  for (const Template& member : templates_.templates) {
-    if (stock_key(member.brand) != kBuiltinBrand || root_of(templates_, member) != root) continue;
+  for (const Template& member : db.templates) {
+    if (stock_key(member.brand) != kBuiltinBrand || root_of(db, member) != root) continue;
     for (const Stock& s : stock_) {
       if (std::find(s.aliases.begin(), s.aliases.end(), member.part) != s.aliases.end()) {
         return &s;
@@ -80,7 +92,7 @@ const Stock* Catalog::builtin_for(const Template& t) const {
 
 const Template* Catalog::find_template(const std::string& name) const {
   if (find_own(name) != nullptr) return nullptr;
-  return templates_.find(name);
+  return templates().find(name);
 }
 
 const Stock* Catalog::find(const std::string& name) const {
@@ -97,7 +109,7 @@ const Stock* Catalog::find(const std::string& name) const {
       if (key == brand + stock_key(alias)) return &s;
     }
   }
-  const Template* t = templates_.find(name);
+  const Template* t = templates().find(name);
   if (t == nullptr) return nullptr;
   if (const Stock* builtin = builtin_for(*t)) return builtin;
   return t->stock ? &*t->stock : nullptr;
@@ -108,7 +120,8 @@ LoadedCatalog load_catalog(const std::string& stock_file_option) {
   StockFile file;
   if (!path.empty()) file = load_stock_file(path, !stock_file_option.empty());
   if (file.error) return {Catalog::with_file({}), file.error};
-  return {Catalog::with_templates(file, load_templates(template_dirs())), std::nullopt};
+  return {Catalog::with_template_loader(file, [] { return load_templates(template_dirs()); }),
+          std::nullopt};
 }
 
 }  // namespace tagsmith::stock

@@ -2,6 +2,7 @@
 // The stock a run can use: the built-in stock and the user's file, a user
 // stock of a built-in's name replacing it; then the label-template
 // database, where neither has the stock asked for.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,10 +18,14 @@ class Catalog {
   static Catalog with_file(const StockFile& file);
   // And the templates of the database behind them.
   static Catalog with_templates(const StockFile& file, TemplateDb templates);
+  // The same, the database read by `load` only when a name is neither
+  // built in nor in the file, or the templates are listed.
+  static Catalog with_template_loader(const StockFile& file, std::function<TemplateDb()> load);
 
   // The built-in and the user's stock.
   const std::vector<Stock>& all() const { return stock_; }
-  const TemplateDb& templates() const { return templates_; }
+  // Read now if it was not yet.
+  const TemplateDb& templates() const;
   // By name or by a built-in's box code, then from the database; null if
   // none, or if the database's template cannot be used.
   const Stock* find(const std::string& name) const;
@@ -35,7 +40,8 @@ class Catalog {
   const Stock* find_own(const std::string& name) const;
 
   std::vector<Stock> stock_;
-  TemplateDb templates_;
+  std::function<TemplateDb()> load_;
+  mutable std::optional<TemplateDb> templates_;
 };
 
 // The stock file of this run: --stock-file if given (it must exist), else

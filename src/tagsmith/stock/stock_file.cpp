@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/read_all.hpp"
+#include "platform/settings.hpp"
 #include "print/queue_settings.hpp"
 #include "text/escaped.hpp"
 #include "text/utf8.hpp"

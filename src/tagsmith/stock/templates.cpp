@@ -20,6 +20,7 @@
 #include <system_error>
 
 #include "platform/read_all.hpp"
+#include "platform/settings.hpp"
 #include "tagsmith/stock/stock_file.hpp"
 
 namespace tagsmith::stock {
@@ -421,7 +422,7 @@ int TemplateDb::usable() const {
 
 std::vector<std::string> template_dirs() {
   std::vector<std::string> dirs;
-  if (const char* path = std::getenv("TAGSMITH_TEMPLATES")) {
+  if (const char* path = std::getenv(settings::kTemplatesVariable)) {
     std::string_view rest(path);
     while (!rest.empty()) {
       const std::size_t colon = rest.find(':');
@@ -432,12 +433,8 @@ std::vector<std::string> template_dirs() {
     return dirs;
   }
   dirs.emplace_back(kSystemDir);
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  const char* home = std::getenv("HOME");
-  if (config != nullptr && config[0] == '/') {
-    dirs.push_back(std::string(config) + "/libglabels/templates");
-  } else if (home != nullptr && home[0] == '/') {
-    dirs.push_back(std::string(home) + "/.config/libglabels/templates");
+  if (const std::string config = settings::user_config_dir(); !config.empty()) {
+    dirs.push_back(config + "/libglabels/templates");
   }
   return dirs;
 }
