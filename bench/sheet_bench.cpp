@@ -42,6 +42,7 @@ void BM_FortyLabelsOnLetter2x5ToPdf(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     std::vector<render::Page> pages;
+    pages.reserve(kLabels);
     for (int i = 0; i < kLabels; ++i) {
       pages.push_back(render::label_page(
           tagsmith::label_of(tagsmith::double_line_glyphs, addresses.data(), header, i)));

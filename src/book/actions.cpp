@@ -27,46 +27,48 @@ std::string entries_range(std::size_t first, std::size_t last) {
   return "entries " + std::to_string(first) + " to " + std::to_string(last);
 }
 
-void tell_problems(const Streams& io, const std::string& what,
-                   const std::vector<std::string>& problems, std::size_t more = 0) {
-  io.err << "tagsmith: " << what << "\n";
-  for (std::size_t i = 0; i < problems.size() && i < kProblemsShown; ++i) {
-    io.err << "  " << problems[i] << "\n";
-  }
+// The problems under a refusal, the first 20 of them.
+std::vector<std::string> shown_problems(const std::vector<std::string>& problems,
+                                        std::size_t more = 0) {
+  std::vector<std::string> shown(
+      problems.begin(),
+      problems.begin() + static_cast<std::ptrdiff_t>(std::min(problems.size(), kProblemsShown)));
   const std::size_t total = problems.size() + more;
-  if (total > kProblemsShown) io.err << "  and " << total - kProblemsShown << " more\n";
+  if (total > kProblemsShown)
+    shown.push_back("and " + std::to_string(total - kProblemsShown) + " more");
+  return shown;
 }
 
-void tell_notes(const std::vector<std::string>& notes, const Streams& io) {
-  for (const auto& note : notes) io.err << "tagsmith: note: " << note << "\n";
+void tell_notes(const std::vector<std::string>& notes, Report& report) {
+  for (const auto& note : notes) report.told.push_back("note: " + note);
 }
 
 // add.dta loaded, and what was found beside it told.
-AddressFile load_book(const Streams& io) {
+AddressFile load_book(Report& report) {
   AddressFile file = load_addresses();
-  tell_notes(file.notes, io);
+  tell_notes(file.notes, report);
   return file;
 }
 
-void tell_beyond_table(const Streams& io, std::size_t count) {
-  io.err << "tagsmith: note: " << kAddressFile << " holds " << count
-         << " addresses, all exported; the label programs use the first " << kMaxRecords << "\n";
+void tell_beyond_table(Report& report, std::size_t count) {
+  report.told.push_back("note: " + std::string(kAddressFile) + " holds " + std::to_string(count) +
+                        " addresses, all exported; the label programs use the first " +
+                        std::to_string(kMaxRecords));
 }
 
 // A table we cannot hold whole is never rewritten shorter.
-bool refuse_cut(const AddressFile& file, const Streams& io) {
-  if (!file.cut) return false;
-  io.err << "tagsmith: " << kAddressFile << " holds more than " << kMaxRecords
-         << " addresses; it is left as it is\n";
-  return true;
+std::optional<tl::unexpected<Error>> refuse_cut(const AddressFile& file, Report& report) {
+  if (!file.cut) return std::nullopt;
+  return report.refused(std::string(kAddressFile) + " holds more than " +
+                        std::to_string(kMaxRecords) + " addresses; it is left as it is");
 }
 
-// Tells what the save did; true when everything asked for is on disk.
-bool saved(const SaveOutcome& outcome, const Streams& io, const char* otherwise) {
-  for (const auto& note : outcome.notes) io.err << "tagsmith: note: " << note << "\n";
-  if (!outcome.problem) return true;
-  io.err << "tagsmith: " << *outcome.problem << otherwise << "\n";
-  return false;
+// Tells what the save did; the refusal when not everything asked for is on disk.
+std::optional<tl::unexpected<Error>> not_saved(const SaveOutcome& outcome, Report& report,
+                                               const char* otherwise) {
+  tell_notes(outcome.notes, report);
+  if (!outcome.problem) return std::nullopt;
+  return report.refused(*outcome.problem + otherwise);
 }
 
 // The most CSV a room of addresses can come in: every row at its longest.
@@ -93,25 +95,24 @@ std::string changed_since(const Entries& read, const std::vector<int>& numbers, 
          " (--if-line1 names the address meant)";
 }
 
-}  // namespace
-
-int list_entries(bool csv, const Streams& io) {
-  const AddressFile file = load_book(io);
-  if (csv) io.out << csv_row({"entry", "line1", "line2", "line3", "line4", "line5", "if-entry"});
-  if (file.entries.empty() && !csv) io.out << kAddressFile << " holds no addresses.\n";
+Result<Report> list_steps(Report& report, bool csv, bool utf8) {
+  const AddressFile file = load_book(report);
+  std::string& out = report.out;
+  if (csv) out += csv_row({"entry", "line1", "line2", "line3", "line4", "line5", "if-entry"});
+  if (file.entries.empty() && !csv) out += std::string(kAddressFile) + " holds no addresses.\n";
   for (std::size_t i = 0; i < file.entries.size(); ++i) {
     const AddressRecord& record = file.entries[i];
     if (csv) {
       CsvRow row{std::to_string(i + 1)};
       for (int k = 1; k <= 5; ++k) row.push_back(display_text(line_text(field(record, k)), true));
       row.push_back(entry_guard(file.entries, i));
-      io.out << csv_row(row);
+      out += csv_row(row);
       continue;
     }
     std::string number = std::to_string(i + 1) + "  ";
     if (i + 1 < 10) number.insert(0, " ");
     for (int k = 1; k <= 5; ++k) {
-      std::string text = display_text(line_text(field(record, k)), io.utf8);
+      std::string text = display_text(line_text(field(record, k)), utf8);
       if (k == 1) {
         // The guard in a column of its own, after the longest line.
         const auto width = static_cast<std::size_t>(
@@ -119,27 +120,27 @@ int list_entries(bool csv, const Streams& io) {
         text += std::string(kMaxLineText + 2 - std::min(width, kMaxLineText), ' ') + "--if-entry " +
                 entry_guard(file.entries, i);
       }
-      io.out << (k == 1 ? number : std::string(4, ' ')) << text << "\n";
+      out += (k == 1 ? number : std::string(4, ' ')) + text + "\n";
     }
   }
   if (file.cut) {
-    io.err << "tagsmith: " << kAddressFile << " holds more than " << kMaxRecords
-           << " addresses; only the first " << kMaxRecords << " are used\n";
+    report.told.push_back(std::string(kAddressFile) + " holds more than " +
+                          std::to_string(kMaxRecords) + " addresses; only the first " +
+                          std::to_string(kMaxRecords) + " are used");
   }
-  return 0;
+  return report;
 }
 
-int export_entries(const std::optional<std::string>& file, const Streams& io,
-                   bool escape_formulas) {
+Result<Report> export_steps(Report& report, const std::optional<std::string>& file,
+                            bool escape_formulas) {
   std::size_t exported = 0;
   const bool to_out = !file || *file == "-";
   if (!to_out) {
     if (const auto allowed = check_not_data_file(*file); !allowed) {
-      io.err << "tagsmith: " << allowed.error().message << "; nothing was exported\n";
-      return 1;
+      return report.refused(allowed.error().message + "; nothing was exported");
     }
   }
-  load_book(io);  // a FIFO or folder is refused, what lies beside it told
+  load_book(report);  // a FIFO or folder is refused, what lies beside it told
   std::string csv = csv_row({kColumnNames.begin(), kColumnNames.end()});
   std::vector<std::string> problems;
   bool too_large = false;
@@ -168,52 +169,45 @@ int export_entries(const std::optional<std::string>& file, const Streams& io,
     return !too_large;
   });
   if (!read) {
-    io.err << "tagsmith: " << kAddressFile << " was not read: " << read.error().message
-           << "; nothing was exported\n";
-    return 1;
+    return report.refused(std::string(kAddressFile) + " was not read: " + read.error().message +
+                          "; nothing was exported");
   }
   const std::size_t count = *read;
   if (too_large) {
-    io.err << "tagsmith: nothing exported: " << kAddressFile << " holds more than "
-           << kLargestExport / kMegabyte << " MB of addresses (" << count
-           << " read so far); no address book is that large\n";
-    return 1;
+    return report.refused("nothing exported: " + std::string(kAddressFile) + " holds more than " +
+                          std::to_string(kLargestExport / kMegabyte) + " MB of addresses (" +
+                          std::to_string(count) + " read so far); no address book is that large");
   }
   if (!problems.empty()) {
-    tell_problems(io, "nothing exported; mend these lines first (tagsmith edit):", problems);
-    return 1;
+    return report.refused("nothing exported; mend these lines first (tagsmith edit):",
+                          shown_problems(problems));
   }
   if (to_out) {
-    io.out << csv;
-    if (count > kMaxRecords) tell_beyond_table(io, count);
-    return io.out.good() ? 0 : 1;
+    report.out = std::move(csv);
+    if (count > kMaxRecords) tell_beyond_table(report, count);
+    return report;
   }
   if (const auto written = replace_file(*file, csv); !written) {
-    io.err << "tagsmith: " << *file << " was not written: " << written.error().message << "\n";
-    return 1;
+    return report.refused(*file + " was not written: " + written.error().message);
   }
-  if (count > kMaxRecords) tell_beyond_table(io, count);
-  io.out << "Exported " << text::count_of(count, "address", "addresses") << " to " << *file
-         << ".\n";
-  return 0;
+  if (count > kMaxRecords) tell_beyond_table(report, count);
+  report.out = "Exported " + text::count_of(count, "address", "addresses") + " to " + *file + ".\n";
+  return report;
 }
 
-int import_entries(const std::string& file, bool replace, const Streams& io,
-                   const CsvInput& input) {
+Result<Report> import_steps(Report& report, const std::string& file, bool replace,
+                            const CsvInput& input) {
   TextInput text(file, input.encoding);
-  if (text.problem()) {
-    io.err << "tagsmith: " << *text.problem() << "\n";
-    return 1;
-  }
-  AddressFile book = load_book(io);
+  if (text.problem()) return report.refused(*text.problem());
+  AddressFile book = load_book(report);
   // The store never writes such a file shorter, a replacement included.
-  if (refuse_cut(book, io)) return 1;
+  if (auto cut = refuse_cut(book, report)) return *cut;
   const std::size_t room = replace ? kMaxRecords : kMaxRecords - book.entries.size();
   if (text.size() && *text.size() > most_bytes(room)) {
-    io.err << "tagsmith: " << file << " is " << *text.size() << " bytes, more than "
-           << text::count_of(room, "address", "addresses") << " can take (" << most_bytes(room)
-           << " bytes at most); nothing imported; " << kAddressFile << " is unchanged\n";
-    return 1;
+    return report.refused(file + " is " + std::to_string(*text.size()) + " bytes, more than " +
+                          text::count_of(room, "address", "addresses") + " can take (" +
+                          std::to_string(most_bytes(room)) + " bytes at most); nothing imported; " +
+                          kAddressFile + " is unchanged");
   }
   // A file ends; a pipe may not (yes | tagsmith import -): its reading
   // stops once the rows are past the room.
@@ -221,122 +215,228 @@ int import_entries(const std::string& file, bool replace, const Streams& io,
   const CheckedRows rows = check_rows(
       [&text](char* out, std::size_t n) { return text.read(out, n); }, input.settings, room, ends);
   if (text.problem()) {
-    io.err << "tagsmith: " << *text.problem() << "; nothing imported; " << kAddressFile
-           << " is unchanged\n";
-    return 1;
+    return report.refused(*text.problem() + "; nothing imported; " + kAddressFile +
+                          " is unchanged");
   }
   if (!rows.problems.empty()) {
-    tell_problems(io, file + ": nothing imported; " + kAddressFile + " is unchanged.",
-                  rows.problems, rows.more_problems);
-    return 1;
+    return report.refused(file + ": nothing imported; " + kAddressFile + " is unchanged.",
+                          shown_problems(rows.problems, rows.more_problems));
   }
-  for (const std::string& line : rows.replaced) {
-    io.err << "tagsmith: note: " << file << ", " << line << "\n";
-  }
+  for (const std::string& line : rows.replaced)
+    report.told.push_back("note: " + file + ", " + line);
   if (rows.more_replaced > 0) {
-    io.err << "tagsmith: note: and " << rows.more_replaced << " more lines transliterated\n";
+    report.told.push_back("note: and " + std::to_string(rows.more_replaced) +
+                          " more lines transliterated");
   }
   if (rows.records.empty()) {
-    io.err << "tagsmith: " << file << " holds no addresses; " << kAddressFile << " is unchanged\n";
-    return replace ? 1 : 0;
+    const std::string empty = file + " holds no addresses; " + kAddressFile + " is unchanged";
+    if (replace) return report.refused(empty);
+    report.told.push_back(empty);
+    return report;
   }
   const SaveOutcome outcome =
       replace ? replace_addresses(book, rows.records) : append_addresses(book, rows.records);
-  if (!saved(outcome, io, replace ? "; nothing was changed" : "")) return 1;
+  if (auto failed = not_saved(outcome, report, replace ? "; nothing was changed" : "")) {
+    return *failed;
+  }
   const std::size_t first = outcome.count - rows.records.size() + 1;
-  io.out << (replace ? "Replaced the address list with " : "Imported ")
-         << text::count_of(rows.records.size(), "address", "addresses") << " as "
-         << entries_range(first, outcome.count) << ".\n";
-  return 0;
+  report.out = (replace ? "Replaced the address list with " : "Imported ") +
+               text::count_of(rows.records.size(), "address", "addresses") + " as " +
+               entries_range(first, outcome.count) + ".\n";
+  return report;
 }
 
-int show_header(const Streams& io) {
-  if (const auto warning = missing_header()) io.err << "tagsmith: warning: " << *warning << "\n";
+Result<Report> show_header_steps(Report& report, bool utf8) {
+  if (const auto warning = missing_header()) report.told.push_back("warning: " + *warning);
   std::vector<std::string> notes;
   const AddressRecord header = load_header(notes);
-  tell_notes(notes, io);
+  tell_notes(notes, report);
   for (int k = 1; k <= 5; ++k) {
-    io.out << "line " << k << ": " << display_text(line_text(field(header, k)), io.utf8) << "\n";
+    report.out +=
+        "line " + std::to_string(k) + ": " + display_text(line_text(field(header, k)), utf8) + "\n";
   }
-  return 0;
+  return report;
 }
 
-int set_header(const std::array<std::string, 5>& lines, const Streams& io) {
+Result<Report> set_header_steps(Report& report, const std::array<std::string, 5>& lines) {
   const CheckedRows checked = check_lines(lines);
   if (!checked.problems.empty()) {
-    tell_problems(io, std::string("the FROM header is unchanged:"), checked.problems);
-    return 1;
+    return report.refused("the FROM header is unchanged:", shown_problems(checked.problems));
   }
   if (const auto saved = save_header(checked.records.front()); !saved) {
-    io.err << "tagsmith: " << saved.error().message << "; the FROM header is unchanged\n";
-    return 1;
+    return report.refused(saved.error().message + "; the FROM header is unchanged");
   }
-  io.out << "The FROM header is replaced.\n";
-  return 0;
+  report.out = "The FROM header is replaced.\n";
+  return report;
+}
+
+Result<Report> edit_told(Report& report, AddressFile& book, int n, int k, const std::string& text,
+                         bool utf8, const std::vector<std::string>& if_line1,
+                         const std::vector<std::string>& if_entry) {
+  if (auto cut = refuse_cut(book, report)) return *cut;
+  const Entries read = book.entries;
+  auto edited = check_first_lines(book.entries, {n}, if_line1, utf8);
+  if (edited) edited = check_guards(book.entries, {n}, if_entry, utf8);
+  if (edited) edited = edit_entry(book.entries, n, k, text);
+  if (!edited) return report.refused(edited.error().message + "; nothing was changed");
+  const SaveOutcome outcome = replace_addresses(book, book.entries);
+  if (outcome.changed_meanwhile) {
+    return report.refused(changed_since(read, {n}, utf8) + "; nothing was changed");
+  }
+  if (auto failed = not_saved(outcome, report, "; nothing was changed")) return *failed;
+  report.out =
+      "Entry " + std::to_string(n) + ", line " + std::to_string(k) + " is now: " +
+      display_text(line_text(field(book.entries[static_cast<std::size_t>(n) - 1], k)), utf8) + "\n";
+  return report;
+}
+
+Result<Report> delete_told(Report& report, AddressFile& book, const std::vector<int>& numbers,
+                           bool utf8, const std::vector<std::string>& if_line1,
+                           const std::vector<std::string>& if_entry) {
+  if (auto cut = refuse_cut(book, report)) return *cut;
+  const Entries read = book.entries;
+  auto named = check_first_lines(book.entries, numbers, if_line1, utf8);
+  if (named) named = check_guards(book.entries, numbers, if_entry, utf8);
+  if (!named) return report.refused(named.error().message + "; nothing was deleted");
+  const Result<std::string> told = delete_entries(book.entries, numbers, utf8);
+  if (!told) return report.refused(told.error().message + "; nothing was deleted");
+  const SaveOutcome outcome = replace_addresses(book, book.entries);
+  if (outcome.changed_meanwhile) {
+    return report.refused(changed_since(read, numbers, utf8) + "; nothing was deleted");
+  }
+  if (auto failed = not_saved(outcome, report, "; nothing was deleted")) return *failed;
+  report.out = *told;
+  return report;
+}
+
+Result<Report> edit_line_steps(Report& report, int n, int k, const std::string& text, bool utf8,
+                               const std::vector<std::string>& if_line1,
+                               const std::vector<std::string>& if_entry) {
+  AddressFile book = load_book(report);
+  return edit_told(report, book, n, k, text, utf8, if_line1, if_entry);
+}
+
+Result<Report> edit_read_steps(Report& report, AddressFile& book, int n, int k,
+                               const std::string& text, bool utf8,
+                               const std::vector<std::string>& if_line1,
+                               const std::vector<std::string>& if_entry) {
+  return edit_told(report, book, n, k, text, utf8, if_line1, if_entry);
+}
+
+Result<Report> delete_steps(Report& report, const std::vector<int>& numbers, bool utf8,
+                            const std::vector<std::string>& if_line1,
+                            const std::vector<std::string>& if_entry) {
+  AddressFile book = load_book(report);
+  return delete_told(report, book, numbers, utf8, if_line1, if_entry);
+}
+
+Result<Report> delete_read_steps(Report& report, AddressFile& book, const std::vector<int>& numbers,
+                                 bool utf8, const std::vector<std::string>& if_line1,
+                                 const std::vector<std::string>& if_entry) {
+  return delete_told(report, book, numbers, utf8, if_line1, if_entry);
+}
+
+}  // namespace
+
+Result<Report> list_entries(bool csv, bool utf8) {
+  return guarded([&](Report& report) { return list_steps(report, csv, utf8); });
+}
+
+Result<Report> export_entries(const std::optional<std::string>& file, bool escape_formulas) {
+  return guarded([&](Report& report) { return export_steps(report, file, escape_formulas); });
+}
+
+Result<Report> import_entries(const std::string& file, bool replace, const CsvInput& input) {
+  return guarded([&](Report& report) { return import_steps(report, file, replace, input); });
+}
+
+Result<Report> show_header(bool utf8) {
+  return guarded([&](Report& report) { return show_header_steps(report, utf8); });
+}
+
+Result<Report> set_header(const std::array<std::string, 5>& lines) {
+  return guarded([&](Report& report) { return set_header_steps(report, lines); });
+}
+
+Result<Report> edit_line(int n, int k, const std::string& text, bool utf8,
+                         const std::vector<std::string>& if_line1,
+                         const std::vector<std::string>& if_entry) {
+  return guarded([&](Report& report) {
+    return edit_line_steps(report, n, k, text, utf8, if_line1, if_entry);
+  });
+}
+
+Result<Report> delete_numbers(const std::vector<int>& numbers, bool utf8,
+                              const std::vector<std::string>& if_line1,
+                              const std::vector<std::string>& if_entry) {
+  return guarded(
+      [&](Report& report) { return delete_steps(report, numbers, utf8, if_line1, if_entry); });
+}
+
+Result<Report> edit_read(AddressFile& book, int n, int k, const std::string& text, bool utf8,
+                         const std::vector<std::string>& if_line1,
+                         const std::vector<std::string>& if_entry) {
+  return guarded([&](Report& report) {
+    return edit_read_steps(report, book, n, k, text, utf8, if_line1, if_entry);
+  });
+}
+
+Result<Report> delete_read(AddressFile& book, const std::vector<int>& numbers, bool utf8,
+                           const std::vector<std::string>& if_line1,
+                           const std::vector<std::string>& if_entry) {
+  return guarded([&](Report& report) {
+    return delete_read_steps(report, book, numbers, utf8, if_line1, if_entry);
+  });
+}
+
+int tell(const Result<Report>& outcome, const Streams& io) {
+  const auto& told = outcome ? outcome->told : outcome.error().told;
+  if (outcome) io.out << outcome->out;
+  for (const auto& line : told) io.err << "tagsmith: " << line << "\n";
+  if (outcome) return io.out.good() ? 0 : 1;
+  io.err << "tagsmith: " << outcome.error().message << "\n";
+  for (const auto& line : outcome.error().details) io.err << "  " << line << "\n";
+  return outcome.error().kind == Error::Kind::wrong_use ? 2 : 1;
+}
+
+int list_entries(bool csv, const Streams& io) { return tell(list_entries(csv, io.utf8), io); }
+
+int export_entries(const std::optional<std::string>& file, const Streams& io,
+                   bool escape_formulas) {
+  return tell(export_entries(file, escape_formulas), io);
+}
+
+int import_entries(const std::string& file, bool replace, const Streams& io,
+                   const CsvInput& input) {
+  return tell(import_entries(file, replace, input), io);
+}
+
+int show_header(const Streams& io) { return tell(show_header(io.utf8), io); }
+
+int set_header(const std::array<std::string, 5>& lines, const Streams& io) {
+  return tell(set_header(lines), io);
 }
 
 int edit_line(int n, int k, const std::string& text, const Streams& io,
               const std::vector<std::string>& if_line1, const std::vector<std::string>& if_entry) {
-  AddressFile book = load_book(io);
-  return edit_read(book, n, k, text, io, if_line1, if_entry);
-}
-
-int edit_read(AddressFile& book, int n, int k, const std::string& text, const Streams& io,
-              const std::vector<std::string>& if_line1, const std::vector<std::string>& if_entry) {
-  if (refuse_cut(book, io)) return 1;
-  const Entries read = book.entries;
-  auto edited = check_first_lines(book.entries, {n}, if_line1, io.utf8);
-  if (edited) edited = check_guards(book.entries, {n}, if_entry, io.utf8);
-  if (edited) edited = edit_entry(book.entries, n, k, text);
-  if (!edited) {
-    io.err << "tagsmith: " << edited.error().message << "; nothing was changed\n";
-    return 1;
-  }
-  const SaveOutcome outcome = replace_addresses(book, book.entries);
-  if (outcome.changed_meanwhile) {
-    io.err << "tagsmith: " << changed_since(read, {n}, io.utf8) << "; nothing was changed\n";
-    return 1;
-  }
-  if (!saved(outcome, io, "; nothing was changed")) return 1;
-  io.out << "Entry " << n << ", line " << k << " is now: "
-         << display_text(line_text(field(book.entries[static_cast<std::size_t>(n) - 1], k)),
-                         io.utf8)
-         << "\n";
-  return 0;
+  return tell(edit_line(n, k, text, io.utf8, if_line1, if_entry), io);
 }
 
 int delete_numbers(const std::vector<int>& numbers, const Streams& io,
                    const std::vector<std::string>& if_line1,
                    const std::vector<std::string>& if_entry) {
-  AddressFile book = load_book(io);
-  return delete_read(book, numbers, io, if_line1, if_entry);
+  return tell(delete_numbers(numbers, io.utf8, if_line1, if_entry), io);
+}
+
+int edit_read(AddressFile& book, int n, int k, const std::string& text, const Streams& io,
+              const std::vector<std::string>& if_line1, const std::vector<std::string>& if_entry) {
+  return tell(edit_read(book, n, k, text, io.utf8, if_line1, if_entry), io);
 }
 
 int delete_read(AddressFile& book, const std::vector<int>& numbers, const Streams& io,
                 const std::vector<std::string>& if_line1,
                 const std::vector<std::string>& if_entry) {
-  if (refuse_cut(book, io)) return 1;
-  const Entries read = book.entries;
-  Deletion deletion;
-  auto named = check_first_lines(book.entries, numbers, if_line1, io.utf8);
-  if (named) named = check_guards(book.entries, numbers, if_entry, io.utf8);
-  if (!named) {
-    deletion.told = named.error().message;
-  } else {
-    deletion = delete_entries(book.entries, numbers, io.utf8);
-  }
-  if (!deletion.done) {
-    io.err << "tagsmith: " << deletion.told << "; nothing was deleted\n";
-    return 1;
-  }
-  const SaveOutcome outcome = replace_addresses(book, book.entries);
-  if (outcome.changed_meanwhile) {
-    io.err << "tagsmith: " << changed_since(read, numbers, io.utf8) << "; nothing was deleted\n";
-    return 1;
-  }
-  if (!saved(outcome, io, "; nothing was deleted")) return 1;
-  io.out << deletion.told;
-  return 0;
+  return tell(delete_read(book, numbers, io.utf8, if_line1, if_entry), io);
 }
 
 }  // namespace tagsmith::book

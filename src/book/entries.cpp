@@ -66,36 +66,29 @@ Result<> check_entry(int n, std::size_t count) {
   return {};
 }
 
-Deletion delete_entries(Entries& entries, const std::vector<int>& numbers, bool utf8) {
-  Deletion result;
+Result<std::string> delete_entries(Entries& entries, const std::vector<int>& numbers, bool utf8) {
+  std::string told;
   std::set<int> doomed;
   for (int n : numbers) {
-    if (auto named = check_entry(n, entries.size()); !named) {
-      result.told = named.error().message;
-      return result;
-    }
-    if (!doomed.insert(n).second) {
-      result.told = "entry " + std::to_string(n) + " is named twice";
-      return result;
-    }
+    if (auto named = check_entry(n, entries.size()); !named) return tl::unexpected(named.error());
+    if (!doomed.insert(n).second) return failure("entry " + std::to_string(n) + " is named twice");
   }
   Entries kept;
   std::vector<std::pair<int, int>> moves;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const int n = static_cast<int>(i) + 1;
     if (doomed.count(n) != 0) {
-      result.told += "Deleted entry " + std::to_string(n) + ": " +
-                     display_text(line_text(entries[i].line1), utf8) + "\n";
+      told += "Deleted entry " + std::to_string(n) + ": " +
+              display_text(line_text(entries[i].line1), utf8) + "\n";
       continue;
     }
     kept.push_back(entries[i]);
     const int now = static_cast<int>(kept.size());
     if (now != n) moves.emplace_back(n, now);
   }
-  result.told += describe_moves(moves) + "\n";
+  told += describe_moves(moves) + "\n";
   entries = std::move(kept);
-  result.done = true;
-  return result;
+  return told;
 }
 
 Result<> check_first_lines(const Entries& entries, const std::vector<int>& numbers,

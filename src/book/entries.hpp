@@ -22,13 +22,10 @@ Result<> check_entry(int n, std::size_t count);
 
 // Removes the entries numbered in `numbers` (each checked first, duplicates
 // refused); the later entries move up. Returns what the user is told:
-// the entries removed and how the numbers of the others changed, or the
-// problem, with `entries` unchanged.
-struct Deletion {
-  std::string told;
-  bool done = false;
-};
-Deletion delete_entries(Entries& entries, const std::vector<int>& numbers, bool utf8 = true);
+// the entries removed and how the numbers of the others changed; on an
+// error `entries` are unchanged.
+Result<std::string> delete_entries(Entries& entries, const std::vector<int>& numbers,
+                                   bool utf8 = true);
 
 // Why the entries named are not those a script means, if they are not:
 // `first_lines` (UTF-8, one for each number, in order; none for no check)

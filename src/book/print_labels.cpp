@@ -50,22 +50,19 @@ std::optional<std::string> entry_now(const AddressFile& began, int n, AddressFil
                                  : "no entry " + std::to_string(n));
 }
 
-}  // namespace
-
-int print_labels(const PrintRequest& request, PrinterStream& printer, const Streams& io) {
+Result<Report> print_steps(Report& report, const PrintRequest& request, PrinterStream& printer,
+                           bool utf8) {
   const AddressFile book = load_addresses();
-  for (const auto& note : book.notes) io.err << "tagsmith: note: " << note << "\n";
+  for (const auto& note : book.notes) report.told.push_back("note: " + note);
   for (int n : request.numbers) {
     if (const auto named = check_entry(n, book.entries.size()); !named) {
-      io.err << "tagsmith: " << named.error().message << "; nothing was printed\n";
-      return 1;
+      return report.refused(named.error().message + "; nothing was printed");
     }
   }
   if (request.copies < 1) {
-    io.err << "tagsmith: the number of copies must be 1 or more; nothing was printed\n";
-    return 1;
+    return report.refused("the number of copies must be 1 or more; nothing was printed");
   }
-  if (const auto warning = missing_header()) io.err << "tagsmith: warning: " << *warning << "\n";
+  if (const auto warning = missing_header()) report.told.push_back("warning: " + *warning);
   const AddressRecord header = load_header();
   const GlyphSet& glyphs = request.single ? single_line_glyphs : double_line_glyphs;
   std::vector<std::pair<int, int>> printed;
@@ -75,12 +72,13 @@ int print_labels(const PrintRequest& request, PrinterStream& printer, const Stre
   for (int n : request.numbers) {
     printed.emplace_back(n, 0);
     for (int copy = 1; copy <= request.copies; ++copy) {
-      if (const auto changed = entry_now(book, n, now, io.utf8)) {
+      // A label that fails is told first, then the failure: what was
+      // printed before it.
+      if (const auto changed = entry_now(book, n, now, utf8)) {
         if (printed.back().second == 0) printed.pop_back();
-        io.err << "tagsmith: " << *changed << "; the label was not printed\n"
-               << "tagsmith: printed before it: " << printed_so_far(printed)
-               << "; nothing more was sent\n";
-        return 1;
+        report.told.push_back(*changed + "; the label was not printed");
+        return report.refused("printed before it: " + printed_so_far(printed) +
+                              "; nothing more was sent");
       }
       // The width depends on the entries before this one, as it does when
       // the label is chosen from the address list.
@@ -91,39 +89,46 @@ int print_labels(const PrintRequest& request, PrinterStream& printer, const Stre
       } else if (!delivered) {
         const LabelNews& news = delivered.error();
         if (printed.back().second == 0) printed.pop_back();
-        io.err << "tagsmith: the label of entry " << n << " (copy " << copy << " of "
-               << request.copies << ")";
-        if (news.what == kNotPrinted) {
-          io.err << " was not printed: " << news.why << "\n";
-        } else {
-          io.err << ": " << news.what << " " << news.why << "\n";
-        }
+        const std::string label = "the label of entry " + std::to_string(n) + " (copy " +
+                                  std::to_string(copy) + " of " + std::to_string(request.copies) +
+                                  ")";
+        report.told.push_back(news.what == kNotPrinted ? label + " was not printed: " + news.why
+                                                       : label + ": " + news.what + " " + news.why);
         const bool printed_known = on_its_way.empty() && !printer.delivered_to();
-        io.err << "tagsmith: " << (printed_known ? "printed" : "sent")
-               << " before it: " << printed_so_far(printed) << "; nothing more was sent\n";
-        return 1;
+        return report.refused(std::string(printed_known ? "printed" : "sent") +
+                              " before it: " + printed_so_far(printed) + "; nothing more was sent");
       }
       ++printed.back().second;
     }
   }
   if (const auto to = printer.delivered_to()) {
     // Not "printed": a pipe's reader may never print them.
-    io.out << to->verb << " " << printed_so_far(printed) << " " << to->where
-           << (to->fate.empty() ? "" : "; " + to->fate) << ".\n";
-    return 0;
+    report.out = to->verb + " " + printed_so_far(printed) + " " + to->where +
+                 (to->fate.empty() ? "" : "; " + to->fate) + ".\n";
+    return report;
   }
   if (on_its_way.empty()) {
-    io.out << "Printed " << printed_so_far(printed) << printer.sent_as() << ".\n";
-    return 0;
+    report.out = "Printed " + printed_so_far(printed) + printer.sent_as() + ".\n";
+    return report;
   }
   // Not "printed": the service had not said so.
-  io.out << "Sent " << printed_so_far(printed)
-         << " to the print service; not yet printed when tagsmith stopped looking: ";
+  report.out = "Sent " + printed_so_far(printed) +
+               " to the print service; not yet printed when tagsmith stopped looking: ";
   for (std::size_t i = 0; i < on_its_way.size(); ++i) {
-    io.out << (i > 0 ? "; " : "") << on_its_way[i];
+    report.out += (i > 0 ? "; " : "") + on_its_way[i];
   }
-  io.out << ".\n";
-  return 0;
+  report.out += ".\n";
+  return report;
+}
+
+}  // namespace
+
+Result<Report> print_labels(const PrintRequest& request, PrinterStream& printer, bool utf8) {
+  return guarded([&](Report& report) { return print_steps(report, request, printer, utf8); });
+}
+
+int print_labels(const PrintRequest& request, PrinterStream& printer, const Streams& io) {
+  return tell(print_labels(request, printer, io.utf8), io);
 }
 
 }  // namespace tagsmith::book

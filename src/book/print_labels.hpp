@@ -13,8 +13,10 @@ struct PrintRequest {
   bool single = false;       // tagsmt3's single-line frame
 };
 
-// Each label is one job on `printer`; the first that fails stops the run
-// and the status is 1, with the labels that were printed told.
+// Each label is one job on `printer`; the first that fails stops the run,
+// refused with the labels that were printed told.
+Result<Report> print_labels(const PrintRequest& request, PrinterStream& printer, bool utf8);
+// The same, told on `io`: the exit status, 1 when a label failed.
 int print_labels(const PrintRequest& request, PrinterStream& printer, const Streams& io);
 
 }  // namespace tagsmith::book

@@ -24,9 +24,18 @@
 namespace tagsmith::cli {
 namespace {
 
-book::Streams streams() {
-  std::setlocale(LC_CTYPE, "");
-  return {std::cout, std::cerr, text::utf8_locale()};
+// What a book command did, told: its output on standard output, its notes
+// on standard error; a refusal becomes the companion's failure.
+// `output_must_arrive`: a write to standard output that fails, fails the command.
+void finish(const Result<book::Report>& outcome, bool output_must_arrive = false) {
+  if (outcome) std::cout << outcome->out;
+  const bool arrived = std::cout.good();
+  for (const auto& line : outcome ? outcome->told : outcome.error().told) {
+    std::cerr << "tagsmith: " << line << '\n';
+  }
+  std::cout.flush();
+  if (!outcome) throw Failure(outcome.error());
+  if (output_must_arrive && !arrived) throw Failure::told(1);
 }
 
 // A command's status other than 0 becomes the program's, with nothing more
@@ -34,6 +43,15 @@ book::Streams streams() {
 void finish(int status) {
   std::cout.flush();
   if (status != 0) throw Failure::told(status);
+}
+
+// The terminal's character set, as the user's locale says; a byte's case
+// follows it too.
+void use_terminal_locale() { std::setlocale(LC_CTYPE, ""); }
+
+bool utf8_terminal() {
+  use_terminal_locale();
+  return text::utf8_locale();
 }
 
 // The print settings, or the command refused (status 2) when one holds a
@@ -88,7 +106,7 @@ void add_book_commands(CLI::App& app) {
   auto* list =
       app.add_subcommand("list", "Lists the addresses, numbered as the address list numbers them");
   list->add_flag("--csv", options->csv, "As CSV, the entry number first");
-  list->callback([options] { finish(book::list_entries(options->csv, streams())); });
+  list->callback([options] { finish(book::list_entries(options->csv, utf8_terminal())); });
 
   auto* exp = app.add_subcommand("export",
                                  "Writes the addresses as CSV (UTF-8, a header row line1..line5)");
@@ -96,7 +114,9 @@ void add_book_commands(CLI::App& app) {
   exp->add_flag("--escape-formulas", options->escape_formulas,
                 "A ' before a cell a spreadsheet would take for a formula (= + - @ first)");
   exp->callback([options] {
-    finish(book::export_entries(options->output, streams(), options->escape_formulas));
+    use_terminal_locale();
+    const bool to_out = !options->output || *options->output == "-";
+    finish(book::export_entries(options->output, options->escape_formulas), to_out);
   });
 
   auto* imp = app.add_subcommand(
@@ -106,7 +126,8 @@ void add_book_commands(CLI::App& app) {
   const auto csv = add_csv_options(imp, true, true);
   imp->callback([options, csv] {
     const book::CsvInput input = csv_input(*csv, {});
-    finish(book::import_entries(options->input, options->replace, streams(), input));
+    use_terminal_locale();
+    finish(book::import_entries(options->input, options->replace, input));
   });
 
   auto* header = app.add_subcommand("header", "Shows the FROM header, or replaces it with --set");
@@ -114,12 +135,13 @@ void add_book_commands(CLI::App& app) {
       ->expected(5);
   header->callback([options] {
     if (options->header_lines.empty()) {
-      finish(book::show_header(streams()));
+      finish(book::show_header(utf8_terminal()));
       return;
     }
     std::array<std::string, 5> lines;
     std::copy(options->header_lines.begin(), options->header_lines.end(), lines.begin());
-    finish(book::set_header(lines, streams()));
+    use_terminal_locale();
+    finish(book::set_header(lines));
   });
 
   auto* edit = app.add_subcommand("edit", "Replaces one line of an address");
@@ -137,7 +159,7 @@ void add_book_commands(CLI::App& app) {
       ->expected(1)
       ->check(guard_check());
   edit->callback([options] {
-    finish(book::edit_line(options->entry, options->line, options->text, streams(),
+    finish(book::edit_line(options->entry, options->line, options->text, utf8_terminal(),
                            options->if_line1, options->if_entry));
   });
 
@@ -164,7 +186,8 @@ void add_book_commands(CLI::App& app) {
                      "); nothing was deleted (tagsmith delete --help lists its options)");
       }
     }
-    finish(book::delete_numbers(options->numbers, streams(), options->if_line1, options->if_entry));
+    finish(book::delete_numbers(options->numbers, utf8_terminal(), options->if_line1,
+                                options->if_entry));
   });
 
   auto* print = app.add_subcommand("print", "Prints the labels of addresses, one job per label");
@@ -193,7 +216,7 @@ void add_book_commands(CLI::App& app) {
     // tell, not a reason to die in silence.
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
-    finish(book::print_labels(options->print, *printer, streams()));
+    finish(book::print_labels(options->print, *printer, utf8_terminal()));
   });
 }
 

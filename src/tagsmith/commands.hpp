@@ -3,18 +3,25 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/result.hpp"
+
 namespace CLI {
 class App;
 }
 
 namespace tagsmith::cli {
 
-// A command that cannot do what it was asked: one line on standard error,
-// status 1. The one failure of the companion; main() tells it and ends.
+// A command that cannot do what it was asked: its message on standard error
+// (with the problems under it, if any), status 1. The one failure of the
+// companion; main() tells it and ends.
 class Failure : public std::runtime_error {
  public:
   explicit Failure(const std::string& what, int status = 1)
       : std::runtime_error(what), status_(status) {}
+  // A library's refusal: its message with the lines under it, the status
+  // by its kind (what it told before it is the caller's to tell first).
+  explicit Failure(const Error& error)
+      : Failure(with_details(error), error.kind == Error::Kind::wrong_use ? 2 : 1) {}
   // A command that has already told on standard error what went wrong
   // (several lines, or notes before it): only its status is left.
   static Failure told(int status) { return Failure("", status); }
@@ -22,6 +29,11 @@ class Failure : public std::runtime_error {
   int status() const { return status_; }
 
  private:
+  static std::string with_details(const Error& error) {
+    std::string text = error.message;
+    for (const auto& line : error.details) text += "\n  " + line;
+    return text;
+  }
   int status_;
 };
 

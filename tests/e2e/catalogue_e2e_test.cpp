@@ -180,10 +180,10 @@ TEST_F(CatalogueE2E, ATemplateFileIsReadInBoundedTimeAndMemoryOrNamedOnce) {
   // 150 MB of text, once expanded, is past either bound.
 #ifdef TAGSMITH_SANITIZED
   const std::vector<std::string> limits = {};  // its shadow memory is far past any such limit
-  constexpr long kPeakKb = 256 * 1024;         // and its own takes more than the program's
+  constexpr long kPeakKb = 256L * 1024;        // and its own takes more than the program's
 #else
   const std::vector<std::string> limits = {"--as=" + std::to_string(200 << 20), "--"};
-  constexpr long kPeakKb = 100 * 1024;
+  constexpr long kPeakKb = 100L * 1024;
 #endif
   for (const char* stock : {"letter-2x5", "Shop A1"}) {
     SCOPED_TRACE(stock);

@@ -37,7 +37,7 @@ constexpr const char* kStrace = "/usr/bin/strace";
 // process, changed for the scope.
 class TracedWithoutLeakChecks {
  public:
-  TracedWithoutLeakChecks() {
+  TracedWithoutLeakChecks() {  // NOLINT(modernize-use-equals-default): empty unsanitized
 #ifdef TAGSMITH_SANITIZED
     const char* old = std::getenv("ASAN_OPTIONS");
     had_ = old != nullptr;
@@ -46,7 +46,7 @@ class TracedWithoutLeakChecks {
     ::setenv("ASAN_OPTIONS", value.c_str(), 1);
 #endif
   }
-  ~TracedWithoutLeakChecks() {
+  ~TracedWithoutLeakChecks() {  // NOLINT(modernize-use-equals-default): empty unsanitized
 #ifdef TAGSMITH_SANITIZED
     if (had_) {
       ::setenv("ASAN_OPTIONS", saved_.c_str(), 1);

@@ -512,4 +512,41 @@ TEST_F(BookTest, AFileOfMoreThanFortyIsNotRewritten) {
   EXPECT_EQ(read_file("add.dta"), big);
 }
 
+// What a command told before a data file turned unreadable under it is
+// kept, and the command is refused after it rather than thrown out of.
+TEST(Guarded, AnUnreadableFileMidwayRefusesAfterWhatWasTold) {
+  const tagsmith::Result<book::Report> outcome =
+      book::guarded([](book::Report& report) -> tagsmith::Result<book::Report> {
+        report.told.push_back("note: add.dta.bak kept");
+        throw book::Unreadable("add.dta was not read: it is a FIFO");
+      });
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(outcome.error().message, "add.dta was not read: it is a FIFO");
+  EXPECT_EQ(outcome.error().kind, tagsmith::Error::Kind::failed);
+  EXPECT_EQ(outcome.error().told, std::vector<std::string>{"note: add.dta.bak kept"});
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(book::tell(outcome, {out, err, true}), 1);
+  EXPECT_EQ(err.str(),
+            "tagsmith: note: add.dta.bak kept\n"
+            "tagsmith: add.dta was not read: it is a FIFO\n");
+  EXPECT_EQ(out.str(), "");
+}
+
+// A refusal's problems go under it, indented, after the notes.
+TEST(Guarded, ARefusalTellsItsProblemsUnderIt) {
+  book::Report report{"unsaid\n", {"warning: header.dta is missing"}};
+  const tagsmith::Result<book::Report> outcome =
+      report.refused("nothing imported:", {"row 2: bad", "row 3: bad"});
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(book::tell(outcome, {out, err, true}), 1);
+  EXPECT_EQ(err.str(),
+            "tagsmith: warning: header.dta is missing\n"
+            "tagsmith: nothing imported:\n"
+            "  row 2: bad\n"
+            "  row 3: bad\n");
+  EXPECT_EQ(out.str(), "");
+}
+
 }  // namespace

@@ -154,8 +154,9 @@ std::optional<std::string> DesignPainter::check(const DesignLabel& label) {
       const std::size_t k = *set.unfit;
       std::string line;
       if (o.type == ObjectType::address && k < label.address.numbers.size()) {
-        line = std::string(" (") + (label.templated ? "--line" : "line") +
-               std::to_string(label.address.numbers[k]) + ")";
+        line = label.templated ? " (--line" : " (line";
+        line += std::to_string(label.address.numbers[k]);
+        line += ')';
       }
       return at + ": \"" + lines[k] + "\"" + line + " does not fit the object's box even at " +
              points(layouts::kSmallestText) + ", the smallest that reads";
