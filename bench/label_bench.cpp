@@ -27,7 +27,7 @@ void set_lines(AddressRecord& record, const char* l1, const char* l2, const char
 
 void BM_LabelIntoMemory(benchmark::State& state) {
   AddressRecord header{};
-  AddressRecord addresses[tagsmith::kSlots]{};
+  AddressRecord addresses[tagsmith::kTableSlots]{};
   set_lines(header, "ACME SUPPLY CO", "12 MAIN ST", "SPRINGFIELD", "", "");
   set_lines(addresses[0], "JOHN SMITH", "45 OAK AVE", "RIVERTON", "", "");
 
@@ -46,7 +46,7 @@ BENCHMARK(BM_LabelIntoMemory);
 // prompt; the answer "q" ends it without printing.
 void BM_BrowserPageOf21(benchmark::State& state) {
   AddressRecord header{};
-  AddressRecord addresses[tagsmith::kSlots]{};
+  AddressRecord addresses[tagsmith::kTableSlots]{};
   set_lines(header, "ACME SUPPLY CO", "12 MAIN ST", "SPRINGFIELD", "", "");
   for (int slot = 0; slot < 21; ++slot) {
     char name[32];

@@ -24,7 +24,7 @@ void set_lines(AddressRecord& record, const char* const (&lines)[5]) {
 const std::string& example_stream() {
   static const std::string bytes = [] {
     AddressRecord header{};
-    AddressRecord addresses[tagsmith::kSlots]{};
+    AddressRecord addresses[tagsmith::kTableSlots]{};
     set_lines(header, {"ACME SUPPLY CO", "12 MAIN ST", "SPRINGFIELD", "", ""});
     set_lines(addresses[0], {"JOHN SMITH", "45 OAK AVE", "RIVERTON", "", ""});
     return tagsmith::label_stream(tagsmith::double_line_glyphs, addresses, &header, 0);

@@ -57,7 +57,7 @@ int main() {
 
   tagsmith::AddressBook book;
   tagsmith::AddressRecord* addresses = book.records();
-  for (int r = 0; r < tagsmith::kSlots; ++r) {
+  for (int r = 0; r < tagsmith::kTableSlots; ++r) {
     tagsmith::clear_record(addresses[r]);
     for (int k = 1; k <= 5; ++k) {
       std::snprintf(tagsmith::field(addresses[r], k), tagsmith::kFieldSize,

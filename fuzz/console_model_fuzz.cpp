@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         case 5: {
           const char text[2] = {static_cast<char>(in.next() | 1), 0};
-          conio::printf("%s", text);
+          conio::put_formatted("%s", text);
           break;
         }
         case 6: console.keys().type(std::string(1, static_cast<char>(in.next()))); break;
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         case 8: {
           char buf[16];
-          conio::gets(buf, 1 + in.next() % sizeof buf);
+          conio::read_line(buf, 1 + in.next() % sizeof buf);
           FUZZ_CHECK(std::memchr(buf, '\0', sizeof buf) != nullptr);
           break;
         }

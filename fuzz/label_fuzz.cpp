@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto chosen = static_cast<std::int16_t>(in.next() % (total + 1));
 
   AddressRecord header{};
-  static AddressRecord addresses[tagsmith::kSlots];
+  static AddressRecord addresses[tagsmith::kTableSlots];
   for (int k = 1; k <= 5; ++k) fill_line(tagsmith::field(header, k), in);
   for (int slot = 0; slot <= total; ++slot) {
     for (int k = 1; k <= 5; ++k) fill_line(tagsmith::field(addresses[slot], k), in);

@@ -71,12 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int total = book.load().total;
   FUZZ_CHECK(total >= 0 && total <= tagsmith::kMaxRecords - 1);
   check_fields(header);
-  for (int slot = 0; slot < tagsmith::kSlots; ++slot) check_fields(addresses[slot]);
+  for (int slot = 0; slot < tagsmith::kTableSlots; ++slot) check_fields(addresses[slot]);
 
   FUZZ_CHECK(book.save(total).saved);
   FUZZ_CHECK(tagsmith::writehead(&header).saved);
   AddressRecord header_again{};
-  static AddressRecord employee_again[tagsmith::kSlots];
+  static AddressRecord employee_again[tagsmith::kTableSlots];
   tagsmith::loadhead(&header_again);
   FUZZ_CHECK(tagsmith::load_addresses(employee_again).total == total);
   FUZZ_CHECK(same(header, header_again));

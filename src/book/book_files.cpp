@@ -62,7 +62,7 @@ SaveOutcome outcome_of(const AddressSave& save, const AddressFile& file) {
 
 // The whole table holding `entries` from slot 0, the other slots empty.
 std::vector<AddressRecord> table_of(const Entries& entries) {
-  std::vector<AddressRecord> table(kSlots);
+  std::vector<AddressRecord> table(kTableSlots);
   for (auto& record : table) clear_record(record);
   std::copy(entries.begin(), entries.end(), table.begin());
   return table;

@@ -84,10 +84,10 @@ Result<Report> print_steps(Report& report, const PrintRequest& request, PrinterS
       // the label is chosen from the address list.
       printer.put(label_of(glyphs, now.entries.data(), header, n - 1));
       const Delivery delivered = deliver(printer);
-      if (!delivered && delivered.error().fate == LabelFate::on_its_way) {
+      if (!delivered && delivered.error().fate == LabelOutcome::on_its_way) {
         on_its_way.push_back(delivered.error().why);
       } else if (!delivered) {
-        const LabelNews& news = delivered.error();
+        const UndeliveredLabel& news = delivered.error();
         if (printed.back().second == 0) printed.pop_back();
         const std::string label = "the label of entry " + std::to_string(n) + " (copy " +
                                   std::to_string(copy) + " of " + std::to_string(request.copies) +

@@ -164,7 +164,7 @@ int cprintf(const char* format, ...) {
   return length;
 }
 
-int printf(const char* format, ...) {
+int put_formatted(const char* format, ...) {
   std::va_list args;
   va_start(args, format);
   const int length = format_out(true, format, args);
@@ -184,7 +184,7 @@ char* cgets(char* buf) { return read_line(buf, LineMode::any_byte); }
 char* cgets_text(char* buf) { return read_line(buf, LineMode::text); }
 char* cgets_entry(char* buf) { return read_line(buf, LineMode::entry); }
 
-char* gets(char* buf, std::size_t size) {
+char* read_line(char* buf, std::size_t size) {
   std::size_t length = 0;
   std::size_t echoed = 0;
   for (;;) {
@@ -198,7 +198,7 @@ char* gets(char* buf, std::size_t size) {
       if (length == 0) continue;
       if (echoed == length) {
         --echoed;
-        printf("\b \b");
+        put_formatted("\b \b");
       }
       --length;
       continue;
@@ -218,7 +218,7 @@ char* gets(char* buf, std::size_t size) {
   return buf;
 }
 
-int toupper(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
+int upper_key(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
 
 void show() {
   Console& con = current();

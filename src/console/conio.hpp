@@ -46,11 +46,11 @@ char* cgets_text(char* buf);
 // is returned). Pasted text fills the line, a pasted line break ends it.
 char* cgets_entry(char* buf);
 // Standard output and input, sharing the console's cursor.
-int printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int put_formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Reads a whole line; stores at most size - 1 characters and a NUL. Echo
 // stops at the right edge of the screen, so long input cannot scroll.
-char* gets(char* buf, std::size_t size);
-int toupper(int key);
+char* read_line(char* buf, std::size_t size);
+int upper_key(int key);
 
 // Key waits other than line entry (getch, getche, gets) take no pasted
 // text: a paste that reaches one is dropped with one bell.

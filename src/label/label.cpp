@@ -45,13 +45,13 @@ std::int16_t label_width(const AddressRecord* addresses, const AddressRecord* he
   return static_cast<std::int16_t>(label_width_for(widest));
 }
 
-void print_framed_line(std::string& out, const GlyphSet& glyphs, const char* line, int width,
+void append_framed_line(std::string& out, const GlyphSet& glyphs, const char* line, int width,
                        LineStyle style) {
   const int stored = static_cast<int>(::strnlen(line, kFieldSize - 1));
   escp::framed_line(out, glyphs, printed(line), stored, width, style == LineStyle::double_width);
 }
 
-void print_divider(std::string& out, const GlyphSet& glyphs, int width) {
+void append_divider(std::string& out, const GlyphSet& glyphs, int width) {
   escp::divider(out, glyphs, width);
 }
 

@@ -29,11 +29,11 @@ enum class LineStyle { double_width, normal };
 // One framed text line after its left border, added to `out`: fill, text,
 // fill, right border, LF; the text double width or as it is. `line` is a
 // stored field (text and newline).
-void print_framed_line(std::string& out, const GlyphSet& glyphs, const char* line, int width,
+void append_framed_line(std::string& out, const GlyphSet& glyphs, const char* line, int width,
                        LineStyle style);
 
 // The two lines of the band between the FROM and TO blocks, added to `out`.
-void print_divider(std::string& out, const GlyphSet& glyphs, int width);
+void append_divider(std::string& out, const GlyphSet& glyphs, int width);
 
 // The whole label of record chosen in the frame glyphs given.
 std::string label_stream(const GlyphSet& glyphs, const AddressRecord* addresses,

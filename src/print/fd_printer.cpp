@@ -75,10 +75,10 @@ Delivery FdPrinter::deliver_label() {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       if (wait_writable(fd_, deadline, stop_)) continue;
-      return tl::unexpected(LabelNews{
+      return tl::unexpected(UndeliveredLabel{
           "The printer is not taking data.",
           "It took nothing for " + timeout_text(timeout) + " and may hold part of a label.",
-          LabelFate::other});
+          LabelOutcome::stalled});
     }
     return tl::unexpected(not_printed(std::string("writing to the printer failed: ") +
                                       std::strerror(n < 0 ? errno : EIO)));

@@ -12,29 +12,29 @@
 namespace tagsmith {
 
 // What became of a label that did not simply print.
-enum class LabelFate {
+enum class LabelOutcome {
   not_printed,  // it never will: nothing reached the printer, or the job failed
   waiting,      // the service holds it: a held job, a paused queue
   on_its_way,   // queued or printing when we stopped looking; not a fault
   unconfirmed,  // sent whole, and the deadline passed before the service said it printed
-  other,        // a printer stream that stalled midway
+  stalled,        // a printer stream that stalled midway
 };
 
 // What the user is told about a label that did not simply print: the
 // headline and its reason.
-struct LabelNews {
+struct UndeliveredLabel {
   std::string what;
   std::string why;
-  LabelFate fate = LabelFate::not_printed;
+  LabelOutcome fate = LabelOutcome::not_printed;
 };
 
 inline constexpr const char* kNotPrinted = "The label was not printed.";
 
 // The news of a label that never printed, and why.
-inline LabelNews not_printed(std::string why) { return LabelNews{kNotPrinted, std::move(why)}; }
+inline UndeliveredLabel not_printed(std::string why) { return UndeliveredLabel{kNotPrinted, std::move(why)}; }
 
 // A label delivered, or the news of one that did not simply print.
-using Delivery = tl::expected<void, LabelNews>;
+using Delivery = tl::expected<void, UndeliveredLabel>;
 
 // Where delivered labels went, when that is not known to be paper: "Sent"
 // into a pipe, whose reader may never print them.

@@ -72,8 +72,8 @@ bool still_listed(const AddressRecord* addresses, int& total, int chosen, const 
 void invalid_selection() {
   conio::clrscr();
   conio::gotoxy(15, 15);
-  conio::printf("Invalid Selection.  Please Try Again\n");
-  conio::printf("\nPress any key to continue.");
+  conio::put_formatted("Invalid Selection.  Please Try Again\n");
+  conio::put_formatted("\nPress any key to continue.");
   conio::getche();
 }
 
@@ -91,7 +91,7 @@ void browse_and_print(const LabelPrinter& printer, const AddressRecord* addresse
     show_page(addresses, total, screen);
     conio::gotoxy(20, 24);
     char temp[kAnswerSize];
-    conio::gets(temp, sizeof temp);
+    conio::read_line(temp, sizeof temp);
 
     if (temp[0] >= '1' && temp[0] <= '9') {
       const int chosen = leading_number(temp);
@@ -107,7 +107,7 @@ void browse_and_print(const LabelPrinter& printer, const AddressRecord* addresse
         conio::show();
         // A label still on its way is no fault to stop for.
         const Delivery delivered = printer.stream.deliver_label();
-        if (!delivered && delivered.error().fate != LabelFate::on_its_way) {
+        if (!delivered && delivered.error().fate != LabelOutcome::on_its_way) {
           conio::message_screen(delivered.error().what, delivered.error().why);
         }
         return;
@@ -116,7 +116,7 @@ void browse_and_print(const LabelPrinter& printer, const AddressRecord* addresse
       screen = 1;
       continue;
     }
-    switch (conio::toupper(static_cast<unsigned char>(temp[0]))) {
+    switch (conio::upper_key(static_cast<unsigned char>(temp[0]))) {
       case 'M':
         if (first_slot(screen) <= total) ++screen;
         break;

@@ -42,7 +42,7 @@ int add_addresses(AddressBook& book) {
       tell_address_save(result);
       conio::gotoxy(10, 21);
       conio::cputs("Enter another Label Y/N");
-      cont = conio::toupper(conio::getche());
+      cont = conio::upper_key(conio::getche());
       ++last_index;
     }
   } catch (const conio::InputEnded&) {

@@ -33,7 +33,7 @@ int quit_question() {
   conio::cputs("\"QUIT\"");
   conio::gotoxy(29, 11);
   conio::cputs("Are you sure Y/N:");
-  return conio::toupper(conio::getche());
+  return conio::upper_key(conio::getche());
 }
 
 void invalid_choice() {
@@ -68,7 +68,7 @@ int menu() {
     case '5': key = 'q'; break;
     default: break;
   }
-  return conio::toupper(key);
+  return conio::upper_key(key);
 }
 
 int menu_choice(AddressBook& book, AddressRecord* header, const LabelPrinter& printer) {

@@ -23,7 +23,7 @@ void did_not_fit(const std::vector<std::string>& names) {
 
 }  // namespace
 
-void tell_found_beside(const char* file, const std::vector<std::string>& notes) {
+void show_found_beside(const char* file, const std::vector<std::string>& notes) {
   for (const std::string& note : notes) {
     conio::message_screen(std::string(file) + " was kept as it is; a file beside it was not used.",
                           note);
@@ -31,7 +31,7 @@ void tell_found_beside(const char* file, const std::vector<std::string>& notes) 
 }
 
 void tell_address_save(const AddressSave& result) {
-  tell_found_beside(kAddressFile, result.notes);
+  show_found_beside(kAddressFile, result.notes);
   if (result.backed_up) {
     conio::message_screen("add.dta held data the address table cannot take.",
                           "The old file was kept as add.dta.bak.");
@@ -48,7 +48,7 @@ void tell_address_reload(const AddressReload& result) {
 }
 
 void tell_header_save(const HeaderSave& result) {
-  tell_found_beside(kHeaderFile, result.notes);
+  show_found_beside(kHeaderFile, result.notes);
   if (!result.saved) not_saved(kHeaderFile, result.reason);
 }
 

@@ -13,6 +13,6 @@ void tell_address_reload(const AddressReload& result);
 void tell_header_save(const HeaderSave& result);
 
 // What a load or save found beside the data file `file` and left alone.
-void tell_found_beside(const char* file, const std::vector<std::string>& notes);
+void show_found_beside(const char* file, const std::vector<std::string>& notes);
 
 }  // namespace tagsmith

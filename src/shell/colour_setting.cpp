@@ -10,9 +10,9 @@ int read_colour_setting(const std::string& setup_program) {
   LineReader cfg(settings::kConfigFile, LineReader::Mode::text);
   if (!cfg.opened()) {
     conio::clrscr();
-    conio::printf("\n\nConfig needs to be run to configure the Program for your system.");
-    conio::printf("\nType \"%s\" at the prompt followed by the enter key.", setup_program.c_str());
-    conio::printf("\nPress any key to continue");
+    conio::put_formatted("\n\nConfig needs to be run to configure the Program for your system.");
+    conio::put_formatted("\nType \"%s\" at the prompt followed by the enter key.", setup_program.c_str());
+    conio::put_formatted("\nPress any key to continue");
     int status = 0;
     try {
       conio::getch();

@@ -32,8 +32,8 @@ int run_menu_program(AddressBook& book, const LabelPrinter& printer,
     book.set_lock_wait(LockWait(LockWait::Scope::each_lock, waiting));
     const AddressLoad address_load = book.load();
     book.set_lock_wait(LockWait());
-    tell_found_beside(kHeaderFile, header_load.notes);
-    tell_found_beside(kAddressFile, address_load.notes);
+    show_found_beside(kHeaderFile, header_load.notes);
+    show_found_beside(kAddressFile, address_load.notes);
     for (const auto& [file, unlocked] : {std::pair{kHeaderFile, header_load.unlocked},
                                          std::pair{kAddressFile, address_load.unlocked}}) {
       if (!unlocked.empty()) {

@@ -56,7 +56,7 @@ std::uint64_t table_hash(const AddressRecord* addresses, int last) {
 }
 
 AddressLoad read_addresses(const std::string& path, AddressRecord* addresses) {
-  for (int slot = 0; slot < kSlots; ++slot) clear_record(addresses[slot]);
+  for (int slot = 0; slot < kTableSlots; ++slot) clear_record(addresses[slot]);
   AddressLoad load;
   LineReader reader(path.c_str(), LineReader::Mode::text);
   int linec = 1;
@@ -291,13 +291,13 @@ constexpr int kSaveAttempts = 3;
 // The table becomes the file's records, then ours (slots `first` to `last`
 // of it) after them, as far as the table takes them; those that do not fit
 // are named. Returns the new index of the last record in use.
-int take_in(AddressRecord* addresses, int first, int last, const AddressRecord* disk,
+int merge_theirs_first(AddressRecord* addresses, int first, int last, const AddressRecord* disk,
             const AddressLoad& load, std::vector<std::string>& left_out) {
   first = std::max(first, 0);
   const int count = std::max(0, last - first + 1);
-  AddressRecord ours[kSlots];
+  AddressRecord ours[kTableSlots];
   std::copy(addresses + first, addresses + first + count, ours);
-  std::copy(disk, disk + kSlots, addresses);
+  std::copy(disk, disk + kTableSlots, addresses);
   int in_use = load.total;
   for (int i = 0; i < count; ++i) {
     if (!load.cut && in_use < kMaxRecords - 1) {
@@ -401,7 +401,7 @@ AddressBook::AddressBook(AddressBook&& other) noexcept
     : folder_(std::exchange(other.folder_, -1)),
       table_(other.table_),
       last_(other.last_),
-      learnt_(other.learnt_),
+      disk_known_(other.disk_known_),
       on_disk_(other.on_disk_),
       known_hash_(other.known_hash_),
       unsaved_(other.unsaved_),
@@ -415,7 +415,7 @@ AddressBook& AddressBook::operator=(AddressBook&& other) noexcept {
     folder_ = std::exchange(other.folder_, -1);
     table_ = other.table_;
     last_ = other.last_;
-    learnt_ = other.learnt_;
+    disk_known_ = other.disk_known_;
     on_disk_ = other.on_disk_;
     known_hash_ = other.known_hash_;
     unsaved_ = other.unsaved_;
@@ -437,13 +437,13 @@ bool AddressBook::in_its_folder() const {
 
 // The table is the one this book read or wrote here, perhaps with records
 // added after those.
-bool AddressBook::knows(int last_index) const {
-  return learnt_ && in_its_folder() && on_disk_ <= last_index &&
+bool AddressBook::disk_matches(int last_index) const {
+  return disk_known_ && in_its_folder() && on_disk_ <= last_index &&
          table_hash(table_.data(), on_disk_) == known_hash_;
 }
 
-void AddressBook::remember(int on_disk, int total) {
-  learnt_ = true;
+void AddressBook::note_on_disk(int on_disk, int total) {
+  disk_known_ = true;
   on_disk_ = on_disk;
   known_hash_ = table_hash(table_.data(), on_disk);
   unsaved_ = std::max(0, total - on_disk);
@@ -452,7 +452,7 @@ void AddressBook::remember(int on_disk, int total) {
 AddressLoad AddressBook::load() {
   AddressLoad load = load_addresses(table_.data(), wait_);
   address_failure_.clear();
-  remember(load.total, load.total);
+  note_on_disk(load.total, load.total);
   last_ = load.total;
   return load;
 }
@@ -489,7 +489,7 @@ AddressSave AddressBook::write_once(int last_index, bool& lost) {
   result.total = last_index;
   // Records of the table not on disk, should this save fail.
   auto unsaved_after_failure = [&](int last) {
-    const int on_disk = knows(last) ? on_disk_ : -1;
+    const int on_disk = disk_matches(last) ? on_disk_ : -1;
     unsaved_ = std::max(0, last - on_disk);
     address_failure_ = result.reason;
   };
@@ -500,23 +500,23 @@ AddressSave AddressBook::write_once(int last_index, bool& lost) {
     unsaved_after_failure(last_index);
     return result;
   }
-  AddressRecord disk[kSlots];
+  AddressRecord disk[kTableSlots];
   const AddressLoad load = read_addresses(file.target, disk);
   const Comparison c = compare(addresses, last_index, disk, load,
-                               knows(last_index) ? std::optional<int>(on_disk_) : std::nullopt);
+                               disk_matches(last_index) ? std::optional<int>(on_disk_) : std::nullopt);
   if (c.changed) {
     // The file's records first, then ours that it does not hold.
-    const int last = take_in(addresses, c.ours_from, last_index, disk, load, result.left_out);
+    const int last = merge_theirs_first(addresses, c.ours_from, last_index, disk, load, result.left_out);
     result.taken_in = true;
     last_index = last;
     result.total = last;
-    remember(load.total, last_index);
+    note_on_disk(load.total, last_index);
   }
   if (load.cut && last_index <= load.total) {
     // Nothing of ours to add, and the file must not be written shorter.
     result.saved = result.left_out.empty();
     if (!result.saved) result.reason = "the address table is full";
-    remember(load.total, last_index);
+    note_on_disk(load.total, last_index);
     unsaved_ += static_cast<int>(result.left_out.size());
     address_failure_ = result.reason;
     return result;
@@ -529,7 +529,7 @@ AddressSave AddressBook::write_once(int last_index, bool& lost) {
   }
   result.saved = result.left_out.empty();
   if (!result.saved) result.reason = "the address table is full";
-  remember(last_index, last_index);
+  note_on_disk(last_index, last_index);
   unsaved_ = static_cast<int>(result.left_out.size());
   address_failure_ = result.reason;
   return result;
@@ -555,7 +555,7 @@ AddressSave AddressBook::replace_once(const AddressRecord* addresses, int last_i
     result.reason = file.reason;
     return result;
   }
-  AddressRecord disk[kSlots];
+  AddressRecord disk[kTableSlots];
   const AddressLoad now = read_addresses(file.target, disk);
   if (now.hash != loaded.hash || now.total != loaded.total || now.cut != loaded.cut ||
       now.dropped != loaded.dropped) {
@@ -573,9 +573,9 @@ AddressSave AddressBook::replace_once(const AddressRecord* addresses, int last_i
     return result;
   }
   result.saved = true;
-  if (addresses != table_.data()) std::copy(addresses, addresses + kSlots, table_.begin());
+  if (addresses != table_.data()) std::copy(addresses, addresses + kTableSlots, table_.begin());
   last_ = last_index;
-  remember(last_index, last_index);
+  note_on_disk(last_index, last_index);
   address_failure_.clear();
   return result;
 }
@@ -585,21 +585,21 @@ AddressReload AddressBook::reload() {
   const int total = last_;
   AddressReload result;
   result.total = total;
-  if (!knows(total)) return result;
-  AddressRecord disk[kSlots];
+  if (!disk_matches(total)) return result;
+  AddressRecord disk[kTableSlots];
   AddressLoad load;
   read_for_load(kAddressFile, wait_, [&load, &disk] { load = read_addresses(kAddressFile, disk); });
   const Comparison c = compare(addresses, total, disk, load, on_disk_);
   if (!c.changed) {
-    if (c.ours_from - 1 > on_disk_) remember(c.ours_from - 1, total);
+    if (c.ours_from - 1 > on_disk_) note_on_disk(c.ours_from - 1, total);
     return result;
   }
   // The file's records, then ours still unsaved after them.
-  const int last = take_in(addresses, c.ours_from, total, disk, load, result.left_out);
+  const int last = merge_theirs_first(addresses, c.ours_from, total, disk, load, result.left_out);
   result.changed = true;
   result.total = last;
   last_ = last;
-  remember(load.total, last);
+  note_on_disk(load.total, last);
   unsaved_ += static_cast<int>(result.left_out.size());
   return result;
 }

@@ -73,7 +73,7 @@ void loadhead(AddressRecord* header);
 HeaderLoad load_header(AddressRecord* header);
 HeaderLoad load_header(AddressRecord* header, LockWait& wait);
 
-// Fills a table of kSlots records from add.dta (text: CR dropped, Ctrl-Z
+// Fills a table of kTableSlots records from add.dta (text: CR dropped, Ctrl-Z
 // ends the data); `total` is the index of the last record in use, at most
 // 39. Remembers nothing: for a program that only reads.
 AddressLoad load_addresses(AddressRecord* addresses);
@@ -109,7 +109,7 @@ class AddressBook {
   // How its loads and saves wait for another program's lock.
   void set_lock_wait(LockWait wait) { wait_ = std::move(wait); }
 
-  AddressRecord* records() { return table_.data(); }  // kSlots records
+  AddressRecord* records() { return table_.data(); }  // kTableSlots records
   const AddressRecord* records() const { return table_.data(); }
   int last() const { return last_; }
   void set_last(int last) { last_ = last; }
@@ -146,18 +146,18 @@ class AddressBook {
 
  private:
   bool in_its_folder() const;
-  bool knows(int last) const;
-  void remember(int on_disk, int total);
+  bool disk_matches(int last) const;
+  void note_on_disk(int on_disk, int total);
   AddressSave write(int last);
   AddressSave write_once(int last, bool& lost);
   AddressSave replace_once(const AddressRecord* records, int last, const AddressLoad& loaded,
                            bool& lost);
 
   int folder_ = -1;  // the folder's descriptor
-  std::array<AddressRecord, kSlots> table_{};
+  std::array<AddressRecord, kTableSlots> table_{};
   int last_ = 0;
-  // Records 0 to on_disk_ of the table are the file's, when learnt_.
-  bool learnt_ = false;
+  // Records 0 to on_disk_ of the table are the file's, when disk_known_.
+  bool disk_known_ = false;
   int on_disk_ = -1;
   std::uint64_t known_hash_ = 0;  // of records 0 to on_disk_: is it the same table?
   int unsaved_ = 0;               // completed records not on disk

@@ -15,7 +15,7 @@
 
 #include "platform/clock.hpp"
 #include "platform/read_all.hpp"
-#include "store/maker.hpp"
+#include "store/lock_holder.hpp"
 #include "store/paths.hpp"
 #include "store/replace_file.hpp"
 
@@ -88,7 +88,7 @@ bool try_lock(int fd, bool& ofd) {
 
 // What an exclusive lock file says: "maker host token".
 struct LockNote {
-  std::optional<Maker> maker;
+  std::optional<LockHolder> maker;
   std::string host;
   std::string token;
 };
@@ -106,7 +106,7 @@ LockNote parse_note(const std::string& text) {
 }
 
 std::string note_text(const std::string& path, const std::string& token) {
-  return maker_text(this_process(directory_of(path))) + " " + host_name() + " " + token + "\n";
+  return holder_text(this_process(directory_of(path))) + " " + host_name() + " " + token + "\n";
 }
 
 std::string read_note(int fd) { return read_all(fd, 512).value_or(std::string()); }

@@ -13,10 +13,10 @@
 #include "platform/result.hpp"
 #include "store/file_attrs.hpp"
 #include "store/file_ops.hpp"
-#include "store/maker.hpp"
+#include "store/lock_holder.hpp"
 #include "store/paths.hpp"
 #include "store/recovery_copy.hpp"
-#include "store/write_right.hpp"
+#include "store/write_permission.hpp"
 
 namespace tagsmith {
 namespace {
@@ -258,7 +258,7 @@ std::string in_place_copy_name(const std::string& target) {
 }
 
 std::string temporary_name(const std::string& target) {
-  return temporary_prefix(target) + maker_text(this_process(directory_of(target))) + "-" +
+  return temporary_prefix(target) + holder_text(this_process(directory_of(target))) + "-" +
          random_name_part();
 }
 

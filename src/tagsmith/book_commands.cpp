@@ -35,14 +35,14 @@ void finish(const Result<book::Report>& outcome, bool output_must_arrive = false
   }
   std::cout.flush();
   if (!outcome) throw Failure(outcome.error());
-  if (output_must_arrive && !arrived) throw Failure::told(1);
+  if (output_must_arrive && !arrived) throw Failure::reported(1);
 }
 
 // A command's status other than 0 becomes the program's, with nothing more
 // said: the command has told what went wrong.
 void finish(int status) {
   std::cout.flush();
-  if (status != 0) throw Failure::told(status);
+  if (status != 0) throw Failure::reported(status);
 }
 
 // The terminal's character set, as the user's locale says; a byte's case
@@ -65,7 +65,7 @@ PrintSettings print_settings() {
   if (read.bad_queues) {
     std::cerr << "tagsmith: " << read.bad_queues->message() << "; nothing was printed\n";
   }
-  if (!read.bad.empty() || read.bad_queues) throw Failure::told(2);
+  if (!read.bad.empty() || read.bad_queues) throw Failure::reported(2);
   return read.settings;
 }
 

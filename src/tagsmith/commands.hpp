@@ -24,8 +24,8 @@ class Failure : public std::runtime_error {
       : Failure(with_details(error), error.kind == Error::Kind::wrong_use ? 2 : 1) {}
   // A command that has already told on standard error what went wrong
   // (several lines, or notes before it): only its status is left.
-  static Failure told(int status) { return Failure("", status); }
-  bool already_told() const { return *what() == '\0'; }
+  static Failure reported(int status) { return Failure("", status); }
+  bool already_reported() const { return *what() == '\0'; }
   int status() const { return status_; }
 
  private:

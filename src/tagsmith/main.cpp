@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   try {
     return run(argc, argv);
   } catch (const tagsmith::cli::Failure& e) {
-    if (!e.already_told()) std::cerr << "tagsmith: " << e.what() << '\n';
+    if (!e.already_reported()) std::cerr << "tagsmith: " << e.what() << '\n';
     return e.status();
   } catch (const std::exception& e) {
     // A picture that could not be made, or a library's own fault.

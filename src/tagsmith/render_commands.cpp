@@ -212,7 +212,7 @@ Label entry_label(int entry, bool single) {
     require_readable(kHeaderFile);
   }
   require_readable(kAddressFile);
-  auto addresses = std::make_unique<AddressRecord[]>(kSlots);
+  auto addresses = std::make_unique<AddressRecord[]>(kTableSlots);
   AddressRecord header{};
   const HeaderLoad header_load = load_header(&header);
   const AddressLoad load = load_addresses(addresses.get());
@@ -279,7 +279,7 @@ void add_render_commands(CLI::App& app) {
       const PictureOptions& p = preview_args->picture;
       const int status = preview_sheets(preview_args->entries, preview_args->single, *sheet,
                                         {p.format, p.output, p.dpi, p.dpi_option->count() > 0});
-      if (status != 0) throw Failure::told(status);
+      if (status != 0) throw Failure::reported(status);
       return;
     }
     if (preview_args->entries.size() != 1) {

@@ -211,11 +211,11 @@ void tell_skipped(const sheets::Skipped& skipped, std::ostream& out) {
   out << '\n';
 }
 
-// `look` sees each label of a CSV file in the checking pass, and may find
+// `check_row` sees each label of a CSV file in the checking pass, and may find
 // fault with it.
 Run checked_run(const std::vector<int>& entries, int copies, const SheetOptions& options,
                 sheets::LineKind kind, Progress& progress,
-                std::function<std::optional<std::string>(const sheets::CsvLabel&)> look = {},
+                std::function<std::optional<std::string>(const sheets::CsvLabel&)> check_row = {},
                 const std::function<void(book::CsvSettings&)>& reading = {}) {
   if (!options.csv.empty() && !entries.empty()) {
     refuse("give entry numbers or --csv FILE, not both");
@@ -246,7 +246,7 @@ Run checked_run(const std::vector<int>& entries, int copies, const SheetOptions&
     book::CsvInput input = batch_input(options);
     if (reading) reading(input.settings);
     run.csv = std::make_unique<sheets::CsvBatch>(options.csv, std::move(input), kind, choice);
-    run.csv->look = std::move(look);
+    run.csv->check_row = std::move(check_row);
     run.csv->progress = [&progress](std::size_t rows) { progress.checked(rows); };
     if (run.csv->check(problems, warnings)) {
       run.entries.header = sheets::run_header(warnings);
@@ -259,7 +259,7 @@ Run checked_run(const std::vector<int>& entries, int copies, const SheetOptions&
     for (const std::string& problem : problems)
       std::cerr << "tagsmith: " << where << problem << '\n';
     std::cerr << "tagsmith: nothing was printed or written\n";
-    throw Failure::told(1);
+    throw Failure::reported(1);
   }
   // The address layout draws no FROM block: a missing header.dta is no news.
   if (options.layout == "address") {
@@ -271,7 +271,7 @@ Run checked_run(const std::vector<int>& entries, int copies, const SheetOptions&
     if (run.labels == 0) {
       std::cerr << "tagsmith: " << options.csv
                 << ": no row has an address; nothing was printed or written\n";
-      throw Failure::told(1);
+      throw Failure::reported(1);
     }
   }
   return run;
@@ -312,12 +312,12 @@ void feed(Run& run, const GlyphSet& glyphs, const sheets::LabelSink& sink) {
   for (int set = 0; set < sets && !stopped; ++set) {
     if (const auto problem =
             sheets::feed_csv(*run.csv, run.entries.header, run.collate ? 1 : run.copies, glyphs,
-                             [&](const sheets::FedLabel& label) {
+                             [&](const sheets::BatchLabel& label) {
                                stopped = !sink(label);
                                return !stopped;
                              })) {
       std::cerr << "tagsmith: " << *problem << '\n';
-      throw Failure::told(1);
+      throw Failure::reported(1);
     }
   }
 }
@@ -329,7 +329,7 @@ void check_readable(Run& run, const GlyphSet& glyphs, const stock::Stock& stock)
     pages.push_back(render::label_page(
         sheets::widest_label(run.entries.header, run.csv->widest_line1(), glyphs)));
   } else {
-    feed(run, glyphs, [&pages](const sheets::FedLabel& label) {
+    feed(run, glyphs, [&pages](const sheets::BatchLabel& label) {
       pages.push_back(render::label_page(label.label));
       return true;
     });
@@ -550,7 +550,7 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
   progress.done();
   if (!refused.empty()) {
     std::cerr << "tagsmith: " << refused << '\n';
-    throw Failure::told(1);
+    throw Failure::reported(1);
   }
   if (more()) stream.finish();
   // A run of no labels is one empty sheet.
@@ -648,7 +648,7 @@ Sheets design_sheets_of(const std::vector<int>& entries, int copies, const Sheet
   progress.done();
   if (!refused.empty()) {
     std::cerr << "tagsmith: " << refused << '\n';
-    throw Failure::told(1);
+    throw Failure::reported(1);
   }
   if (more()) stream.finish();
   if (stream.sheets() == 0) draw([](cairo_t*) {}, 0);
@@ -709,7 +709,7 @@ Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,
            !pages.past_last(static_cast<std::size_t>(stream.sheets()));
   };
   progress.drawing(run.labels);
-  feed(run, glyphs, [&](const sheets::FedLabel& label) {
+  feed(run, glyphs, [&](const sheets::BatchLabel& label) {
     stream.add(render::label_page(label.label));
     progress.drawn(static_cast<std::size_t>(stream.labels()), stream.sheets());
     return more();
@@ -939,7 +939,7 @@ int print_sheets(const std::vector<int>& entries, int copies, bool single,
     progress.drawing(run.labels);
     const int status = sheets::print_batch(
         [&](const sheets::LabelSink& sink) {
-          feed(run, glyphs, [&](const sheets::FedLabel& label) {
+          feed(run, glyphs, [&](const sheets::BatchLabel& label) {
             const bool go_on = sink(label);
             progress.printed(label.address + 1);
             return go_on;

@@ -280,7 +280,7 @@ TEST(SoakE2E, TwentyThousandRandomKeysLoseNothing) {
   // The data files load, every line in them well formed, the records that
   // were there before the run still first and unchanged.
   tagsmith::AddressRecord header{};
-  std::vector<tagsmith::AddressRecord> addresses(tagsmith::kSlots);
+  std::vector<tagsmith::AddressRecord> addresses(tagsmith::kTableSlots);
   int total = -1;
   {
     InDirectory in(dir.path());

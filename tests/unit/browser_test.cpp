@@ -60,9 +60,9 @@ struct Browse {
   std::optional<std::string> failure = std::nullopt;
 };
 
-Outcome browse(const Browse& run, std::array<AddressRecord, kSlots>* table = nullptr) {
-  std::array<AddressRecord, kSlots> local;
-  std::array<AddressRecord, kSlots>& addresses = table != nullptr ? *table : local;
+Outcome browse(const Browse& run, std::array<AddressRecord, kTableSlots>* table = nullptr) {
+  std::array<AddressRecord, kTableSlots> local;
+  std::array<AddressRecord, kTableSlots>& addresses = table != nullptr ? *table : local;
   if (table == nullptr) {
     for (std::size_t i = 0; i < local.size(); ++i) {
       clear_record(local[i]);
@@ -218,7 +218,7 @@ TEST(BrowserTest, EntryTextStartsAtColumn26Then27) {
 }
 
 TEST(BrowserTest, FirstLineWithoutNewlineIsOverwrittenByTheNext) {
-  std::array<AddressRecord, kSlots> table;
+  std::array<AddressRecord, kTableSlots> table;
   for (AddressRecord& f : table) clear_record(f);
   std::strcpy(table[0].line1, "NO NEWLINE ON THIS ONE");
   store(table[1].line1, name_of(2));

@@ -316,7 +316,7 @@ TEST(ConsolePrintf, KeepsTheColoursAlreadyOnScreen) {
   conio::clrscr();      // every cell 0x1F
   conio::textcolor(4);  // 0x14 from here on
   conio::gotoxy(5, 5);
-  conio::printf("ab");
+  conio::put_formatted("ab");
   conio::cputs("cd");
   const Screen& s = console.screen();
   EXPECT_EQ(testing_support::text_at(s, 5, 5, 4), "abcd");
@@ -340,7 +340,7 @@ TEST_P(ConsolePrintfBytes, LineFeedStartsANewRowAtColumnOne) {
   const StdoutCase& c = GetParam();
   ScopedConsole console;
   conio::gotoxy(c.column, c.row);
-  conio::printf("%s", c.bytes.c_str());
+  conio::put_formatted("%s", c.bytes.c_str());
   expect_screen(console.screen(), c.screen);
   expect_cursor(console.screen(), c.end_column, c.end_row);
 }
@@ -362,14 +362,14 @@ TEST(ConsolePrintf, LineFeedOnTheLastRowScrolls) {
   conio::textbackground(3);
   conio::textcolor(0);  // 0x30
   conio::gotoxy(30, 25);
-  conio::printf("\n");
+  conio::put_formatted("\n");
   expect_cursor(console.screen(), 1, 25);
   expect_scrolled_once(console.screen(), 0x30);
 }
 
 TEST(ConsolePrintf, FormatsLikePrintfAndReturnsTheLength) {
   ScopedConsole console;
-  EXPECT_EQ(conio::printf("%d-%s|%c%%", 42, "x", 'q'), 7);
+  EXPECT_EQ(conio::put_formatted("%d-%s|%c%%", 42, "x", 'q'), 7);
   EXPECT_EQ(conio::cprintf("%3d|%-3s|", 7, "ab"), 8);
   expect_screen(console.screen(), {{1, 1, "42-x|q%  7|ab |"}});
   expect_cursor(console.screen(), 16, 1);
@@ -381,7 +381,7 @@ TEST(ConsolePrintf, LongOutputIsWrittenWhole) {
   for (bool to_stdout : {true, false}) {
     ScopedConsole console;
     if (to_stdout) {
-      conio::printf("%s|", text.c_str());
+      conio::put_formatted("%s|", text.c_str());
     } else {
       conio::cprintf("%s|", text.c_str());
     }
@@ -433,7 +433,7 @@ TEST(ConsoleKeys, TwoByteKeysArriveAsZeroThenTheScanCode) {
 TEST(ConsoleKeys, ToupperChangesOnlyLowerCaseLetters) {
   for (int k = 0; k < 256; ++k) {
     const int expected = (k >= 'a' && k <= 'z') ? k - 32 : k;
-    EXPECT_EQ(conio::toupper(k), expected) << k;
+    EXPECT_EQ(conio::upper_key(k), expected) << k;
   }
 }
 
@@ -643,7 +643,7 @@ TEST(ConsoleGets, StoresAtMostSizeMinusOneAndConsumesTheWholeLine) {
   conio::gotoxy(20, 24);
   std::array<char, 32> buf;
   buf.fill(static_cast<char>(kGuard));
-  conio::gets(buf.data(), 10);
+  conio::read_line(buf.data(), 10);
   EXPECT_EQ(std::string(buf.data()), "abcdefghi");
   for (std::size_t i = 10; i < buf.size(); ++i) {
     EXPECT_EQ(static_cast<unsigned char>(buf[i]), kGuard) << "byte " << i << " was written";
@@ -671,7 +671,7 @@ TEST_P(ConsoleGetsLines, StoreTheLineWithoutItsEnter) {
   conio::gotoxy(20, 10);
   std::array<char, 100> buf;
   buf.fill(static_cast<char>(kGuard));
-  EXPECT_EQ(conio::gets(buf.data(), c.size), buf.data());
+  EXPECT_EQ(conio::read_line(buf.data(), c.size), buf.data());
   EXPECT_EQ(std::string(buf.data()), c.stored);
   for (std::size_t i = c.size; i < buf.size(); ++i) {
     ASSERT_EQ(static_cast<unsigned char>(buf[i]), kGuard) << "byte " << i << " was written";
@@ -698,7 +698,7 @@ TEST(ConsoleGets, EchoesWhereTypedAndEndsAtColumnOneOfTheNextRow) {
   console.keys().type("M5\r");
   conio::gotoxy(20, 24);
   std::array<char, 81> buf{};
-  conio::gets(buf.data(), buf.size());
+  conio::read_line(buf.data(), buf.size());
   expect_screen(console.screen(), {{20, 24, "M5"}});
   expect_cursor(console.screen(), 1, 25);
 }
@@ -710,7 +710,7 @@ TEST(ConsoleGets, ControlBytesEchoAsTheirGlyphsWithoutMovingOrBeeping) {
       "b\r");
   conio::gotoxy(20, 24);
   std::array<char, 81> buf{};
-  conio::gets(buf.data(), buf.size());
+  conio::read_line(buf.data(), buf.size());
   const Screen& s = console.screen();
   const std::uint8_t want[] = {'a', 0x07, 0x0A, 0x09, 0x1B, 'b'};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(s.cell(20 + i, 24).ch, want[i]) << "column " << 20 + i;
@@ -723,7 +723,7 @@ TEST(ConsoleGets, BackspaceErasesTheEcho) {
   console.keys().type("abc\b\r");
   conio::gotoxy(20, 24);
   std::array<char, 81> buf{};
-  conio::gets(buf.data(), buf.size());
+  conio::read_line(buf.data(), buf.size());
   EXPECT_STREQ(buf.data(), "ab");
   expect_screen(console.screen(), {{20, 24, "ab"}});
 }
@@ -735,7 +735,7 @@ TEST(ConsoleGets, EchoNeverWrapsPastColumnEighty) {
   console.keys().type(typed + "\r");
   conio::gotoxy(75, 3);
   std::array<char, 81> buf{};
-  conio::gets(buf.data(), buf.size());
+  conio::read_line(buf.data(), buf.size());
   EXPECT_EQ(std::string(buf.data()), typed);  // stored whole, only the echo stops
   const Screen& s = console.screen();
   EXPECT_EQ(testing_support::text_at(s, 75, 3, 5), "01234");
@@ -751,7 +751,7 @@ TEST(ConsoleGets, LongInputOnTheLastRowScrollsOnlyForTheEnter) {
   console.keys().type(std::string(30, 'w') + "\r");
   conio::gotoxy(70, 25);
   std::array<char, 81> buf{};
-  conio::gets(buf.data(), buf.size());
+  conio::read_line(buf.data(), buf.size());
   EXPECT_EQ(std::string(buf.data()), std::string(30, 'w'));
   const Screen& s = console.screen();
   // One scroll: row 1 now holds what row 2 held, the echo sits on row 24.
@@ -766,7 +766,7 @@ TEST(ConsoleGets, EndOfInputThrows) {
   ScopedConsole console;
   console.keys().type("12");
   std::array<char, 81> buf{};
-  EXPECT_THROW(conio::gets(buf.data(), buf.size()), conio::InputEnded);
+  EXPECT_THROW(conio::read_line(buf.data(), buf.size()), conio::InputEnded);
 }
 
 // --- Line entry of an entry screen: Esc and pasted text ----------------------
@@ -828,7 +828,7 @@ TEST(ConsoleEntry, OtherKeyWaitsDropAPasteWithOneBell) {
   console.keys().paste("1\r");
   console.keys().type("q\r");
   std::array<char, 81> answer{};
-  conio::gets(answer.data(), answer.size());
+  conio::read_line(answer.data(), answer.size());
   EXPECT_EQ(std::string(answer.data()), "q");
   EXPECT_EQ(console.screen().beeps(), 2u);
 }

@@ -154,8 +154,8 @@ TEST(LoadAddresses, FileContentsGiveRecordsAndTotal) {
     SCOPED_TRACE(c.name);
     ScopedTempDir dir;
     if (c.bytes) write_file("add.dta", *c.bytes);
-    AddressRecord addresses[tagsmith::kSlots];
-    fill_with_junk(addresses, tagsmith::kSlots);
+    AddressRecord addresses[tagsmith::kTableSlots];
+    fill_with_junk(addresses, tagsmith::kTableSlots);
     const int total = tagsmith::load_addresses(addresses).total;
     EXPECT_EQ(total, c.total);
     ASSERT_EQ(c.records.size(), static_cast<std::size_t>(c.total + 1));
@@ -178,7 +178,7 @@ TEST(LoadAddresses, MoreThanFortyRecordsIsNoticedAsCut) {
     SCOPED_TRACE(c.lines);
     ScopedTempDir dir;
     write_file("add.dta", numbered_lines(c.lines, "\r\n"));
-    AddressRecord addresses[tagsmith::kSlots];
+    AddressRecord addresses[tagsmith::kTableSlots];
     const tagsmith::AddressLoad load = tagsmith::load_addresses(addresses);
     EXPECT_EQ(load.total, 39);
     EXPECT_EQ(load.cut, c.cut);
@@ -267,8 +267,8 @@ bool header_reads_as_missing() {
 }
 
 bool addresses_read_as_missing() {
-  AddressRecord addresses[tagsmith::kSlots];
-  fill_with_junk(addresses, tagsmith::kSlots);
+  AddressRecord addresses[tagsmith::kTableSlots];
+  fill_with_junk(addresses, tagsmith::kTableSlots);
   return tagsmith::load_addresses(addresses).total == 0 && lines_of(addresses[0]) == kEmpty;
 }
 
@@ -354,8 +354,8 @@ TEST_F(WriteTest, AddressRecordsLoadBackAsWritten) {
     for (std::size_t r = 0; r < c.records.size(); ++r) addresses[r] = make_form(c.records[r]);
     const int total = static_cast<int>(c.records.size()) - 1;
     ASSERT_TRUE(book.save(total).saved);
-    AddressRecord loaded[tagsmith::kSlots];
-    fill_with_junk(loaded, tagsmith::kSlots);
+    AddressRecord loaded[tagsmith::kTableSlots];
+    fill_with_junk(loaded, tagsmith::kTableSlots);
     EXPECT_EQ(tagsmith::load_addresses(loaded).total, total);
     for (int r = 0; r <= total; ++r)
       EXPECT_EQ(lines_of(loaded[r]), c.records[static_cast<std::size_t>(r)]);

@@ -88,7 +88,7 @@ class EntryScreen : public ::testing::Test {
 
   // Slots 0 to total hold numbered records; the rest hold a marker.
   void fill_table(int total) {
-    for (int r = 0; r < tagsmith::kSlots; ++r) {
+    for (int r = 0; r < tagsmith::kTableSlots; ++r) {
       employee_[r] =
           r <= total ? make_form(numbered(r)) : make_form({"unused\n", "\n", "\n", "\n", "\n"});
     }

@@ -58,7 +58,7 @@ std::string typed(const char* stored) {
 // (the header's and those of the records up to the chosen one) has more
 // than 24 characters; from 25 characters on, two columns a character, two
 // for the newline and four of margin: 56 for 25, 82 for 38.
-int expected_length(const std::array<AddressRecord, kSlots>& addresses, const AddressRecord& header,
+int expected_length(const std::array<AddressRecord, kTableSlots>& addresses, const AddressRecord& header,
                     int chosen) {
   std::size_t longest = typed(header.line1).size();
   for (int i = 0; i <= chosen; ++i) {
@@ -146,7 +146,7 @@ TEST(LabelOnPaper, RandomRecordsOneLabelEach) {
   for (int round = 0; round < 1500; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     const GlyphSet& g = round % 2 == 0 ? double_line_glyphs : single_line_glyphs;
-    std::array<AddressRecord, kSlots> addresses;
+    std::array<AddressRecord, kTableSlots> addresses;
     for (AddressRecord& f : addresses) clear_record(f);
     const int records = std::uniform_int_distribution<int>(1, 40)(rng);
     for (int i = 0; i < records; ++i) addresses[static_cast<std::size_t>(i)] = random_form(rng);
@@ -168,7 +168,7 @@ TEST(LabelOnPaper, RandomRecordsOneLabelEach) {
 
 TEST(LabelOnPaper, LabelsInARowEachFillOnePage) {
   std::mt19937 rng(0x1DA);  // NOLINT(cert-msc32-c,cert-msc51-cpp): fixed, so a failure replays
-  std::array<AddressRecord, kSlots> addresses;
+  std::array<AddressRecord, kTableSlots> addresses;
   for (AddressRecord& f : addresses) clear_record(f);
   for (int i = 0; i < 40; ++i) addresses[static_cast<std::size_t>(i)] = random_form(rng);
   const AddressRecord header = random_form(rng);

@@ -70,7 +70,7 @@ struct Table {
   Table() {
     for (AddressRecord& f : slots) clear_record(f);
   }
-  std::array<AddressRecord, kSlots> slots;
+  std::array<AddressRecord, kTableSlots> slots;
 };
 
 std::string label_in(const GlyphSet& glyphs, const Table& table, const AddressRecord& header,
@@ -86,7 +86,7 @@ std::string label_of(const Table& table, const AddressRecord& header, int chosen
 // Mode 0 is the double-width line, any other the normal one.
 std::string printline_bytes(const char* line, int length, int mode) {
   std::string out;
-  print_framed_line(out, double_line_glyphs, line, length,
+  append_framed_line(out, double_line_glyphs, line, length,
                     mode == 0 ? LineStyle::double_width : LineStyle::normal);
   return out;
 }
@@ -281,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DividerTest, TwoBandLinesAtTheGivenWidth) {
   const std::string band = byte(0xCC) + repeated(58, 0xCD) + byte(0xB9) + "\n";
   std::string out;
-  print_divider(out, double_line_glyphs, 58);
+  append_divider(out, double_line_glyphs, 58);
   EXPECT_TRUE(same_bytes(band + band, out));
 }
 

@@ -18,7 +18,7 @@
 
 #include "store/datafiles.hpp"
 #include "store/file_lock.hpp"
-#include "store/maker.hpp"
+#include "store/lock_holder.hpp"
 #include "store/paths.hpp"
 #include "support/fake_clock.hpp"
 #include "support/records.hpp"
@@ -42,8 +42,8 @@ long gone_pid() {
   return pid;
 }
 
-std::string note_of(const tagsmith::Maker& maker, const std::string& host = "elsewhere") {
-  return tagsmith::maker_text(maker) + " " + host + " " + kToken + "\n";
+std::string note_of(const tagsmith::LockHolder& maker, const std::string& host = "elsewhere") {
+  return tagsmith::holder_text(maker) + " " + host + " " + kToken + "\n";
 }
 
 // The file's time, `seconds` before now (negative: ahead of now).
@@ -69,7 +69,7 @@ TEST(LockFile, MadeForTheSaveNamingThisMachineAndRemovedAfter) {
     auto lock = tagsmith::FileLock::take("add.dta");
     ASSERT_TRUE(lock) << lock.error().message;
     const std::string note = read_file(kLockFile);
-    EXPECT_EQ(note.rfind(tagsmith::maker_text(tagsmith::this_process(".")) + " " +
+    EXPECT_EQ(note.rfind(tagsmith::holder_text(tagsmith::this_process(".")) + " " +
                              tagsmith::host_name() + " ",
                          0),
               0u)
@@ -131,30 +131,30 @@ TEST_P(LeftLock, BrokenOnlyWhenItsMakerIsProvablyGoneOrItIsOld) {
   }
 }
 
-tagsmith::Maker dead_here() {
-  tagsmith::Maker maker = tagsmith::this_process();
+tagsmith::LockHolder dead_here() {
+  tagsmith::LockHolder maker = tagsmith::this_process();
   maker.pid = gone_pid();
   return maker;
 }
 
-tagsmith::Maker elsewhere() {
-  tagsmith::Maker maker = tagsmith::this_process();
+tagsmith::LockHolder elsewhere() {
+  tagsmith::LockHolder maker = tagsmith::this_process();
   maker.machine = "a1b2c3d4e5f60718293a4b5c6d7e8f90" + maker.machine.substr(32);
   return maker;
 }
 
 // Another machine called as this one is, in a first PID namespace of the
 // same number, whose process id no process here has.
-tagsmith::Maker same_host_name_elsewhere() {
-  tagsmith::Maker maker = elsewhere();
+tagsmith::LockHolder same_host_name_elsewhere() {
+  tagsmith::LockHolder maker = elsewhere();
   maker.pid = gone_pid();
   return maker;
 }
 
 // This machine before it last booted: its processes are all gone, but a
 // process id says nothing across boots.
-tagsmith::Maker before_the_boot() {
-  tagsmith::Maker maker = tagsmith::this_process();
+tagsmith::LockHolder before_the_boot() {
+  tagsmith::LockHolder maker = tagsmith::this_process();
   maker.machine = maker.machine.substr(0, 32) + "ffffffffffffffffffffffffffffffff";
   maker.pid = gone_pid();
   return maker;

@@ -264,25 +264,25 @@ class WatchingPrinter final : public PrinterStream {
     if (news) return tl::unexpected(*news);
     return {};
   }
-  std::optional<LabelNews> news;
+  std::optional<UndeliveredLabel> news;
   std::optional<conio::Screen> screen_at_delivery;
 };
 
 struct Delivery {
-  std::optional<LabelNews> news;
+  std::optional<UndeliveredLabel> news;
   std::vector<std::string> message_rows;  // rows 10 and 12 after; empty: no message
 };
 
 TEST(ListScreen, SendingLineThenWhatBecameOfTheLabel) {
-  AddressRecord addresses[kSlots]{};
+  AddressRecord addresses[kTableSlots]{};
   AddressRecord header{};
   for (AddressRecord& f : addresses) clear_record(f);
   clear_record(header);
   const Delivery cases[] = {
       {std::nullopt, {}},
-      {LabelNews{"The label is waiting to be printed.", "out of labels"},
+      {UndeliveredLabel{"The label is waiting to be printed.", "out of labels"},
        {"         The label is waiting to be printed.", "         out of labels"}},
-      {LabelNews{"The printer is not taking data.", "It took nothing for 30 s."},
+      {UndeliveredLabel{"The printer is not taking data.", "It took nothing for 30 s."},
        {"         The printer is not taking data.", "         It took nothing for 30 s."}},
   };
   for (const Delivery& c : cases) {

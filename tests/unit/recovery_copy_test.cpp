@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "store/datafiles.hpp"
-#include "store/write_right.hpp"
+#include "store/write_permission.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -171,7 +171,7 @@ TEST(RecoveryCopyOwner, OfAUserWhoMayNotWriteTheFileIsNotApplied) {
   write_file("add.dta", "");
   ASSERT_EQ(::chown(kCopy, 1502, 1502), 0);
   write_file(".add.dta.lock", "");
-  tagsmith::AddressRecord addresses[tagsmith::kSlots];
+  tagsmith::AddressRecord addresses[tagsmith::kTableSlots];
   const tagsmith::AddressLoad load = tagsmith::load_addresses(addresses);
   EXPECT_EQ(read_file("add.dta"), "");
   EXPECT_EQ(load.notes, std::vector<std::string>{kTold});

@@ -42,7 +42,7 @@ AddressRecord make_form(const std::array<const char*, 5>& lines) {
 
 // The records both writers save in these tests, and the bytes they must give.
 struct Data {
-  AddressRecord addresses[tagsmith::kSlots];
+  AddressRecord addresses[tagsmith::kTableSlots];
   AddressRecord header;
   Data() {
     addresses[0] = make_form({"Ann Smith\n", "12 High St\n", "\n", "Leeds\n", "LS1 4AB\n"});

@@ -24,7 +24,7 @@
 #include "store/datafiles.hpp"
 #include "store/file_lock.hpp"
 #include "store/file_ops.hpp"
-#include "store/maker.hpp"
+#include "store/lock_holder.hpp"
 #include "store/recovery_copy.hpp"
 #include "support/folder_files.hpp"
 #include "support/records.hpp"
@@ -259,7 +259,7 @@ TEST(SharedRewrite, ReplacesOnlyWhatWasLoaded) {
     tagsmith::AddressBook book;
     const tagsmith::AddressLoad load = book.load();
     write_file("add.dta", c.meanwhile);
-    AddressRecord table[tagsmith::kSlots];
+    AddressRecord table[tagsmith::kTableSlots];
     for (std::size_t i = 0; i < c.table.size(); ++i) table[i] = named(c.table[i]);
     const int last_index = static_cast<int>(c.table.size()) - 1;
     const tagsmith::AddressSave result = book.replace_if_unchanged(table, last_index, load);
@@ -281,7 +281,7 @@ TEST(SharedRewrite, AChangeWhileWaitingForTheLockIsRefused) {
   write_file("add.dta", records_on_disk({"A", "B"}));
   tagsmith::AddressBook book;
   const tagsmith::AddressLoad load = book.load();
-  AddressRecord table[tagsmith::kSlots];
+  AddressRecord table[tagsmith::kTableSlots];
   table[0] = named("B");
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
@@ -353,7 +353,7 @@ TEST(BrokenLock, ARewriteThatLostItsLockIsRefusedWhenTheOtherChangedTheFile) {
   write_file("add.dta", records_on_disk({"A", "B"}));
   tagsmith::AddressBook book;
   const tagsmith::AddressLoad load = book.load();
-  AddressRecord table[tagsmith::kSlots];
+  AddressRecord table[tagsmith::kTableSlots];
   table[0] = named("B");
   g_meanwhile = records_on_disk({"A", "B", "THEIRS"});
   g_stalls = 1;
@@ -407,21 +407,21 @@ long gone_pid() {
 TEST(SharedSave, TemporaryFilesOfKilledSavesAreRemovedOthersKept) {
   ScopedTempDir dir;
   const std::string digits = "0123456789abcdef0123456789abcdef";
-  tagsmith::Maker dead = tagsmith::this_process();
+  tagsmith::LockHolder dead = tagsmith::this_process();
   dead.pid = gone_pid();
-  tagsmith::Maker elsewhere = dead;
+  tagsmith::LockHolder elsewhere = dead;
   elsewhere.machine = "0123456789abcdef";
-  const std::string ours = ".add.dta.tagsmith-" + tagsmith::maker_text(dead) + "-" + digits;
+  const std::string ours = ".add.dta.tagsmith-" + tagsmith::holder_text(dead) + "-" + digits;
   const std::vector<std::string> not_ours = {
       ".add.dta.tagsmith-" + digits,  // says not who made it
-      ".add.dta.tagsmith-" + tagsmith::maker_text(tagsmith::this_process()) + "-" +
+      ".add.dta.tagsmith-" + tagsmith::holder_text(tagsmith::this_process()) + "-" +
           digits,                                                               // alive
-      ".add.dta.tagsmith-" + tagsmith::maker_text(elsewhere) + "-" + digits,    // another machine's
-      ".add.dta.tagsmith-" + tagsmith::maker_text(dead) + "-0123456789abcdef",  // too short
-      ".add.dta.tagsmith-" + tagsmith::maker_text(dead) +
+      ".add.dta.tagsmith-" + tagsmith::holder_text(elsewhere) + "-" + digits,    // another machine's
+      ".add.dta.tagsmith-" + tagsmith::holder_text(dead) + "-0123456789abcdef",  // too short
+      ".add.dta.tagsmith-" + tagsmith::holder_text(dead) +
           "-0123456789ABCDEF0123456789abcdef",                              // not our digits
-      ".header.dta.tagsmith-" + tagsmith::maker_text(dead) + "-" + digits,  // another file's
-      "add.dta.tagsmith-" + tagsmith::maker_text(dead) + "-" + digits,      // not hidden
+      ".header.dta.tagsmith-" + tagsmith::holder_text(dead) + "-" + digits,  // another file's
+      "add.dta.tagsmith-" + tagsmith::holder_text(dead) + "-" + digits,      // not hidden
   };
   write_file(ours, "half a save");
   for (const std::string& name : not_ours) write_file(name, "keep");
@@ -451,7 +451,7 @@ TEST(SharedSave, RewriteInPlaceCutShortIsCompletedFromItsCopy) {
              tagsmith::recovery_copy_bytes("add.dta", st, records_on_disk({"A"}), whole));
   write_file("add.dta", whole.substr(0, 9));
   write_file(".add.dta.lock", "");
-  AddressRecord addresses[tagsmith::kSlots];
+  AddressRecord addresses[tagsmith::kTableSlots];
   const tagsmith::AddressLoad load = tagsmith::load_addresses(addresses);
   EXPECT_EQ(load.total, 1);
   EXPECT_TRUE(load.notes.empty());

@@ -193,8 +193,8 @@ std::optional<JobJudgement> look_at_job(const CupsLibrary& lib, http_t* http,
     if (!status) {
       return JobJudgement{
           JobVerdict::on_its_way,
-          LabelNews{kLabelOnItsWay, "the print service did not say what became of it",
-                    LabelFate::on_its_way}};
+          UndeliveredLabel{kLabelOnItsWay, "the print service did not say what became of it",
+                    LabelOutcome::on_its_way}};
     }
     JobJudgement judgement = judge_job(*status, final);
     if (judgement.verdict != JobVerdict::undecided) return judgement;
@@ -203,24 +203,24 @@ std::optional<JobJudgement> look_at_job(const CupsLibrary& lib, http_t* http,
 }
 
 // "The label was sent; the printer had not confirmed it within 2 s."
-LabelNews unconfirmed(const JobDocument& doc, std::chrono::milliseconds budget,
+UndeliveredLabel unconfirmed(const JobDocument& doc, std::chrono::milliseconds budget,
                       const std::string& job, const std::string& state) {
   std::string what = doc.what;
   if (!what.empty()) what[0] = static_cast<char>(what[0] - 'a' + 'A');
   what += doc.plural ? " were sent; the printer had not confirmed them within "
                      : " was sent; the printer had not confirmed it within ";
-  return LabelNews{what + timeout_text(budget) + ".",
+  return UndeliveredLabel{what + timeout_text(budget) + ".",
                    "It is job " + job + ", and " + state + "; sending " +
                        (doc.plural ? "them" : "it") + " again could print " +
                        (doc.plural ? "them" : "it") + " twice",
-                   LabelFate::unconfirmed};
+                   LabelOutcome::unconfirmed};
 }
 
 // The deadline passed once the job existed: what became of it is asked
 // of the service on a new connection, in a moment of its own, never
 // assumed. A job whose document never arrived whole is cancelled, so
 // that it cannot print later, and then is truly not printed.
-std::optional<LabelNews> after_deadline(const CupsLibrary& lib, const std::string& uri,
+std::optional<UndeliveredLabel> after_deadline(const CupsLibrary& lib, const std::string& uri,
                                         const std::string& dest, int id, const JobDocument& doc,
                                         bool sent_whole, std::chrono::milliseconds budget,
                                         const StopSignal& stop) {
@@ -266,7 +266,7 @@ class Options {
 
 }  // namespace
 
-std::optional<LabelNews> send_job(const CupsLibrary& lib, JobWatchdog& watchdog,
+std::optional<UndeliveredLabel> send_job(const CupsLibrary& lib, JobWatchdog& watchdog,
                                   const std::string& printer, const std::string& what,
                                   const DocumentFor& document_for) {
   // Before the job exists, a deadline that passed is the reason for all.
@@ -337,8 +337,8 @@ std::optional<LabelNews> send_job(const CupsLibrary& lib, JobWatchdog& watchdog,
     if (watchdog.timed_out()) return late(true);
     return std::nullopt;  // an ending signal: the caller ends the program
   }
-  std::optional<LabelNews> news = std::move(judgement->news);
-  if (news && news->fate == LabelFate::on_its_way) {
+  std::optional<UndeliveredLabel> news = std::move(judgement->news);
+  if (news && news->fate == LabelOutcome::on_its_way) {
     news->why = "job " + std::string(dest->name) + "-" + std::to_string(id) + ": " + news->why;
   }
   return news;

@@ -33,7 +33,7 @@ using DocumentFor = std::function<std::variant<JobDocument, std::string>(const D
 // headline, the reason and the fate. A deadline that passes before the job
 // exists means `what` ("the label") was not printed; once it exists, what
 // became of the job is asked of the service.
-std::optional<LabelNews> send_job(const CupsLibrary& lib, JobWatchdog& watchdog,
+std::optional<UndeliveredLabel> send_job(const CupsLibrary& lib, JobWatchdog& watchdog,
                                   const std::string& printer, const std::string& what,
                                   const DocumentFor& document_for);
 

@@ -133,7 +133,7 @@ Delivery CupsPrinter::deliver_label() {
                                       CupsLibrary::kName + ") cannot be loaded"));
   }
   const std::chrono::milliseconds timeout = settings_.timeout;
-  std::optional<LabelNews> news;
+  std::optional<UndeliveredLabel> news;
   {
     JobWatchdog watchdog(timeout, settings_.stop);
     const QuietStderr quiet;
@@ -145,7 +145,7 @@ Delivery CupsPrinter::deliver_label() {
     password.rethrow();
     settings_.stop.end_if_signalled();
     // Once the job exists, what the service said of it is what is told.
-    if (news && news->fate != LabelFate::not_printed) return tl::unexpected(std::move(*news));
+    if (news && news->fate != LabelOutcome::not_printed) return tl::unexpected(std::move(*news));
     if (password.refused()) {
       return tl::unexpected(not_printed("the print service refused the password"));
     }

@@ -28,7 +28,7 @@ enum class JobVerdict {
 
 struct JobJudgement {
   JobVerdict verdict;
-  std::optional<LabelNews> news;  // for all but fine and undecided
+  std::optional<UndeliveredLabel> news;  // for all but fine and undecided
 };
 
 inline constexpr const char* kLabelWaiting = "The label is waiting to be printed.";

@@ -9,7 +9,7 @@ int print_batch(const std::function<void(const LabelSink&)>& feed, std::size_t t
                 PrinterStream& printer, std::ostream& out, std::ostream& err) {
   std::size_t printed = 0;
   bool failed = false;
-  feed([&](const FedLabel& label) {
+  feed([&](const BatchLabel& label) {
     printer.put(label.label);
     if (const auto ended = printer.end_label(); !ended) {
       err << "tagsmith: label " << printed + 1 << " of " << total << " (address "

@@ -146,7 +146,7 @@ bool to_label(const book::AddressRows& rows, const book::Lines& lines, LineKind 
 // first stands: they would be drawn as empty boxes.
 class FontGaps {
  public:
-  void look(const book::AddressRows& rows, const book::Lines& lines) {
+  void note_missing(const book::AddressRows& rows, const book::Lines& lines) {
     for (std::size_t k = 0; k < lines.size(); ++k) {
       std::size_t pos = 0;
       while (pos < lines[k].size()) {
@@ -259,9 +259,9 @@ bool CsvBatch::check(std::vector<std::string>& problems, std::vector<std::string
     ++rows_;
     if (!to_label(rows, lines, kind_, input_.settings.transliterate, label, told)) continue;
     if (kind_ != LineKind::text) widest_ = std::max(widest_, std::strlen(label.record.line1) - 1);
-    if (kind_ != LineKind::code_page) gaps.look(rows, label.text);
-    if (look) {
-      if (auto problem = look(label)) {
+    if (kind_ != LineKind::code_page) gaps.note_missing(rows, label.text);
+    if (check_row) {
+      if (auto problem = check_row(label)) {
         told.add_problem(std::move(*problem));
         continue;
       }

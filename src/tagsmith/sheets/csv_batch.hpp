@@ -72,7 +72,7 @@ class CsvBatch {
   // Gets each good row's label in the checking pass: what the drawing
   // needs to know of the whole run beforehand. A problem it gives (a
   // barcode that cannot be made) is the row's.
-  std::function<std::optional<std::string>(const CsvLabel&)> look;
+  std::function<std::optional<std::string>(const CsvLabel&)> check_row;
 
   // Calls `progress(rows)` now and then in either pass.
   std::function<void(std::size_t)> progress;

@@ -11,7 +11,7 @@ namespace tagsmith::sheets {
 
 void feed_entries(const LabelRun& run, const GlyphSet& glyphs, const LabelSink& sink) {
   for (std::size_t i = 0; i < run.order.size(); ++i) {
-    FedLabel label{run_label(run, i, glyphs), static_cast<std::size_t>(run.order[i])};
+    BatchLabel label{run_label(run, i, glyphs), static_cast<std::size_t>(run.order[i])};
     if (!sink(label)) return;
   }
 }
@@ -31,7 +31,7 @@ std::optional<std::string> feed_csv(CsvBatch& batch, const AddressRecord& header
   std::size_t widest = 0;  // of the rows before this one
   std::size_t index = 0;
   return batch.each([&](const CsvLabel& row) {
-    const FedLabel label{csv_label(row, from, widest, glyphs), index++};
+    const BatchLabel label{csv_label(row, from, widest, glyphs), index++};
     widest = std::max(widest, label.label.to[0].bytes.size());
     for (int c = 0; c < copies; ++c) {
       if (!sink(label)) return false;

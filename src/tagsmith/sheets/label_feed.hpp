@@ -16,13 +16,13 @@
 
 namespace tagsmith::sheets {
 
-struct FedLabel {
+struct BatchLabel {
   Label label;              // its bytes as the label programs print it; its text as typed
   std::size_t address = 0;  // from 0: entry or row of the run
 };
 
 // Gets each label in order; false stops the run.
-using LabelSink = std::function<bool(const FedLabel&)>;
+using LabelSink = std::function<bool(const BatchLabel&)>;
 
 // Each label of a run of entries.
 void feed_entries(const LabelRun& run, const GlyphSet& glyphs, const LabelSink& sink);

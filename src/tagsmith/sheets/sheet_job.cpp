@@ -181,7 +181,7 @@ std::optional<SheetJobNews> send_sheet_job(std::string document, PrintFormat for
   }
   JobWatchdog watchdog(timeout);
   const NoPassword password(lib);
-  std::optional<LabelNews> news =
+  std::optional<UndeliveredLabel> news =
       send_job(lib, watchdog, settings.printer, kWhat, [&](const DestinationFacts& facts) {
         return sheet_for(facts, document, format, stock, settings);
       });
@@ -194,9 +194,9 @@ std::optional<SheetJobNews> send_sheet_job(std::string document, PrintFormat for
   }
   if (!news) return std::nullopt;
   SheetJobNews told;
-  told.waiting = news->fate == LabelFate::waiting;
-  told.unconfirmed = news->fate == LabelFate::unconfirmed;
-  told.on_its_way = news->fate == LabelFate::on_its_way;
+  told.waiting = news->fate == LabelOutcome::waiting;
+  told.unconfirmed = news->fate == LabelOutcome::unconfirmed;
+  told.on_its_way = news->fate == LabelOutcome::on_its_way;
   told.why = told.unconfirmed ? news->what + " " + news->why : std::move(news->why);
   return told;
 }

@@ -10,7 +10,7 @@
 
 namespace tagsmith {
 
-struct Maker {
+struct LockHolder {
   std::string machine;  // hex digits of /etc/machine-id and of the boot id; "" unknown
   // Its file is on a local filesystem where it made it: the lock it holds
   // on it is seen by every program of the machine that opens the file there.
@@ -19,16 +19,16 @@ struct Maker {
   long pid = 0;
 };
 
-Maker this_process();
+LockHolder this_process();
 // This process as the maker of a file in `folder`.
-Maker this_process(const std::string& folder);
+LockHolder this_process(const std::string& folder);
 
-// This machine and boot, as Maker::machine writes it ("" when unknown).
+// This machine and boot, as LockHolder::machine writes it ("" when unknown).
 const std::string& this_machine();
 
 // "machine-namespace-pid" ("machine+local-..." for local_locks), and back.
-std::string maker_text(const Maker& maker);
-std::optional<Maker> parse_maker(const std::string& text);
+std::string holder_text(const LockHolder& maker);
+std::optional<LockHolder> parse_maker(const std::string& text);
 
 // True only when the maker of the file open on `fd` is gone: it ran on this
 // very machine and boot, and either both it and we see the file on a local
@@ -37,7 +37,7 @@ std::optional<Maker> parse_maker(const std::string& text);
 // lock taken through another mount (FUSE, SMB, NFS) is not seen from the
 // local path, so there its state proves nothing. A maker of another
 // machine is never provably gone.
-bool maker_gone(const Maker& maker, int fd);
+bool maker_gone(const LockHolder& maker, int fd);
 
 // Holds a lock on `fd` for the maker's lifetime, for the test above.
 void mark_alive(int fd);

@@ -1,4 +1,4 @@
-#include "store/write_right.hpp"
+#include "store/write_permission.hpp"
 
 #include <grp.h>
 #include <pwd.h>

@@ -1,4 +1,4 @@
-#include "store/maker.hpp"
+#include "store/lock_holder.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -101,27 +101,27 @@ const std::string& this_machine() {
   return machine;
 }
 
-Maker this_process() {
+LockHolder this_process() {
   return {this_machine(), false, pid_namespace(), static_cast<long>(::getpid())};
 }
 
-Maker this_process(const std::string& folder) {
-  Maker maker = this_process();
+LockHolder this_process(const std::string& folder) {
+  LockHolder maker = this_process();
   maker.local_locks = local_folder(folder);
   return maker;
 }
 
-std::string maker_text(const Maker& maker) {
+std::string holder_text(const LockHolder& maker) {
   return maker.machine + (maker.local_locks ? std::string(kLocal) : std::string()) + "-" +
          std::to_string(maker.pid_namespace) + "-" + std::to_string(maker.pid);
 }
 
-std::optional<Maker> parse_maker(const std::string& text) {
+std::optional<LockHolder> parse_maker(const std::string& text) {
   const auto last = text.rfind('-');
   if (last == std::string::npos || last == 0) return std::nullopt;
   const auto middle = text.rfind('-', last - 1);
   if (middle == std::string::npos || middle == 0) return std::nullopt;
-  Maker maker;
+  LockHolder maker;
   maker.machine = text.substr(0, middle);
   if (maker.machine.size() > kLocal.size() &&
       maker.machine.compare(maker.machine.size() - kLocal.size(), kLocal.size(), kLocal) == 0) {
@@ -139,8 +139,8 @@ std::optional<Maker> parse_maker(const std::string& text) {
   return maker;
 }
 
-bool maker_gone(const Maker& maker, int fd) {
-  const Maker us = this_process();
+bool maker_gone(const LockHolder& maker, int fd) {
+  const LockHolder us = this_process();
   if (us.machine.empty() || maker.machine != us.machine || fd < 0) return false;
   // The maker's lock on the file lives exactly as long as the maker, and
   // both see it here.
