@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tagsmith::AddressBook book;
   const AddressRecord* addresses = book.records();
   tagsmith::loadhead(&header);
-  const int total = book.load().total;
+  const int total = book.load().last_index;
   FUZZ_CHECK(total >= 0 && total <= tagsmith::kMaxRecords - 1);
   check_fields(header);
   for (int slot = 0; slot < tagsmith::kTableSlots; ++slot) check_fields(addresses[slot]);
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   AddressRecord header_again{};
   static AddressRecord employee_again[tagsmith::kTableSlots];
   tagsmith::loadhead(&header_again);
-  FUZZ_CHECK(tagsmith::load_addresses(employee_again).total == total);
+  FUZZ_CHECK(tagsmith::load_addresses(employee_again).last_index == total);
   FUZZ_CHECK(same(header, header_again));
   for (int slot = 0; slot <= total; ++slot) FUZZ_CHECK(same(addresses[slot], employee_again[slot]));
   return 0;

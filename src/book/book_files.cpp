@@ -36,7 +36,7 @@ SaveOutcome outcome_of(const AddressSave& save, const AddressFile& file) {
       outcome.notes.push_back(note);
     }
   }
-  outcome.count = static_cast<std::size_t>(save.total) + 1;
+  outcome.count = static_cast<std::size_t>(save.last_index) + 1;
   if (save.taken_in) {
     outcome.notes.push_back(std::string(kAddressFile) +
                             " was changed by another program meanwhile; its addresses are kept "
@@ -83,11 +83,11 @@ AddressFile load_addresses() {
     throw Unreadable(std::string(kAddressFile) + " was not read: " + load.unlocked);
   }
   file.notes = load.notes;
-  file.total = load.total;
+  file.last_index = load.last_index;
   file.cut = load.cut;
   file.loaded = load;
   if (address_file_has_lines()) {
-    file.entries.assign(file.book.records(), file.book.records() + load.total + 1);
+    file.entries.assign(file.book.records(), file.book.records() + load.last_index + 1);
   }
   return file;
 }
@@ -129,9 +129,9 @@ SaveOutcome append_addresses(AddressFile& file, const Entries& records) {
     file = load_addresses();
     if (file.entries.empty()) return replace_addresses(file, records);
   }
-  const auto first = static_cast<std::size_t>(file.total) + 1;
+  const auto first = static_cast<std::size_t>(file.last_index) + 1;
   std::copy(records.begin(), records.end(), file.book.records() + first);
-  const int last_index = file.total + static_cast<int>(records.size());
+  const int last_index = file.last_index + static_cast<int>(records.size());
   return outcome_of(file.book.save(last_index), file);
 }
 

@@ -15,7 +15,7 @@ namespace tagsmith::book {
 
 struct AddressFile {
   AddressBook book;  // the table as loaded, and what the store knows of the file
-  int total = 0;
+  int last_index = 0;  // of the last record in use
   Entries entries;                 // the records in use; none when add.dta holds no line
   bool cut = false;                // add.dta holds more records than the table takes
   AddressLoad loaded;              // what add.dta held: a rewrite goes ahead only if it still does

@@ -35,7 +35,7 @@ int add_addresses(AddressBook& book) {
       // Saved as soon as it is complete: a kill or a crash loses at most
       // the record being typed. Another program's records may come first.
       const AddressSave result = book.save(last_index);
-      last_index = result.total;
+      last_index = result.last_index;
       last_complete = last_index;
       completed_any = true;
       saved = result.saved;
@@ -55,7 +55,7 @@ int add_addresses(AddressBook& book) {
     // Nothing added: the file is still rewritten, as each end of this screen
     // does, and may meanwhile hold records of another program.
     const AddressSave result = book.save(last_index);
-    last_index = result.total;
+    last_index = result.last_index;
     tell_address_save(result);
   }
   book.set_last(last_index);

@@ -67,20 +67,20 @@ AddressLoad read_addresses(const std::string& path, AddressRecord* addresses) {
     if (consumed == 0) break;
     any = true;
     if (linec == 6) {
-      if (load.total == kMaxRecords - 1) {
+      if (load.last_index == kMaxRecords - 1) {
         load.cut = true;
         break;
       }
-      ++load.total;
+      ++load.last_index;
       linec = 1;
     }
     end_line(piece, length);
-    std::memcpy(field(addresses[load.total], linec), piece, kFieldSize);
+    std::memcpy(field(addresses[load.last_index], linec), piece, kFieldSize);
     ++linec;
   }
   load.dropped = reader.dropped();
   // An empty file and one of five empty lines make the same table.
-  load.hash = any ? table_hash(addresses, load.total) : 0;
+  load.hash = any ? table_hash(addresses, load.last_index) : 0;
   return load;
 }
 
@@ -246,10 +246,10 @@ Comparison compare(const AddressRecord* addresses, int last_index, const Address
   }
   // The file holds our table's first records, at least those we knew of
   // (more when a save whose outcome we did not see went through).
-  bool prefix = load.total >= *known && load.total <= last_index;
-  for (int r = 0; prefix && r <= load.total; ++r) prefix = same_record(addresses[r], disk[r]);
+  bool prefix = load.last_index >= *known && load.last_index <= last_index;
+  for (int r = 0; prefix && r <= load.last_index; ++r) prefix = same_record(addresses[r], disk[r]);
   if (prefix) {
-    c.ours_from = load.total + 1;
+    c.ours_from = load.last_index + 1;
     return c;
   }
   c.changed = true;
@@ -298,7 +298,7 @@ int merge_theirs_first(AddressRecord* addresses, int first, int last, const Addr
   AddressRecord ours[kTableSlots];
   std::copy(addresses + first, addresses + first + count, ours);
   std::copy(disk, disk + kTableSlots, addresses);
-  int in_use = load.total;
+  int in_use = load.last_index;
   for (int i = 0; i < count; ++i) {
     if (!load.cut && in_use < kMaxRecords - 1) {
       addresses[++in_use] = ours[i];
@@ -452,14 +452,14 @@ void AddressBook::note_on_disk(int on_disk, int total) {
 AddressLoad AddressBook::load() {
   AddressLoad load = load_addresses(table_.data(), wait_);
   address_failure_.clear();
-  note_on_disk(load.total, load.total);
-  last_ = load.total;
+  note_on_disk(load.last_index, load.last_index);
+  last_ = load.last_index;
   return load;
 }
 
 AddressSave AddressBook::save(int last_index) {
   AddressSave result = write(last_index);
-  last_ = result.total;
+  last_ = result.last_index;
   return result;
 }
 
@@ -479,14 +479,14 @@ AddressSave AddressBook::write(int last_index) {
     unsaved_ += static_cast<int>(result.left_out.size());
     result = std::move(once);
     if (!lost || attempt == kSaveAttempts) return result;
-    last_index = result.total;
+    last_index = result.last_index;
   }
 }
 
 AddressSave AddressBook::write_once(int last_index, bool& lost) {
   AddressRecord* addresses = table_.data();
   AddressSave result;
-  result.total = last_index;
+  result.last_index = last_index;
   // Records of the table not on disk, should this save fail.
   auto unsaved_after_failure = [&](int last) {
     const int on_disk = disk_matches(last) ? on_disk_ : -1;
@@ -509,14 +509,14 @@ AddressSave AddressBook::write_once(int last_index, bool& lost) {
     const int last = merge_theirs_first(addresses, c.ours_from, last_index, disk, load, result.left_out);
     result.taken_in = true;
     last_index = last;
-    result.total = last;
-    note_on_disk(load.total, last_index);
+    result.last_index = last;
+    note_on_disk(load.last_index, last_index);
   }
-  if (load.cut && last_index <= load.total) {
+  if (load.cut && last_index <= load.last_index) {
     // Nothing of ours to add, and the file must not be written shorter.
     result.saved = result.left_out.empty();
     if (!result.saved) result.reason = "the address table is full";
-    note_on_disk(load.total, last_index);
+    note_on_disk(load.last_index, last_index);
     unsaved_ += static_cast<int>(result.left_out.size());
     address_failure_ = result.reason;
     return result;
@@ -548,7 +548,7 @@ AddressSave AddressBook::replace_if_unchanged(const AddressRecord* addresses, in
 AddressSave AddressBook::replace_once(const AddressRecord* addresses, int last_index,
                                       const AddressLoad& loaded, bool& lost) {
   AddressSave result;
-  result.total = last_index;
+  result.last_index = last_index;
   const LockedFile file = lock_file(kAddressFile, true, wait_);
   result.notes = file.notes;
   if (!file.lock) {
@@ -557,7 +557,7 @@ AddressSave AddressBook::replace_once(const AddressRecord* addresses, int last_i
   }
   AddressRecord disk[kTableSlots];
   const AddressLoad now = read_addresses(file.target, disk);
-  if (now.hash != loaded.hash || now.total != loaded.total || now.cut != loaded.cut ||
+  if (now.hash != loaded.hash || now.last_index != loaded.last_index || now.cut != loaded.cut ||
       now.dropped != loaded.dropped) {
     result.changed_meanwhile = true;
     result.reason = std::string(kAddressFile) + " changed since it was read";
@@ -584,7 +584,7 @@ AddressReload AddressBook::reload() {
   AddressRecord* addresses = table_.data();
   const int total = last_;
   AddressReload result;
-  result.total = total;
+  result.last_index = total;
   if (!disk_matches(total)) return result;
   AddressRecord disk[kTableSlots];
   AddressLoad load;
@@ -597,9 +597,9 @@ AddressReload AddressBook::reload() {
   // The file's records, then ours still unsaved after them.
   const int last = merge_theirs_first(addresses, c.ours_from, total, disk, load, result.left_out);
   result.changed = true;
-  result.total = last;
+  result.last_index = last;
   last_ = last;
-  note_on_disk(load.total, last);
+  note_on_disk(load.last_index, last);
   unsaved_ += static_cast<int>(result.left_out.size());
   return result;
 }

@@ -18,7 +18,7 @@ namespace tagsmith {
 
 // What a load of add.dta found.
 struct AddressLoad {
-  int total = 0;           // index of the last record in use, at most 39
+  int last_index = 0;      // index of the last record in use, at most 39
   bool cut = false;        // the file holds more records than the table takes
   bool dropped = false;    // bytes the table cannot carry (NULs, lone CRs, data after a Ctrl-Z)
   std::uint64_t hash = 0;  // of the records read; 0 for a file without a line
@@ -31,7 +31,7 @@ struct AddressLoad {
 struct AddressSave {
   bool saved = false;                 // add.dta now holds the table
   std::string reason;                 // why not ("write: No space left on device")
-  int total = 0;                      // index of the last record in use afterwards
+  int last_index = 0;                 // index of the last record in use afterwards
   bool taken_in = false;              // records another program saved meanwhile came first
   bool backed_up = false;             // the old file, holding what the table cannot, is add.dta.bak
   std::vector<std::string> left_out;  // first lines of our records that did not fit
@@ -42,7 +42,7 @@ struct AddressSave {
 // What a look at add.dta between two screens did.
 struct AddressReload {
   bool changed = false;  // another program changed the file; the table is the file's now
-  int total = 0;
+  int last_index = 0;
   std::vector<std::string> left_out;  // unsaved records of ours that no longer fit
 };
 

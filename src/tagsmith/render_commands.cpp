@@ -221,7 +221,7 @@ Label entry_label(int entry, bool single) {
        {std::pair{kHeaderFile, header_load.unlocked}, std::pair{kAddressFile, load.unlocked}}) {
     if (!unlocked.empty()) throw Failure(std::string(file) + " was not read: " + unlocked);
   }
-  const int total = load.total;
+  const int total = load.last_index;
   if (load.cut) {
     std::cerr << "tagsmith: warning: " << kAddressFile << " holds more than " << kMaxRecords
               << " entries; the rest are not read\n";

@@ -287,7 +287,7 @@ TEST(SoakE2E, TwentyThousandRandomKeysLoseNothing) {
     ASSERT_TRUE(in.ok());
     tagsmith::loadhead(&header);
     const tagsmith::AddressLoad load = tagsmith::load_addresses(addresses.data());
-    total = load.total;
+    total = load.last_index;
     EXPECT_FALSE(load.cut);
   }
   ASSERT_GE(total, static_cast<int>(kSeedRecords.size()) - 1);

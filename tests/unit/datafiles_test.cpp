@@ -156,7 +156,7 @@ TEST(LoadAddresses, FileContentsGiveRecordsAndTotal) {
     if (c.bytes) write_file("add.dta", *c.bytes);
     AddressRecord addresses[tagsmith::kTableSlots];
     fill_with_junk(addresses, tagsmith::kTableSlots);
-    const int total = tagsmith::load_addresses(addresses).total;
+    const int total = tagsmith::load_addresses(addresses).last_index;
     EXPECT_EQ(total, c.total);
     ASSERT_EQ(c.records.size(), static_cast<std::size_t>(c.total + 1));
     for (int r = 0; r <= c.total; ++r) {
@@ -180,7 +180,7 @@ TEST(LoadAddresses, MoreThanFortyRecordsIsNoticedAsCut) {
     write_file("add.dta", numbered_lines(c.lines, "\r\n"));
     AddressRecord addresses[tagsmith::kTableSlots];
     const tagsmith::AddressLoad load = tagsmith::load_addresses(addresses);
-    EXPECT_EQ(load.total, 39);
+    EXPECT_EQ(load.last_index, 39);
     EXPECT_EQ(load.cut, c.cut);
   }
 }
@@ -269,7 +269,7 @@ bool header_reads_as_missing() {
 bool addresses_read_as_missing() {
   AddressRecord addresses[tagsmith::kTableSlots];
   fill_with_junk(addresses, tagsmith::kTableSlots);
-  return tagsmith::load_addresses(addresses).total == 0 && lines_of(addresses[0]) == kEmpty;
+  return tagsmith::load_addresses(addresses).last_index == 0 && lines_of(addresses[0]) == kEmpty;
 }
 
 TEST(LoadDataFiles, DirectoryOrFifoReadsAsMissingWithoutBlocking) {
@@ -356,7 +356,7 @@ TEST_F(WriteTest, AddressRecordsLoadBackAsWritten) {
     ASSERT_TRUE(book.save(total).saved);
     AddressRecord loaded[tagsmith::kTableSlots];
     fill_with_junk(loaded, tagsmith::kTableSlots);
-    EXPECT_EQ(tagsmith::load_addresses(loaded).total, total);
+    EXPECT_EQ(tagsmith::load_addresses(loaded).last_index, total);
     for (int r = 0; r <= total; ++r)
       EXPECT_EQ(lines_of(loaded[r]), c.records[static_cast<std::size_t>(r)]);
   }
@@ -387,7 +387,7 @@ TEST_F(WriteTest, FileInTheOriginalFormatIsRewrittenByteIdentical) {
       "M\x81ller\r\n\r\n\r\n\r\nEnd\r\n";
   write_file("add.dta", addresses);
   tagsmith::AddressBook book;
-  const int total = book.load().total;
+  const int total = book.load().last_index;
   EXPECT_EQ(total, 3);
   ASSERT_TRUE(book.save(total).saved);
   EXPECT_EQ(read_file("add.dta"), addresses);
@@ -421,7 +421,7 @@ TEST_F(WriteTest, RewriteAfterLoadingNormalisesTheFile) {
     SCOPED_TRACE(c.name);
     write_file("add.dta", c.on_disk);
     tagsmith::AddressBook book;
-    const int total = book.load().total;
+    const int total = book.load().last_index;
     ASSERT_TRUE(book.save(total).saved);
     EXPECT_EQ(read_file("add.dta"), c.rewritten);
   }

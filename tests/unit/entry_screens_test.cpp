@@ -442,7 +442,7 @@ TEST_F(EntryScreen, FullTableAsksNothingAndRewritesTheSameRecords) {
   }
   write_file("add.dta", lf_only);
   set_colours();
-  const int total = book_.load().total;
+  const int total = book_.load().last_index;
   ASSERT_EQ(total, 39);
   keys().type("x");
   EXPECT_EQ(add_addresses(total), 39);
@@ -453,7 +453,7 @@ TEST_F(EntryScreen, FullTableAsksNothingAndRewritesTheSameRecords) {
 
 TEST_F(EntryScreen, EmptyFileGivesSlotOne) {
   write_file("add.dta", "");
-  const int total = book_.load().total;
+  const int total = book_.load().last_index;
   ASSERT_EQ(total, 0);
   keys().type("Bob\r\r\r\r\rN");
   EXPECT_EQ(add_addresses(total), 1);
@@ -489,7 +489,7 @@ TEST_F(EntryScreen, AddressFileLongerThanTheTableIsLeftAsItIs) {
     for (int i = 1; i <= c.lines; ++i) bytes += "address line " + std::to_string(i) + c.eol;
     write_file("add.dta", bytes);
     const tagsmith::AddressLoad load = book_.load();
-    const int total = load.total;
+    const int total = load.last_index;
     ASSERT_EQ(total, 39);
     ASSERT_TRUE(load.cut);
     EXPECT_EQ(add_addresses(total), 39);

@@ -153,9 +153,9 @@ TEST_P(RecoveryCopy, AppliedOnlyWhenItCompletesThisFile) {
   EXPECT_EQ(load.notes,
             GetParam().told ? std::vector<std::string>{kTold} : std::vector<std::string>{});
   // Told, never applied, and a save goes on beside it.
-  addresses[load.total + 1] = addresses[0];
-  EXPECT_TRUE(book.save(load.total + 1).saved);
-  EXPECT_EQ(tagsmith::load_addresses(addresses).total, load.total + 1);
+  addresses[load.last_index + 1] = addresses[0];
+  EXPECT_TRUE(book.save(load.last_index + 1).saved);
+  EXPECT_EQ(tagsmith::load_addresses(addresses).last_index, load.last_index + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Copies, RecoveryCopy, ::testing::ValuesIn(copy_cases()),

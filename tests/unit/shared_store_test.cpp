@@ -116,7 +116,7 @@ TEST(SharedSave, OurRecordsGoAfterThoseSavedMeanwhile) {
     write_file("add.dta", records_on_disk(c.loaded));
     tagsmith::AddressBook book;
     AddressRecord* addresses = book.records();
-    int total = book.load().total;
+    int total = book.load().last_index;
     write_file("add.dta", records_on_disk(c.meanwhile));
     for (const std::string& name : c.ours) addresses[++total] = named(name);
     const tagsmith::AddressSave result = book.save(total);
@@ -129,7 +129,7 @@ TEST(SharedSave, OurRecordsGoAfterThoseSavedMeanwhile) {
     } else {
       EXPECT_EQ(read_file("add.dta"), records_on_disk(c.meanwhile)) << "never written shorter";
     }
-    EXPECT_EQ(first_lines(addresses, result.total), c.written);
+    EXPECT_EQ(first_lines(addresses, result.last_index), c.written);
   }
 }
 
@@ -140,7 +140,7 @@ TEST(SharedSave, RecordsOfAFailedSaveGoOutWithTheNext) {
   write_file("add.dta", records_on_disk({"A"}));
   tagsmith::AddressBook book;
   AddressRecord* addresses = book.records();
-  int total = book.load().total;
+  int total = book.load().last_index;
   addresses[++total] = named("X");
   {
     tagsmith::FileOps failing = tagsmith::system_file_ops();
@@ -163,7 +163,7 @@ TEST(SharedSave, RecordsOfAFailedSaveGoOutWithTheNext) {
   const tagsmith::AddressSave result = book.save(total);
   EXPECT_TRUE(result.saved);
   EXPECT_EQ(read_file("add.dta"), records_on_disk({"A", "O", "X", "Y"}));
-  EXPECT_EQ(result.total, 3);
+  EXPECT_EQ(result.last_index, 3);
   EXPECT_TRUE(book.unsaved_work().empty());
 }
 
@@ -174,19 +174,19 @@ TEST(SharedSave, ReloadTakesTheFileInAndKeepsOursUnsaved) {
   write_file("add.dta", records_on_disk({"A"}));
   tagsmith::AddressBook book;
   AddressRecord* addresses = book.records();
-  int total = book.load().total;
+  int total = book.load().last_index;
 
   tagsmith::AddressReload same = book.reload();
   EXPECT_FALSE(same.changed);
-  EXPECT_EQ(same.total, 0);
+  EXPECT_EQ(same.last_index, 0);
 
   addresses[++total] = named("UNSAVED");  // as after a failed save
   write_file("add.dta", records_on_disk({"A", "O1", "O2"}));
   book.set_last(total);
   const tagsmith::AddressReload changed = book.reload();
   EXPECT_TRUE(changed.changed);
-  EXPECT_EQ(changed.total, 3);
-  EXPECT_EQ(first_lines(addresses, changed.total),
+  EXPECT_EQ(changed.last_index, 3);
+  EXPECT_EQ(first_lines(addresses, changed.last_index),
             (std::vector<std::string>{"A", "O1", "O2", "UNSAVED"}));
   EXPECT_EQ(read_file("add.dta"), records_on_disk({"A", "O1", "O2"})) << "a look writes nothing";
 }
@@ -198,7 +198,7 @@ TEST(SharedSave, SaveWaitsForTheLockAndRereads) {
   write_file("add.dta", records_on_disk({"A"}));
   tagsmith::AddressBook book;
   AddressRecord* addresses = book.records();
-  int total = book.load().total;
+  int total = book.load().last_index;
   addresses[++total] = named("X");
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
@@ -333,7 +333,7 @@ TEST(BrokenLock, ASaveThatLostItsLockWritesNothingAndSavesAgainAfterTheOthers) {
   write_file("add.dta", records_on_disk({"FIRST"}));
   tagsmith::AddressBook book;
   AddressRecord* addresses = book.records();
-  int total = book.load().total;
+  int total = book.load().last_index;
   addresses[++total] = named("OURS");
   g_meanwhile = records_on_disk({"FIRST", "THEIRS"});
   g_stalls = 1;
@@ -343,7 +343,7 @@ TEST(BrokenLock, ASaveThatLostItsLockWritesNothingAndSavesAgainAfterTheOthers) {
   const tagsmith::AddressSave result = book.save(total);
   EXPECT_TRUE(result.saved) << result.reason;
   EXPECT_TRUE(result.taken_in);
-  EXPECT_EQ(result.total, 2);
+  EXPECT_EQ(result.last_index, 2);
   EXPECT_EQ(read_file("add.dta"), records_on_disk({"FIRST", "THEIRS", "OURS"}));
   EXPECT_EQ(names_in(".", true), (std::set<std::string>{"add.dta", ".add.dta.lock"}));
 }
@@ -373,7 +373,7 @@ TEST(BrokenLock, ASaveBrokenEveryTimeIsRefusedWithTheReason) {
   write_file("add.dta", records_on_disk({"FIRST"}));
   tagsmith::AddressBook book;
   AddressRecord* addresses = book.records();
-  int total = book.load().total;
+  int total = book.load().last_index;
   addresses[++total] = named("OURS");
   g_meanwhile = records_on_disk({"FIRST", "THEIRS"});
   g_stalls = 1000;
@@ -453,7 +453,7 @@ TEST(SharedSave, RewriteInPlaceCutShortIsCompletedFromItsCopy) {
   write_file(".add.dta.lock", "");
   AddressRecord addresses[tagsmith::kTableSlots];
   const tagsmith::AddressLoad load = tagsmith::load_addresses(addresses);
-  EXPECT_EQ(load.total, 1);
+  EXPECT_EQ(load.last_index, 1);
   EXPECT_TRUE(load.notes.empty());
   EXPECT_EQ(first_lines(addresses, 1), (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(read_file("add.dta"), whole);
@@ -479,7 +479,7 @@ TEST(SharedSave, ExtendedAttributesAndAclSurviveTheRename) {
   ASSERT_EQ(::stat("add.dta", &before), 0);
   tagsmith::AddressBook book;
   AddressRecord* addresses = book.records();
-  int total = book.load().total;
+  int total = book.load().last_index;
   addresses[++total] = named("X");
   ASSERT_TRUE(book.save(total).saved);
   struct stat after {};
