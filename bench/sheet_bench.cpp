@@ -11,9 +11,9 @@
 #include "render/label_page.hpp"
 #include "render/stream.hpp"
 #include "render/surfaces.hpp"
+#include "sheets/sheet_layout.hpp"
+#include "stock/catalog.hpp"
 #include "store/address_record.hpp"
-#include "tagsmith/sheets/sheet_layout.hpp"
-#include "tagsmith/stock/catalog.hpp"
 
 namespace {
 

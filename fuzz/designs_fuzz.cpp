@@ -8,9 +8,9 @@
 #include <string>
 
 #include "check.hpp"
+#include "designs/design.hpp"
+#include "designs/design_painter.hpp"
 #include "support/temp_dir.hpp"
-#include "tagsmith/designs/design.hpp"
-#include "tagsmith/designs/design_painter.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static testing_support::TempDir workspace;  // gone again at exit

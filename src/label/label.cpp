@@ -46,7 +46,7 @@ std::int16_t label_width(const AddressRecord* addresses, const AddressRecord* he
 }
 
 void append_framed_line(std::string& out, const GlyphSet& glyphs, const char* line, int width,
-                       LineStyle style) {
+                        LineStyle style) {
   const int stored = static_cast<int>(::strnlen(line, kFieldSize - 1));
   escp::framed_line(out, glyphs, printed(line), stored, width, style == LineStyle::double_width);
 }

@@ -30,7 +30,7 @@ enum class LineStyle { double_width, normal };
 // fill, right border, LF; the text double width or as it is. `line` is a
 // stored field (text and newline).
 void append_framed_line(std::string& out, const GlyphSet& glyphs, const char* line, int width,
-                       LineStyle style);
+                        LineStyle style);
 
 // The two lines of the band between the FROM and TO blocks, added to `out`.
 void append_divider(std::string& out, const GlyphSet& glyphs, int width);

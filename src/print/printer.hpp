@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "label/label_model.hpp"
-#include "platform/result.hpp"
+#include "result/result.hpp"
 
 namespace tagsmith {
 
@@ -17,7 +17,7 @@ enum class LabelOutcome {
   waiting,      // the service holds it: a held job, a paused queue
   on_its_way,   // queued or printing when we stopped looking; not a fault
   unconfirmed,  // sent whole, and the deadline passed before the service said it printed
-  stalled,        // a printer stream that stalled midway
+  stalled,      // a printer stream that stalled midway
 };
 
 // What the user is told about a label that did not simply print: the
@@ -31,7 +31,9 @@ struct UndeliveredLabel {
 inline constexpr const char* kNotPrinted = "The label was not printed.";
 
 // The news of a label that never printed, and why.
-inline UndeliveredLabel not_printed(std::string why) { return UndeliveredLabel{kNotPrinted, std::move(why)}; }
+inline UndeliveredLabel not_printed(std::string why) {
+  return UndeliveredLabel{kNotPrinted, std::move(why)};
+}
 
 // A label delivered, or the news of one that did not simply print.
 using Delivery = tl::expected<void, UndeliveredLabel>;

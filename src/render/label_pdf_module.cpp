@@ -1,4 +1,4 @@
-#include "print/cups/label_pdf_module.h"
+#include "picture_module/label_pdf_module.h"
 
 #include <cstring>
 #include <exception>

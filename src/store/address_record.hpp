@@ -6,7 +6,7 @@ namespace tagsmith {
 // A field holds 40 characters and its NUL: a typed line of 39 characters
 // with its newline, or a 40-character piece read from a file.
 constexpr int kFieldSize = 41;
-constexpr int kTableSlots = 50;       // slots of the address table
+constexpr int kTableSlots = 50;  // slots of the address table
 constexpr int kMaxRecords = 40;  // records in use at most
 
 // One address block: five stored lines, each text and its newline.

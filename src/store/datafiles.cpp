@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "platform/read_all.hpp"
-#include "platform/result.hpp"
+#include "result/result.hpp"
 #include "store/file_lock.hpp"
 #include "store/line_reader.hpp"
 #include "store/replace_file.hpp"
@@ -292,7 +292,7 @@ constexpr int kSaveAttempts = 3;
 // of it) after them, as far as the table takes them; those that do not fit
 // are named. Returns the new index of the last record in use.
 int merge_theirs_first(AddressRecord* addresses, int first, int last, const AddressRecord* disk,
-            const AddressLoad& load, std::vector<std::string>& left_out) {
+                       const AddressLoad& load, std::vector<std::string>& left_out) {
   first = std::max(first, 0);
   const int count = std::max(0, last - first + 1);
   AddressRecord ours[kTableSlots];
@@ -502,11 +502,13 @@ AddressSave AddressBook::write_once(int last_index, bool& lost) {
   }
   AddressRecord disk[kTableSlots];
   const AddressLoad load = read_addresses(file.target, disk);
-  const Comparison c = compare(addresses, last_index, disk, load,
-                               disk_matches(last_index) ? std::optional<int>(on_disk_) : std::nullopt);
+  const Comparison c =
+      compare(addresses, last_index, disk, load,
+              disk_matches(last_index) ? std::optional<int>(on_disk_) : std::nullopt);
   if (c.changed) {
     // The file's records first, then ours that it does not hold.
-    const int last = merge_theirs_first(addresses, c.ours_from, last_index, disk, load, result.left_out);
+    const int last =
+        merge_theirs_first(addresses, c.ours_from, last_index, disk, load, result.left_out);
     result.taken_in = true;
     last_index = last;
     result.last_index = last;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/result.hpp"
 #include "platform/settings.hpp"
+#include "result/result.hpp"
 #include "store/address_record.hpp"
 #include "store/file_lock.hpp"
 

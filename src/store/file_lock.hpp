@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/result.hpp"
+#include "result/result.hpp"
 
 namespace tagsmith {
 

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "platform/read_all.hpp"
-#include "platform/result.hpp"
+#include "result/result.hpp"
 #include "store/file_attrs.hpp"
 #include "store/file_ops.hpp"
 #include "store/lock_holder.hpp"

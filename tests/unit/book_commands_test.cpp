@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "book/actions.hpp"
-#include "book/book_files.hpp"
-#include "book/entries.hpp"
+#include "book_edits/actions.hpp"
+#include "book_edits/book_files.hpp"
+#include "book_edits/entries.hpp"
 #include "store/address_record.hpp"
 #include "support/temp_dir.hpp"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "book/actions.hpp"
-#include "book/book_files.hpp"
+#include "book_edits/actions.hpp"
+#include "book_edits/book_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {

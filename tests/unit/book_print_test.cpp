@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "book/print_labels.hpp"
+#include "book_edits/print_labels.hpp"
 #include "print/printer.hpp"
 #include "support/book_labels.hpp"
 #include "support/temp_dir.hpp"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "book/cp437_text.hpp"
-#include "book/csv.hpp"
+#include "csv/csv.hpp"
 #include "support/case_names.hpp"
+#include "unicode/cp437_text.hpp"
 
 namespace {
 

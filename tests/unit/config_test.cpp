@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "config/setup.hpp"
+#include "setup_program/setup.hpp"
 #include "store/file_ops.hpp"
 #include "support/scoped_file_ops.hpp"
 #include "support/temp_dir.hpp"

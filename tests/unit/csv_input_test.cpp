@@ -11,13 +11,13 @@
 #include <variant>
 #include <vector>
 
-#include "book/actions.hpp"
-#include "book/address_rows.hpp"
-#include "book/csv.hpp"
-#include "book/import_rows.hpp"
+#include "book_edits/actions.hpp"
+#include "book_edits/import_rows.hpp"
+#include "csv/address_rows.hpp"
+#include "csv/csv.hpp"
+#include "stock/mappings.hpp"
+#include "stock/stock_file.hpp"
 #include "support/temp_dir.hpp"
-#include "tagsmith/stock/mappings.hpp"
-#include "tagsmith/stock/stock_file.hpp"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "designs/design.hpp"
+#include "designs/design_painter.hpp"
+#include "stock/stock_file.hpp"
 #include "support/temp_dir.hpp"
-#include "tagsmith/designs/design.hpp"
-#include "tagsmith/designs/design_painter.hpp"
-#include "tagsmith/stock/stock_file.hpp"
 
 namespace tagsmith::designs {
 namespace {

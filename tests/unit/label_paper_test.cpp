@@ -58,8 +58,8 @@ std::string typed(const char* stored) {
 // (the header's and those of the records up to the chosen one) has more
 // than 24 characters; from 25 characters on, two columns a character, two
 // for the newline and four of margin: 56 for 25, 82 for 38.
-int expected_length(const std::array<AddressRecord, kTableSlots>& addresses, const AddressRecord& header,
-                    int chosen) {
+int expected_length(const std::array<AddressRecord, kTableSlots>& addresses,
+                    const AddressRecord& header, int chosen) {
   std::size_t longest = typed(header.line1).size();
   for (int i = 0; i <= chosen; ++i) {
     longest = std::max(longest, typed(addresses[static_cast<std::size_t>(i)].line1).size());

@@ -9,7 +9,7 @@
 #include "print/paper_check.hpp"
 #include "print/print_format.hpp"
 #include "print/queue_settings.hpp"
-#include "tagsmith/stock/stock_file.hpp"
+#include "stock/stock_file.hpp"
 
 namespace tagsmith {
 namespace {

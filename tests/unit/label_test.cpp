@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "label/glyphs.hpp"
-#include "shell/label_program.hpp"
+#include "label_programs/label_program.hpp"
 #include "store/address_record.hpp"
 #include "support/example_label.hpp"
 
@@ -87,7 +87,7 @@ std::string label_of(const Table& table, const AddressRecord& header, int chosen
 std::string printline_bytes(const char* line, int length, int mode) {
   std::string out;
   append_framed_line(out, double_line_glyphs, line, length,
-                    mode == 0 ? LineStyle::double_width : LineStyle::normal);
+                     mode == 0 ? LineStyle::double_width : LineStyle::normal);
   return out;
 }
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "tagsmith/layouts/barcode.hpp"
-#include "tagsmith/layouts/label_text.hpp"
-#include "tagsmith/layouts/text_layout.hpp"
-#include "tagsmith/stock/builtin_stock.hpp"
+#include "layouts/barcode.hpp"
+#include "layouts/label_text.hpp"
+#include "layouts/text_layout.hpp"
+#include "stock/builtin_stock.hpp"
 
 namespace tagsmith::layouts {
 namespace {

@@ -16,9 +16,9 @@
 
 #include "console/conio.hpp"
 #include "label/glyphs.hpp"
+#include "label_programs/program_exit.hpp"
+#include "label_programs/shell.hpp"
 #include "print/printer.hpp"
-#include "shell/program_exit.hpp"
-#include "shell/shell.hpp"
 #include "store/address_record.hpp"
 #include "store/datafiles.hpp"
 #include "support/case_names.hpp"

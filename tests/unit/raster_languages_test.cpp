@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "layouts/barcode.hpp"
 #include "raster/bitmap.hpp"
 #include "raster/languages.hpp"
 #include "support/label_language_reader.hpp"
-#include "tagsmith/layouts/barcode.hpp"
 
 namespace raster {
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "book/address_rows.hpp"
-#include "book/sort_keys.hpp"
-#include "tagsmith/sheets/external_sort.hpp"
-#include "tagsmith/sheets/ranges.hpp"
-#include "tagsmith/sheets/run_pages.hpp"
+#include "csv/address_rows.hpp"
+#include "sheets/external_sort.hpp"
+#include "sheets/ranges.hpp"
+#include "sheets/run_pages.hpp"
+#include "unicode/sort_keys.hpp"
 
 namespace {
 

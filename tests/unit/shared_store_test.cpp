@@ -415,11 +415,11 @@ TEST(SharedSave, TemporaryFilesOfKilledSavesAreRemovedOthersKept) {
   const std::vector<std::string> not_ours = {
       ".add.dta.tagsmith-" + digits,  // says not who made it
       ".add.dta.tagsmith-" + tagsmith::holder_text(tagsmith::this_process()) + "-" +
-          digits,                                                               // alive
-      ".add.dta.tagsmith-" + tagsmith::holder_text(elsewhere) + "-" + digits,    // another machine's
+          digits,                                                              // alive
+      ".add.dta.tagsmith-" + tagsmith::holder_text(elsewhere) + "-" + digits,  // another machine's
       ".add.dta.tagsmith-" + tagsmith::holder_text(dead) + "-0123456789abcdef",  // too short
       ".add.dta.tagsmith-" + tagsmith::holder_text(dead) +
-          "-0123456789ABCDEF0123456789abcdef",                              // not our digits
+          "-0123456789ABCDEF0123456789abcdef",                               // not our digits
       ".header.dta.tagsmith-" + tagsmith::holder_text(dead) + "-" + digits,  // another file's
       "add.dta.tagsmith-" + tagsmith::holder_text(dead) + "-" + digits,      // not hidden
   };

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "sheets/label_sources.hpp"
+#include "sheets/sheet_job.hpp"
+#include "stock/catalog.hpp"
 #include "support/example_label.hpp"
 #include "support/temp_dir.hpp"
-#include "tagsmith/sheets/label_sources.hpp"
-#include "tagsmith/sheets/sheet_job.hpp"
-#include "tagsmith/stock/catalog.hpp"
 
 namespace tagsmith::sheets {
 namespace {

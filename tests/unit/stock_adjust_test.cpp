@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "tagsmith/stock/builtin_stock.hpp"
-#include "tagsmith/stock/catalog.hpp"
-#include "tagsmith/stock/stock_file.hpp"
+#include "stock/builtin_stock.hpp"
+#include "stock/catalog.hpp"
+#include "stock/stock_file.hpp"
 
 namespace tagsmith::stock {
 namespace {

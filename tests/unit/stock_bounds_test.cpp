@@ -7,8 +7,8 @@
 
 #include <string>
 
+#include "stock/stock_file.hpp"
 #include "support/temp_dir.hpp"
-#include "tagsmith/stock/stock_file.hpp"
 
 namespace tagsmith::stock {
 namespace {

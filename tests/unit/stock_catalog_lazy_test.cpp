@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tagsmith/stock/catalog.hpp"
+#include "stock/catalog.hpp"
 
 namespace tagsmith::stock {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "tagsmith/stock/builtin_stock.hpp"
-#include "tagsmith/stock/catalog.hpp"
+#include "stock/builtin_stock.hpp"
+#include "stock/catalog.hpp"
 
 namespace tagsmith::stock {
 namespace {

@@ -1,5 +1,5 @@
 // Stock files: every key read as written, and a bad file never half-used.
-#include "tagsmith/stock/stock_file.hpp"
+#include "stock/stock_file.hpp"
 
 #include <gtest/gtest.h>
 

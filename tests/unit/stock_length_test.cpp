@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "tagsmith/stock/length.hpp"
+#include "stock/length.hpp"
 
 namespace tagsmith::stock {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tagsmith/stock/catalog.hpp"
-#include "tagsmith/stock/placement.hpp"
+#include "stock/catalog.hpp"
+#include "stock/placement.hpp"
 
 namespace tagsmith::stock {
 namespace {

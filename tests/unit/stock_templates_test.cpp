@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "tagsmith/stock/catalog.hpp"
-#include "tagsmith/stock/templates.hpp"
+#include "stock/catalog.hpp"
+#include "stock/templates.hpp"
 
 namespace tagsmith::stock {
 namespace {

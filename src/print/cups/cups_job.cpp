@@ -194,7 +194,7 @@ std::optional<JobJudgement> look_at_job(const CupsLibrary& lib, http_t* http,
       return JobJudgement{
           JobVerdict::on_its_way,
           UndeliveredLabel{kLabelOnItsWay, "the print service did not say what became of it",
-                    LabelOutcome::on_its_way}};
+                           LabelOutcome::on_its_way}};
     }
     JobJudgement judgement = judge_job(*status, final);
     if (judgement.verdict != JobVerdict::undecided) return judgement;
@@ -204,16 +204,16 @@ std::optional<JobJudgement> look_at_job(const CupsLibrary& lib, http_t* http,
 
 // "The label was sent; the printer had not confirmed it within 2 s."
 UndeliveredLabel unconfirmed(const JobDocument& doc, std::chrono::milliseconds budget,
-                      const std::string& job, const std::string& state) {
+                             const std::string& job, const std::string& state) {
   std::string what = doc.what;
   if (!what.empty()) what[0] = static_cast<char>(what[0] - 'a' + 'A');
   what += doc.plural ? " were sent; the printer had not confirmed them within "
                      : " was sent; the printer had not confirmed it within ";
   return UndeliveredLabel{what + timeout_text(budget) + ".",
-                   "It is job " + job + ", and " + state + "; sending " +
-                       (doc.plural ? "them" : "it") + " again could print " +
-                       (doc.plural ? "them" : "it") + " twice",
-                   LabelOutcome::unconfirmed};
+                          "It is job " + job + ", and " + state + "; sending " +
+                              (doc.plural ? "them" : "it") + " again could print " +
+                              (doc.plural ? "them" : "it") + " twice",
+                          LabelOutcome::unconfirmed};
 }
 
 // The deadline passed once the job existed: what became of it is asked
@@ -221,9 +221,10 @@ UndeliveredLabel unconfirmed(const JobDocument& doc, std::chrono::milliseconds b
 // assumed. A job whose document never arrived whole is cancelled, so
 // that it cannot print later, and then is truly not printed.
 std::optional<UndeliveredLabel> after_deadline(const CupsLibrary& lib, const std::string& uri,
-                                        const std::string& dest, int id, const JobDocument& doc,
-                                        bool sent_whole, std::chrono::milliseconds budget,
-                                        const StopSignal& stop) {
+                                               const std::string& dest, int id,
+                                               const JobDocument& doc, bool sent_whole,
+                                               std::chrono::milliseconds budget,
+                                               const StopSignal& stop) {
   const std::string job = dest + "-" + std::to_string(id);
   const std::string late =
       "the print service did not take " + doc.what + " within " + timeout_text(budget);
@@ -267,8 +268,8 @@ class Options {
 }  // namespace
 
 std::optional<UndeliveredLabel> send_job(const CupsLibrary& lib, JobWatchdog& watchdog,
-                                  const std::string& printer, const std::string& what,
-                                  const DocumentFor& document_for) {
+                                         const std::string& printer, const std::string& what,
+                                         const DocumentFor& document_for) {
   // Before the job exists, a deadline that passed is the reason for all.
   const auto before_job = [&](std::string why) {
     if (watchdog.timed_out()) {

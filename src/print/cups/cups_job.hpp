@@ -34,8 +34,8 @@ using DocumentFor = std::function<std::variant<JobDocument, std::string>(const D
 // exists means `what` ("the label") was not printed; once it exists, what
 // became of the job is asked of the service.
 std::optional<UndeliveredLabel> send_job(const CupsLibrary& lib, JobWatchdog& watchdog,
-                                  const std::string& printer, const std::string& what,
-                                  const DocumentFor& document_for);
+                                         const std::string& printer, const std::string& what,
+                                         const DocumentFor& document_for);
 
 // The facts of the destination `printer` (the default when empty), asked
 // within the watchdog's deadline; empty when the service or the

@@ -92,29 +92,32 @@ JobJudgement judge_job(const JobStatus& s, bool final) {
   switch (s.job_state) {
     case kJobCompleted: return {JobVerdict::fine, std::nullopt};
     case kJobCanceled:
-      return {JobVerdict::failed, UndeliveredLabel{kNotPrinted, reason_text(s, "the job was cancelled")}};
+      return {JobVerdict::failed,
+              UndeliveredLabel{kNotPrinted, reason_text(s, "the job was cancelled")}};
     case kJobAborted:
-      return {JobVerdict::failed, UndeliveredLabel{kNotPrinted, reason_text(s, "the job was aborted")}};
+      return {JobVerdict::failed,
+              UndeliveredLabel{kNotPrinted, reason_text(s, "the job was aborted")}};
     case kJobHeld:
       return {JobVerdict::waiting,
               UndeliveredLabel{kLabelWaiting, reason_text(s, "the print service holds the job"),
-                        LabelOutcome::waiting}};
+                               LabelOutcome::waiting}};
     case kJobStopped:
       return {JobVerdict::waiting,
-              UndeliveredLabel{kLabelWaiting, reason_text(s, "the job is stopped"), LabelOutcome::waiting}};
+              UndeliveredLabel{kLabelWaiting, reason_text(s, "the job is stopped"),
+                               LabelOutcome::waiting}};
     case kJobPending:
     case kJobProcessing:
       if (s.printer_state == kPrinterStopped) {
-        return {
-            JobVerdict::waiting,
-            UndeliveredLabel{kLabelWaiting, reason_text(s, "the printer is stopped"), LabelOutcome::waiting}};
+        return {JobVerdict::waiting,
+                UndeliveredLabel{kLabelWaiting, reason_text(s, "the printer is stopped"),
+                                 LabelOutcome::waiting}};
       }
       if (final) {
         return {JobVerdict::on_its_way,
                 UndeliveredLabel{kLabelOnItsWay,
-                          s.job_state == kJobProcessing ? "the printer is printing it"
-                                                        : "the job is queued",
-                          LabelOutcome::on_its_way}};
+                                 s.job_state == kJobProcessing ? "the printer is printing it"
+                                                               : "the job is queued",
+                                 LabelOutcome::on_its_way}};
       }
       break;
     default: break;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "label/label_model.hpp"
-#include "print/cups/label_pdf_module.h"
+#include "picture_module/label_pdf_module.h"
 #include "print/print_format.hpp"
 
 namespace tagsmith {

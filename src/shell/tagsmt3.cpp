@@ -1,5 +1,0 @@
-#include "shell/label_program.hpp"
-
-int main(int argc, char** argv) {
-  return tagsmith::label_program_main(tagsmith::kTagsmt3, argc, argv);
-}
