@@ -44,6 +44,11 @@ void tell_address_save(const AddressSave& result) {
 }
 
 void tell_address_reload(const AddressReload& result) {
+  // Said, as at start-up: another program may be halfway through a save.
+  if (!result.unlocked.empty()) {
+    conio::message_screen(std::string(kAddressFile) + " was read without its lock.",
+                          result.unlocked);
+  }
   if (!result.left_out.empty()) did_not_fit(result.left_out);
 }
 

@@ -590,7 +590,9 @@ AddressReload AddressBook::reload() {
   if (!disk_matches(total)) return result;
   AddressRecord disk[kTableSlots];
   AddressLoad load;
-  read_for_load(kAddressFile, wait_, [&load, &disk] { load = read_addresses(kAddressFile, disk); });
+  const LockedFile file = read_for_load(
+      kAddressFile, wait_, [&load, &disk] { load = read_addresses(kAddressFile, disk); });
+  if (!file.target.empty() && !file.lock && !file.reason.empty()) result.unlocked = file.reason;
   const Comparison c = compare(addresses, total, disk, load, on_disk_);
   if (!c.changed) {
     if (c.ours_from - 1 > on_disk_) note_on_disk(c.ours_from - 1, total);

@@ -44,6 +44,7 @@ struct AddressReload {
   bool changed = false;  // another program changed the file; the table is the file's now
   int last_index = 0;
   std::vector<std::string> left_out;  // unsaved records of ours that no longer fit
+  std::string unlocked;               // why it was read without its lock (another program keeps it)
 };
 
 struct HeaderSave {

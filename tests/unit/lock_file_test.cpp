@@ -293,3 +293,24 @@ TEST(LockFile, AHolderLearnsItLostItsLock) {
 }
 
 }  // namespace
+
+namespace {
+
+// Before the address list, the menu program looks at add.dta again: a lock
+// it could not get within the wait is said, not passed over.
+TEST(LockWait, ALookAtTheFileThatCouldNotGetTheLockSaysSo) {
+  ScopedTempDir dir;
+  const ScopedFakeClock clock;
+  write_file("add.dta", "A\r\n\r\n\r\n\r\n\r\n");
+  tagsmith::AddressBook book;
+  ASSERT_TRUE(book.load().unlocked.empty());
+  write_file(".add.dta.lock", "");  // as every save leaves it
+  write_file(kLockFile, note_of(elsewhere()));
+  const tagsmith::AddressReload busy = book.reload();
+  EXPECT_FALSE(busy.unlocked.empty()) << "the look went ahead without a word";
+  EXPECT_FALSE(busy.changed);
+  ASSERT_EQ(::unlink(kLockFile), 0);
+  EXPECT_TRUE(book.reload().unlocked.empty()) << "a free lock is nothing to tell";
+}
+
+}  // namespace
