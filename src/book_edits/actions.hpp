@@ -2,11 +2,9 @@
 // The address book commands, each on add.dta and header.dta in the current
 // directory. Each returns what it did (its output, and the notes to tell
 // beside it) or why it refused or failed, nothing changed; the command line
-// tells them. The forms taking Streams tell them there and return the exit
-// status: 0 done, 1 refused or failed.
+// tells them.
 #include <array>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,12 +15,6 @@
 #include "unicode/text_input.hpp"
 
 namespace tagsmith::book {
-
-struct Streams {
-  std::ostream& out;
-  std::ostream& err;
-  bool utf8 = true;  // the terminal shows UTF-8; otherwise ASCII stand-ins
-};
 
 // How a CSV file is read: its encoding, delimiter and columns.
 struct CsvInput {
@@ -47,16 +39,27 @@ struct Report {
 };
 
 Result<Report> list_entries(bool csv, bool utf8);
+// To `file`, or to the output when there is none; `escape_formulas` puts a '
+// before a cell a spreadsheet would run as a formula.
 Result<Report> export_entries(const std::optional<std::string>& file, bool escape_formulas = false);
+// From `file` ("-" is standard input).
 Result<Report> import_entries(const std::string& file, bool replace, const CsvInput& input = {});
 Result<Report> show_header(bool utf8);
 Result<Report> set_header(const std::array<std::string, 5>& lines);
+// Both refuse, changing nothing, when entry N no longer holds what was read
+// (another program changed add.dta meanwhile), telling what it was and
+// what it is now; and, with `if_line1`, when its first line is not that
+// text, and with `if_entry` when the entry's guard (entry_guard, as
+// `list` shows it) is not that one (each one for each number, in order),
+// so a script acts on the address it means and not on whoever has the
+// number now; a guarded delete run twice deletes nothing the second time.
 Result<Report> edit_line(int n, int k, const std::string& text, bool utf8,
                          const std::vector<std::string>& if_line1 = {},
                          const std::vector<std::string>& if_entry = {});
 Result<Report> delete_numbers(const std::vector<int>& numbers, bool utf8,
                               const std::vector<std::string>& if_line1 = {},
                               const std::vector<std::string>& if_entry = {});
+// The same on `book` as it was loaded earlier.
 Result<Report> edit_read(AddressFile& book, int n, int k, const std::string& text, bool utf8,
                          const std::vector<std::string>& if_line1 = {},
                          const std::vector<std::string>& if_entry = {});
@@ -75,39 +78,5 @@ Result<Report> guarded(Steps steps) {
     return report.refused(e.what());
   }
 }
-
-// A command's outcome told on `io` as the companion tells it: the exit status.
-int tell(const Result<Report>& outcome, const Streams& io);
-
-int list_entries(bool csv, const Streams& io);
-// To `file`, or to `out` when there is none; `escape_formulas` puts a ' before
-// a cell a spreadsheet would run as a formula.
-int export_entries(const std::optional<std::string>& file, const Streams& io,
-                   bool escape_formulas = false);
-// From `file` ("-" is standard input).
-int import_entries(const std::string& file, bool replace, const Streams& io,
-                   const CsvInput& input = {});
-int show_header(const Streams& io);
-int set_header(const std::array<std::string, 5>& lines, const Streams& io);
-// Both refuse, changing nothing, when entry N no longer holds what was read
-// (another program changed add.dta meanwhile), telling what it was and
-// what it is now; and, with `if_line1`, when its first line is not that
-// text, and with `if_entry` when the entry's guard (entry_guard, as
-// `list` shows it) is not that one (each one for each number, in order),
-// so a script acts on the address it means and not on whoever has the
-// number now; a guarded delete run twice deletes nothing the second time.
-int edit_line(int n, int k, const std::string& text, const Streams& io,
-              const std::vector<std::string>& if_line1 = {},
-              const std::vector<std::string>& if_entry = {});
-int delete_numbers(const std::vector<int>& numbers, const Streams& io,
-                   const std::vector<std::string>& if_line1 = {},
-                   const std::vector<std::string>& if_entry = {});
-// The same on `book` as it was loaded earlier.
-int edit_read(AddressFile& book, int n, int k, const std::string& text, const Streams& io,
-              const std::vector<std::string>& if_line1 = {},
-              const std::vector<std::string>& if_entry = {});
-int delete_read(AddressFile& book, const std::vector<int>& numbers, const Streams& io,
-                const std::vector<std::string>& if_line1 = {},
-                const std::vector<std::string>& if_entry = {});
 
 }  // namespace tagsmith::book

@@ -127,8 +127,4 @@ Result<Report> print_labels(const PrintRequest& request, PrinterStream& printer,
   return guarded([&](Report& report) { return print_steps(report, request, printer, utf8); });
 }
 
-int print_labels(const PrintRequest& request, PrinterStream& printer, const Streams& io) {
-  return tell(print_labels(request, printer, io.utf8), io);
-}
-
 }  // namespace tagsmith::book

@@ -16,7 +16,5 @@ struct PrintRequest {
 // Each label is one job on `printer`; the first that fails stops the run,
 // refused with the labels that were printed told.
 Result<Report> print_labels(const PrintRequest& request, PrinterStream& printer, bool utf8);
-// The same, told on `io`: the exit status, 1 when a label failed.
-int print_labels(const PrintRequest& request, PrinterStream& printer, const Streams& io);
 
 }  // namespace tagsmith::book

@@ -13,6 +13,7 @@
 #include "book_edits/book_files.hpp"
 #include "book_edits/entries.hpp"
 #include "store/address_record.hpp"
+#include "support/book_told.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -64,7 +65,7 @@ class BookTest : public ::testing::Test {
  protected:
   std::ostringstream out;
   std::ostringstream err;
-  book::Streams io{out, err, true};
+  testing_support::BookStreams io{out, err, true};
   ScopedTempDir dir;
 };
 
@@ -77,7 +78,7 @@ TEST_F(BookTest, ImportsAHandWrittenCsvToTheExpectedBytes) {
              "al,,"
              "\"Zo\xC3\xAB, c/o \"\"Ana\"\"\"\r\n"
              "Bob Smith,\"45 Oak Ave, Apt 2\",Riverton,,\n");
-  ASSERT_EQ(book::import_entries("in.csv", false, io), 0) << err.str();
+  ASSERT_EQ(testing_support::tell(book::import_entries("in.csv", false), io), 0) << err.str();
   EXPECT_EQ(read_file("add.dta"),
             "Caf\x82 \"Le Bon\"\r\n12, Rue de l'\x90glise\r\nMontr\x82"
             "al\r\n\r\n"
@@ -102,7 +103,7 @@ TEST_P(ImportAppends, AfterTheRecordsInUse) {
     write_file("add.dta", existing.add_dta);
   }
   write_file("in.csv", csv_of({{"NEW ONE", "1 NEW RD", "", "", ""}}));
-  ASSERT_EQ(book::import_entries("in.csv", false, io), 0) << err.str();
+  ASSERT_EQ(testing_support::tell(book::import_entries("in.csv", false), io), 0) << err.str();
   const std::vector<Lines> before = numbered_records(1, static_cast<int>(existing.records_before));
   std::vector<Lines> after = before;
   after.push_back({"NEW ONE", "1 NEW RD", "", "", ""});
@@ -135,7 +136,7 @@ TEST_P(ImportRefuses, NamingRowAndColumnAndWritingNothing) {
   write_file("header.dta", "ACME\n\n\n\n\n");
   write_file("in.csv", "line1,line2,line3,line4,line5\r\n" + GetParam().rows);
   const auto files = files_here();
-  EXPECT_EQ(book::import_entries("in.csv", false, io), 1);
+  EXPECT_EQ(testing_support::tell(book::import_entries("in.csv", false), io), 1);
   EXPECT_NE(err.str().find("  " + GetParam().where + ": "), std::string::npos) << err.str();
   EXPECT_NE(err.str().find(GetParam().reason), std::string::npos) << err.str();
   EXPECT_NE(err.str().find("nothing imported; add.dta is unchanged"), std::string::npos);
@@ -169,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(BookTest, ImportWithoutTheHeaderRowIsRefused) {
   write_file("in.csv", "JOHN SMITH,45 OAK AVE,RIVERTON,,\r\n");
-  EXPECT_EQ(book::import_entries("in.csv", false, io), 1);
+  EXPECT_EQ(testing_support::tell(book::import_entries("in.csv", false), io), 1);
   EXPECT_NE(err.str().find("row 1: the first row must name the five lines: "
                            "line1,line2,line3,line4,line5"),
             std::string::npos)
@@ -180,19 +181,19 @@ TEST_F(BookTest, ImportWithoutTheHeaderRowIsRefused) {
 TEST_F(BookTest, ImportFillsTheTableToExactlyFortyAndNoFurther) {
   write_file("add.dta", dta(numbered_records(1, 37)));
   write_file("four.csv", csv_of(numbered_records(38, 41)));
-  EXPECT_EQ(book::import_entries("four.csv", false, io), 1);
+  EXPECT_EQ(testing_support::tell(book::import_entries("four.csv", false), io), 1);
   EXPECT_NE(err.str().find("row 5: the file holds 4 addresses and there is room for 3 more"),
             std::string::npos)
       << err.str();
   EXPECT_EQ(read_file("add.dta"), dta(numbered_records(1, 37)));
 
   write_file("three.csv", csv_of(numbered_records(38, 40)));
-  ASSERT_EQ(book::import_entries("three.csv", false, io), 0) << err.str();
+  ASSERT_EQ(testing_support::tell(book::import_entries("three.csv", false), io), 0) << err.str();
   EXPECT_EQ(read_file("add.dta"), dta(numbered_records(1, 40)));
   EXPECT_EQ(out.str(), "Imported 3 addresses as entries 38 to 40.\n");
 
   write_file("one.csv", csv_of(numbered_records(41, 41)));
-  EXPECT_EQ(book::import_entries("one.csv", false, io), 1);
+  EXPECT_EQ(testing_support::tell(book::import_entries("one.csv", false), io), 1);
   EXPECT_NE(err.str().find("row 2: the file holds 1 address and there is room for 0 more"),
             std::string::npos)
       << err.str();
@@ -202,14 +203,14 @@ TEST_F(BookTest, ImportFillsTheTableToExactlyFortyAndNoFurther) {
 TEST_F(BookTest, ReplaceTakesFortyRowsAndRefusesFortyOne) {
   write_file("add.dta", dta(numbered_records(1, 2)));
   write_file("41.csv", csv_of(numbered_records(101, 141)));
-  EXPECT_EQ(book::import_entries("41.csv", true, io), 1);
+  EXPECT_EQ(testing_support::tell(book::import_entries("41.csv", true), io), 1);
   EXPECT_NE(err.str().find("row 42: the file holds 41 addresses and there is room for 40 more"),
             std::string::npos)
       << err.str();
   EXPECT_EQ(read_file("add.dta"), dta(numbered_records(1, 2)));
 
   write_file("40.csv", csv_of(numbered_records(101, 140)));
-  ASSERT_EQ(book::import_entries("40.csv", true, io), 0) << err.str();
+  ASSERT_EQ(testing_support::tell(book::import_entries("40.csv", true), io), 0) << err.str();
   EXPECT_EQ(read_file("add.dta"), dta(numbered_records(101, 140)));
   EXPECT_EQ(out.str(), "Replaced the address list with 40 addresses as entries 1 to 40.\n");
 }
@@ -224,7 +225,7 @@ TEST_F(BookTest, ExportThenImportReplaceGivesTheSameAddDta) {
       "  INDENTED\r\n\r\n\r\n\r\nlast \xAE\xAF\r\n"
       "JOHN SMITH\r\n45 OAK AVE\r\nRIVERTON\r\n\r\n\r\n";
   write_file("add.dta", original);
-  ASSERT_EQ(book::export_entries(std::string("book.csv"), io), 0) << err.str();
+  ASSERT_EQ(testing_support::tell(book::export_entries(std::string("book.csv")), io), 0) << err.str();
   EXPECT_EQ(read_file("book.csv"),
             "line1,line2,line3,line4,line5\r\n"
             "\"Caf\xC3\xA9 \"\"Le Bon\"\"\",\"12, Rue de l'\xC3\x89glise\",Montr\xC3\xA9"
@@ -236,12 +237,12 @@ TEST_F(BookTest, ExportThenImportReplaceGivesTheSameAddDta) {
   EXPECT_EQ(out.str(), "Exported 3 addresses to book.csv.\n");
 
   write_file("add.dta", dta(numbered_records(1, 9)));
-  ASSERT_EQ(book::import_entries("book.csv", true, io), 0) << err.str();
+  ASSERT_EQ(testing_support::tell(book::import_entries("book.csv", true), io), 0) << err.str();
   EXPECT_EQ(read_file("add.dta"), original);
 }
 
 TEST_F(BookTest, ExportToStandardOutputOfAnEmptyBookIsTheHeaderRow) {
-  ASSERT_EQ(book::export_entries(std::nullopt, io), 0);
+  ASSERT_EQ(testing_support::tell(book::export_entries(std::nullopt), io), 0);
   EXPECT_EQ(out.str(), "line1,line2,line3,line4,line5\r\n");
 }
 
@@ -250,7 +251,7 @@ TEST_F(BookTest, ExportRefusesLinesACsvCannotCarry) {
   // runs on over two fields.
   write_file("add.dta", "A\r\nB\r\nC\r\nD\r\nE\r\nA\r\nB\tX\r\nC\r\nD\r\nE\r\n" +
                             std::string(45, 'L') + "\r\nB\r\nC\r\nD\r\n");
-  EXPECT_EQ(book::export_entries(std::string("book.csv"), io), 1);
+  EXPECT_EQ(testing_support::tell(book::export_entries(std::string("book.csv")), io), 1);
   EXPECT_NE(err.str().find("entry 2, line 2: the line holds the byte 0x09"), std::string::npos)
       << err.str();
   EXPECT_NE(err.str().find("entry 3, line 1: the line runs on into the next"), std::string::npos)
@@ -271,7 +272,7 @@ class DeleteEntries : public BookTest, public ::testing::WithParamInterface<Dele
 TEST_P(DeleteEntries, LaterEntriesMoveUpAndTheNumbersAreTold) {
   const Deletion& d = GetParam();
   write_file("add.dta", dta(numbered_records(1, d.records)));
-  ASSERT_EQ(book::delete_numbers(d.numbers, io), 0) << err.str();
+  ASSERT_EQ(testing_support::tell(book::delete_numbers(d.numbers, io.utf8), io), 0) << err.str();
   std::vector<Lines> left;
   for (int n : d.left) left.push_back(numbered(n));
   EXPECT_EQ(read_file("add.dta"), dta(left));
@@ -334,7 +335,7 @@ class EditEntry : public BookTest, public ::testing::WithParamInterface<Edit> {}
 TEST_P(EditEntry, ReplacesThatLineOnly) {
   const Edit& e = GetParam();
   write_file("add.dta", dta(numbered_records(1, e.records)));
-  ASSERT_EQ(book::edit_line(e.n, e.k, e.text, io), 0) << err.str();
+  ASSERT_EQ(testing_support::tell(book::edit_line(e.n, e.k, e.text, io.utf8), io), 0) << err.str();
   std::vector<Lines> expected = numbered_records(1, e.records);
   expected.at(static_cast<std::size_t>(e.n) - 1).at(static_cast<std::size_t>(e.k) - 1) = e.bytes;
   EXPECT_EQ(read_file("add.dta"), dta(expected));
@@ -366,7 +367,7 @@ class EditRefuses : public BookTest, public ::testing::WithParamInterface<Refusa
 TEST_P(EditRefuses, LeavingAddDtaAsItWas) {
   const std::string before = dta(numbered_records(1, 5));
   write_file("add.dta", before);
-  EXPECT_EQ(book::edit_line(GetParam().n, GetParam().k, GetParam().text, io), 1);
+  EXPECT_EQ(testing_support::tell(book::edit_line(GetParam().n, GetParam().k, GetParam().text, io.utf8), io), 1);
   EXPECT_EQ(err.str(), "tagsmith: " + GetParam().told + "; nothing was changed\n");
   EXPECT_EQ(read_file("add.dta"), before);
 }
@@ -387,13 +388,13 @@ TEST_F(BookTest, DeleteRefusesBadNumbersAndDeletesNothing) {
   write_file("add.dta", before);
   for (const auto& numbers : std::vector<std::vector<int>>{{4}, {0}, {1, 1}, {2, 9}}) {
     err.str("");
-    EXPECT_EQ(book::delete_numbers(numbers, io), 1);
+    EXPECT_EQ(testing_support::tell(book::delete_numbers(numbers, io.utf8), io), 1);
     EXPECT_NE(err.str().find("; nothing was deleted"), std::string::npos) << err.str();
     EXPECT_EQ(read_file("add.dta"), before);
   }
   write_file("add.dta", "");
   err.str("");
-  EXPECT_EQ(book::delete_numbers({1}, io), 1);
+  EXPECT_EQ(testing_support::tell(book::delete_numbers({1}, io.utf8), io), 1);
   EXPECT_EQ(err.str(), "tagsmith: there are no entries; nothing was deleted\n");
   EXPECT_EQ(out.str(), "");
 }
@@ -401,7 +402,7 @@ TEST_F(BookTest, DeleteRefusesBadNumbersAndDeletesNothing) {
 TEST_F(BookTest, ListNumbersEntriesAsTheAddressListDoes) {
   write_file("add.dta",
              "JOHN SMITH\r\n45 OAK AVE\r\nRIVERTON\r\n\r\n\r\nCaf\x82\r\n\x1B\r\nB\r\nC\r\nD\r\n");
-  ASSERT_EQ(book::list_entries(false, io), 0);
+  ASSERT_EQ(testing_support::tell(book::list_entries(false, io.utf8), io), 0);
   // The guards: FNV-1a of the five stored lines, a NUL and the count of
   // entries holding them ("1"), its low 32 bits.
   EXPECT_EQ(out.str(), " 1  JOHN SMITH" + std::string(31, ' ') +
@@ -410,7 +411,7 @@ TEST_F(BookTest, ListNumbersEntriesAsTheAddressListDoes) {
                            std::string(37, ' ') +
                            "--if-entry 60555e88\n    \xE2\x86\x90\n    B\n    C\n    D\n");
   out.str("");
-  ASSERT_EQ(book::list_entries(true, io), 0);
+  ASSERT_EQ(testing_support::tell(book::list_entries(true, io.utf8), io), 0);
   EXPECT_EQ(out.str(),
             "entry,line1,line2,line3,line4,line5,if-entry\r\n"
             "1,JOHN SMITH,45 OAK AVE,RIVERTON,,,fd852efd\r\n"
@@ -419,19 +420,19 @@ TEST_F(BookTest, ListNumbersEntriesAsTheAddressListDoes) {
 
 TEST_F(BookTest, ListOfAnEmptyFileSaysSo) {
   write_file("add.dta", "");
-  ASSERT_EQ(book::list_entries(false, io), 0);
+  ASSERT_EQ(testing_support::tell(book::list_entries(false, io.utf8), io), 0);
   EXPECT_EQ(out.str(), "add.dta holds no addresses.\n");
 }
 
 TEST_F(BookTest, HeaderIsShownAndReplacedAsBinaryLfLines) {
   write_file("header.dta", "ACME SUPPLY CO\r\n12 MAIN ST\nSPRINGFIELD\n");
-  ASSERT_EQ(book::show_header(io), 0);
+  ASSERT_EQ(testing_support::tell(book::show_header(io.utf8), io), 0);
   EXPECT_EQ(out.str(),
             "line 1: ACME SUPPLY CO\xE2\x99\xAA\nline 2: 12 MAIN ST\nline 3: SPRINGFIELD\n"
             "line 4: \nline 5: \n");
   out.str("");
   ASSERT_EQ(
-      book::set_header({"Caf\xC3\xA9 \"Le Bon\"", "12 MAIN ST", "", "SPRINGFIELD", "USA"}, io), 0)
+      testing_support::tell(book::set_header({"Caf\xC3\xA9 \"Le Bon\"", "12 MAIN ST", "", "SPRINGFIELD", "USA"}), io), 0)
       << err.str();
   EXPECT_EQ(read_file("header.dta"), "Caf\x82 \"Le Bon\"\n12 MAIN ST\n\nSPRINGFIELD\nUSA\n");
   EXPECT_EQ(out.str(), "The FROM header is replaced.\n");
@@ -439,7 +440,7 @@ TEST_F(BookTest, HeaderIsShownAndReplacedAsBinaryLfLines) {
 
 TEST_F(BookTest, HeaderSetIsCheckedAsTypedLines) {
   write_file("header.dta", "ACME\n\n\n\n\n");
-  EXPECT_EQ(book::set_header({"OK", std::string(40, 'x'), "OK", "5 \xE2\x82\xAC", "OK"}, io), 1);
+  EXPECT_EQ(testing_support::tell(book::set_header({"OK", std::string(40, 'x'), "OK", "5 \xE2\x82\xAC", "OK"}), io), 1);
   EXPECT_EQ(err.str(),
             "tagsmith: the FROM header is unchanged:\n"
             "  line 2: the text is 40 characters long; a line holds at most 39\n"
@@ -489,7 +490,7 @@ TEST_F(BookTest, ARewriteOfAFileWithBytesTheTableCannotCarryKeepsABackup) {
                                "\x1A"
                                "OLD NOTES\r\n";
   write_file("add.dta", old_file);
-  ASSERT_EQ(book::delete_numbers({1}, io), 0) << err.str();
+  ASSERT_EQ(testing_support::tell(book::delete_numbers({1}, io.utf8), io), 0) << err.str();
   EXPECT_EQ(read_file("add.dta"), dta({numbered(2)}));
   EXPECT_EQ(read_file("add.dta.bak"), old_file);
   EXPECT_EQ(err.str(),
@@ -500,11 +501,11 @@ TEST_F(BookTest, ARewriteOfAFileWithBytesTheTableCannotCarryKeepsABackup) {
 TEST_F(BookTest, AFileOfMoreThanFortyIsNotRewritten) {
   const std::string big = dta(numbered_records(1, 41));
   write_file("add.dta", big);
-  EXPECT_EQ(book::delete_numbers({1}, io), 1);
+  EXPECT_EQ(testing_support::tell(book::delete_numbers({1}, io.utf8), io), 1);
   write_file("one.csv", csv_of(numbered_records(50, 50)));
-  EXPECT_EQ(book::import_entries("one.csv", false, io), 1);
-  EXPECT_EQ(book::import_entries("one.csv", true, io), 1);
-  EXPECT_EQ(book::edit_line(1, 1, "X", io), 1);
+  EXPECT_EQ(testing_support::tell(book::import_entries("one.csv", false), io), 1);
+  EXPECT_EQ(testing_support::tell(book::import_entries("one.csv", true), io), 1);
+  EXPECT_EQ(testing_support::tell(book::edit_line(1, 1, "X", io.utf8), io), 1);
   EXPECT_NE(err.str().find("add.dta holds more than 40 addresses; it is left as it is"),
             std::string::npos)
       << err.str();
@@ -526,7 +527,7 @@ TEST(Guarded, AnUnreadableFileMidwayRefusesAfterWhatWasTold) {
   EXPECT_EQ(outcome.error().told, std::vector<std::string>{"note: add.dta.bak kept"});
   std::ostringstream out;
   std::ostringstream err;
-  EXPECT_EQ(book::tell(outcome, {out, err, true}), 1);
+  EXPECT_EQ(testing_support::tell(outcome, {out, err, true}), 1);
   EXPECT_EQ(err.str(),
             "tagsmith: note: add.dta.bak kept\n"
             "tagsmith: add.dta was not read: it is a FIFO\n");
@@ -538,9 +539,12 @@ TEST(Guarded, ARefusalTellsItsProblemsUnderIt) {
   book::Report report{"unsaid\n", {"warning: header.dta is missing"}};
   const tagsmith::Result<book::Report> outcome =
       report.refused("nothing imported:", {"row 2: bad", "row 3: bad"});
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(outcome.error().details, (std::vector<std::string>{"row 2: bad", "row 3: bad"}));
+  EXPECT_EQ(outcome.error().told, std::vector<std::string>{"warning: header.dta is missing"});
   std::ostringstream out;
   std::ostringstream err;
-  EXPECT_EQ(book::tell(outcome, {out, err, true}), 1);
+  EXPECT_EQ(testing_support::tell(outcome, {out, err, true}), 1);
   EXPECT_EQ(err.str(),
             "tagsmith: warning: header.dta is missing\n"
             "tagsmith: nothing imported:\n"

@@ -11,6 +11,7 @@
 
 #include "book_edits/print_labels.hpp"
 #include "print/printer.hpp"
+#include "support/book_told.hpp"
 #include "support/book_labels.hpp"
 #include "support/temp_dir.hpp"
 
@@ -82,12 +83,12 @@ class PrintTest : public ::testing::Test {
   ScopedTempDir dir;
   std::ostringstream out;
   std::ostringstream err;
-  book::Streams io{out, err, true};
+  testing_support::BookStreams io{out, err, true};
 };
 
 TEST_F(PrintTest, TwoEntriesTwoCopiesAreFourJobsOfTheLabelsBytes) {
   JobPrinter printer;
-  ASSERT_EQ(book::print_labels({{2, 3}, 2, false}, printer, io), 0) << err.str();
+  ASSERT_EQ(testing_support::tell(book::print_labels({{2, 3}, 2, false}, printer, io.utf8), io), 0) << err.str();
   const std::string john = book_label(2, FrameKind::double_line);
   const std::string jane = book_label(3, FrameKind::double_line);
   ASSERT_EQ(printer.jobs.size(), 4U);
@@ -101,7 +102,7 @@ TEST_F(PrintTest, TwoEntriesTwoCopiesAreFourJobsOfTheLabelsBytes) {
 
 TEST_F(PrintTest, SingleDrawsTheSingleLineFrame) {
   JobPrinter printer;
-  ASSERT_EQ(book::print_labels({{3}, 1, true}, printer, io), 0) << err.str();
+  ASSERT_EQ(testing_support::tell(book::print_labels({{3}, 1, true}, printer, io.utf8), io), 0) << err.str();
   ASSERT_EQ(printer.jobs.size(), 1U);
   EXPECT_EQ(printer.jobs[0], book_label(3, FrameKind::single_line));
 }
@@ -113,7 +114,7 @@ TEST_F(PrintTest, WidthCountsTheEntriesBeforeTheChosenOne) {
       "add.dta",
       "A VERY LONG COMPANY NAME LTD\r\n\r\n\r\n\r\n\r\nJANE DOE\r\n7 ELM RD\r\nAUSTIN\r\n\r\n\r\n");
   JobPrinter printer;
-  ASSERT_EQ(book::print_labels({{2}, 1, false}, printer, io), 0) << err.str();
+  ASSERT_EQ(testing_support::tell(book::print_labels({{2}, 1, false}, printer, io.utf8), io), 0) << err.str();
   ASSERT_EQ(printer.jobs.size(), 1U);
   const std::string& job = printer.jobs[0];
   // Top frame: corner, 62 horizontals, corner.
@@ -122,7 +123,7 @@ TEST_F(PrintTest, WidthCountsTheEntriesBeforeTheChosenOne) {
 
 TEST_F(PrintTest, AFailedJobStopsTheRunAndTellsWhatWasPrinted) {
   JobPrinter printer(3);
-  EXPECT_EQ(book::print_labels({{2, 3}, 2, false}, printer, io), 1);
+  EXPECT_EQ(testing_support::tell(book::print_labels({{2, 3}, 2, false}, printer, io.utf8), io), 1);
   EXPECT_EQ(printer.jobs.size(), 3U);  // nothing after the failed one
   EXPECT_EQ(err.str(),
             "tagsmith: the label of entry 3 (copy 1 of 2) was not printed: the printer is out "
@@ -132,14 +133,14 @@ TEST_F(PrintTest, AFailedJobStopsTheRunAndTellsWhatWasPrinted) {
 
 TEST_F(PrintTest, AFirstJobThatFailsPrintedNone) {
   JobPrinter printer(1);
-  EXPECT_EQ(book::print_labels({{1}, 3, false}, printer, io), 1);
+  EXPECT_EQ(testing_support::tell(book::print_labels({{1}, 3, false}, printer, io.utf8), io), 1);
   EXPECT_EQ(printer.jobs.size(), 1U);
   EXPECT_NE(err.str().find("printed before it: none"), std::string::npos) << err.str();
 }
 
 TEST_F(PrintTest, NumbersAreCheckedBeforeAnythingIsPrinted) {
   JobPrinter printer;
-  EXPECT_EQ(book::print_labels({{1, 4}, 1, false}, printer, io), 1);
+  EXPECT_EQ(testing_support::tell(book::print_labels({{1, 4}, 1, false}, printer, io.utf8), io), 1);
   EXPECT_EQ(err.str(),
             "tagsmith: there is no entry 4; the entries are 1 to 3; nothing was printed\n");
   EXPECT_TRUE(printer.jobs.empty());
@@ -147,7 +148,7 @@ TEST_F(PrintTest, NumbersAreCheckedBeforeAnythingIsPrinted) {
 
 TEST_F(PrintTest, ADeliveryThatThrowsStopsTheRunAsAFailureDoes) {
   ThrowingPrinter printer;
-  EXPECT_EQ(book::print_labels({{2, 3}, 1, false}, printer, io), 1);
+  EXPECT_EQ(testing_support::tell(book::print_labels({{2, 3}, 1, false}, printer, io.utf8), io), 1);
   EXPECT_EQ(printer.jobs, 2);
   EXPECT_EQ(err.str(),
             "tagsmith: the label of entry 3 (copy 1 of 1) was not printed: the print service went "
@@ -162,7 +163,7 @@ TEST_F(PrintTest, EachLabelIsTheFilesRecordAtThatMoment) {
       "A N OTHER\r\n1 HILL RD\r\n\r\n\r\n\r\n"
       "JOHN SMITH\r\n45 Oak Avenue\r\nRIVERTON\r\n\r\n\r\n"
       "JANE DOE\r\n7 ELM RD\r\nAUSTIN\r\n\r\n\r\n");
-  ASSERT_EQ(book::print_labels({{2}, 2, false}, printer, io), 0) << err.str();
+  ASSERT_EQ(testing_support::tell(book::print_labels({{2}, 2, false}, printer, io.utf8), io), 0) << err.str();
   ASSERT_EQ(printer.jobs.size(), 2U);
   EXPECT_EQ(printer.jobs[0], book_label(2, FrameKind::double_line));
   EXPECT_NE(printer.jobs[0].find("45 OAK AVE"), std::string::npos);
@@ -174,7 +175,7 @@ TEST_F(PrintTest, AnotherAddressAtTheNumberIsNotPrinted) {
   ChangingPrinter printer(
       "A N OTHER\r\n1 HILL RD\r\n\r\n\r\n\r\n"
       "JANE DOE\r\n7 ELM RD\r\nAUSTIN\r\n\r\n\r\n");
-  EXPECT_EQ(book::print_labels({{2, 3}, 1, false}, printer, io), 1);
+  EXPECT_EQ(testing_support::tell(book::print_labels({{2, 3}, 1, false}, printer, io.utf8), io), 1);
   EXPECT_EQ(printer.jobs.size(), 1U);
   EXPECT_EQ(err.str(),
             "tagsmith: entry 3 was JANE DOE when the command began; add.dta now holds no entry 3; "
@@ -185,7 +186,7 @@ TEST_F(PrintTest, AnotherAddressAtTheNumberIsNotPrinted) {
       "A N OTHER\r\n1 HILL RD\r\n\r\n\r\n\r\n");
   write_file("add.dta", kBookAddDta);
   err.str("");
-  EXPECT_EQ(book::print_labels({{3, 2}, 1, false}, again, io), 1);
+  EXPECT_EQ(testing_support::tell(book::print_labels({{3, 2}, 1, false}, again, io.utf8), io), 1);
   EXPECT_EQ(again.jobs.size(), 1U);
   EXPECT_EQ(err.str(),
             "tagsmith: entry 2 was JOHN SMITH when the command began; add.dta now holds A N "

@@ -17,6 +17,7 @@
 #include "csv/csv.hpp"
 #include "stock/mappings.hpp"
 #include "stock/stock_file.hpp"
+#include "support/book_told.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -31,11 +32,11 @@ class CsvImport : public ::testing::Test {
  protected:
   int import(const std::string& bytes, const book::CsvInput& input = {}) {
     write_file("in.csv", bytes);
-    return book::import_entries("in.csv", false, io, input);
+    return testing_support::tell(book::import_entries("in.csv", false, input), io);
   }
   ScopedTempDir dir;
   std::ostringstream out, err;
-  book::Streams io{out, err, true};
+  testing_support::BookStreams io{out, err, true};
 };
 
 // What add.dta holds for one record of these lines.
@@ -179,7 +180,7 @@ TEST_F(CsvImport, ARowLongerThanAnyAddressIsRefusedWithoutReadingOn) {
 TEST_F(CsvImport, AFileLargerThanTheRoomForAddressesIsRefusedByItsSizeAlone) {
   write_file("huge.csv", kHead + "\r\n");
   ASSERT_EQ(::truncate("huge.csv", 1L << 30), 0);  // sparse: nothing is written to disk
-  EXPECT_EQ(book::import_entries("huge.csv", false, io), 1);
+  EXPECT_EQ(testing_support::tell(book::import_entries("huge.csv", false), io), 1);
   EXPECT_NE(err.str().find("huge.csv is 1073741824 bytes, more than 40 addresses can take"),
             std::string::npos)
       << err.str();
@@ -188,17 +189,17 @@ TEST_F(CsvImport, AFileLargerThanTheRoomForAddressesIsRefusedByItsSizeAlone) {
 TEST_F(CsvImport, FormulaEscapesRoundTripAndPlainExportStaysAsItWas) {
   const std::string book_bytes = record({"=SUM(A1)", "+1 555", "-X", "@HOME", "'QUOTED"});
   write_file("add.dta", book_bytes);
-  ASSERT_EQ(book::export_entries(std::nullopt, io, false), 0);
+  ASSERT_EQ(testing_support::tell(book::export_entries(std::nullopt, false), io), 0);
   EXPECT_EQ(out.str(), kHead + "\r\n=SUM(A1),+1 555,-X,@HOME,'QUOTED\r\n");
   out.str("");
-  ASSERT_EQ(book::export_entries(std::nullopt, io, true), 0);
+  ASSERT_EQ(testing_support::tell(book::export_entries(std::nullopt, true), io), 0);
   const std::string escaped = out.str();
   EXPECT_EQ(escaped, kHead + "\r\n'=SUM(A1),'+1 555,'-X,'@HOME,''QUOTED\r\n");
   write_file("add.dta", "");
   book::CsvInput input;
   input.settings.escaped_formulas = true;
   write_file("in.csv", escaped);
-  ASSERT_EQ(book::import_entries("in.csv", true, io, input), 0) << err.str();
+  ASSERT_EQ(testing_support::tell(book::import_entries("in.csv", true, input), io), 0) << err.str();
   EXPECT_EQ(read_file("add.dta"), book_bytes);
 }
 
