@@ -67,8 +67,8 @@ std::optional<tl::unexpected<Error>> refuse_cut(const AddressFile& file, Report&
 std::optional<tl::unexpected<Error>> not_saved(const SaveOutcome& outcome, Report& report,
                                                const char* otherwise) {
   tell_notes(outcome.notes, report);
-  if (!outcome.problem) return std::nullopt;
-  return report.refused(*outcome.problem + otherwise);
+  if (!outcome.error) return std::nullopt;
+  return report.refused(outcome.error->message + otherwise);
 }
 
 // The most CSV a room of addresses can come in: every row at its longest.

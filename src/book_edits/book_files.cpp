@@ -55,7 +55,7 @@ SaveOutcome outcome_of(const AddressSave& save, const AddressFile& file) {
                 " at most):";
       for (const auto& line : save.left_out) problem += " \"" + line + "\"";
     }
-    outcome.problem = problem;
+    outcome.error = Error{problem};
   }
   return outcome;
 }
@@ -141,7 +141,7 @@ SaveOutcome replace_addresses(AddressFile& file, const Entries& entries) {
       table.data(), static_cast<int>(entries.size()) - 1, file.loaded);
   if (save.changed_meanwhile) {
     SaveOutcome outcome;
-    outcome.problem = save.reason;
+    outcome.error = Error{save.reason};
     outcome.changed_meanwhile = true;
     return outcome;
   }

@@ -465,7 +465,7 @@ TEST_F(BookTest, AppendAfterAnotherProgramSavedKeepsItsRecordsFirst) {
                                                 book::set_line(f, 3, "TOWN 4");
                                                 return f;
                                               }()});
-  EXPECT_FALSE(outcome.problem) << *outcome.problem;
+  EXPECT_FALSE(outcome.error) << outcome.error->message;
   EXPECT_EQ(outcome.count, 4U);
   ASSERT_EQ(outcome.notes.size(), 1U);
   EXPECT_NE(outcome.notes[0].find("changed by another program meanwhile"), std::string::npos);
@@ -478,8 +478,8 @@ TEST_F(BookTest, DeleteRefusesWhenAnotherProgramSavedSinceTheLoad) {
   write_file("add.dta", dta(numbered_records(1, 4)));
   book::Entries fewer(file.entries.begin() + 1, file.entries.end());
   const auto outcome = book::replace_addresses(file, fewer);
-  ASSERT_TRUE(outcome.problem);
-  EXPECT_EQ(*outcome.problem, "add.dta changed since it was read");
+  ASSERT_TRUE(outcome.error);
+  EXPECT_EQ(outcome.error->message, "add.dta changed since it was read");
   EXPECT_TRUE(outcome.changed_meanwhile);
   EXPECT_EQ(read_file("add.dta"), dta(numbered_records(1, 4)));
 }
