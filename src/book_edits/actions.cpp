@@ -18,9 +18,8 @@ namespace tagsmith::book {
 namespace {
 
 constexpr std::size_t kProblemsShown = 20;
-// Far beyond any address book: 40 records take 8 KB.
 constexpr std::size_t kMegabyte = std::size_t{1024} * 1024;
-constexpr std::size_t kLargestExport = 128 * kMegabyte;
+using settings::kLargestExport;
 
 std::string entries_range(std::size_t first, std::size_t last) {
   if (first == last) return "entry " + std::to_string(first);

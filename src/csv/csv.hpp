@@ -12,13 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/settings.hpp"
+
 namespace tagsmith::book {
 
 using CsvRow = std::vector<std::string>;
 
-// The longest row taken, in bytes: far past any address, and a bound on
-// the memory a row can take.
-inline constexpr std::size_t kMaxRowBytes = std::size_t{1024} * 1024;
+// The longest row taken, in bytes.
+using settings::kMaxRowBytes;
 
 // Where the text stops being CSV: row and column from 1.
 struct CsvError {

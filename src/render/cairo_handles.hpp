@@ -7,12 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "platform/settings.hpp"
+
 namespace render {
 
-// cairo's image surfaces stop at 32767 pixels a side.
-inline constexpr int kMaxPixels = 32000;
-// A PNG is drawn whole in memory, four bytes a pixel: at most 200 MB.
-inline constexpr double kMaxPicturePixels = 50'000'000;
+// A picture's side, and its pixels in all (a PNG is drawn whole in memory).
+using tagsmith::settings::kMaxPicturePixels;
+using tagsmith::settings::kMaxPixels;
 
 // Throws RenderError, with the figures, for a picture of more pixels than
 // kMaxPicturePixels or wider or taller than kMaxPixels.

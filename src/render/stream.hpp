@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/settings.hpp"
 #include "render/page.hpp"
 
 namespace render {
@@ -22,15 +23,14 @@ struct Interpretation {
 
 // Columns and rows a page may hold; print beyond is dropped (and counted),
 // and the carriage stops at the edge however far the stream moves it.
-inline constexpr int kMaxColumns = 1360;  // 136 in
-inline constexpr int kMaxRows = 1320;     // 220 in
+using tagsmith::settings::kMaxColumns;
+using tagsmith::settings::kMaxRows;
 // What one stream may print in all: its pages, and the character cells
 // they hold from each line's left margin to its last print and one more
-// (a label holds 848; a page full to its edges is more than this). Past
-// either the stream is refused, so that no stream makes memory or a
-// picture grow without end.
-inline constexpr std::size_t kMaxPages = 1000;
-inline constexpr std::size_t kMaxCells = std::size_t{1} << 20;  // 1,048,576
+// (a page full to its edges is more than this). Past either the stream is
+// refused, so that no stream makes memory or a picture grow without end.
+using tagsmith::settings::kMaxCells;
+using tagsmith::settings::kMaxPages;
 
 // A stream that passes kMaxPages or kMaxCells; what() names the bound.
 class StreamTooLarge : public std::runtime_error {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/settings.hpp"
 #include "stock/stock.hpp"
 
 namespace tagsmith::stock {
@@ -47,11 +48,11 @@ struct StockFile {
 StockFile parse_stock_file(std::string_view text, const std::string& file);
 
 // Bounds no real stock comes near; past them a stock file is refused.
-inline constexpr std::size_t kLargestStockFile = std::size_t{1} << 20;  // 1 MiB
-inline constexpr double kLongestLength = 1200 * kPointsPerMm;           // a side of A0 is 1189 mm
+using settings::kLargestStockFile;
+inline constexpr double kLongestLength = 1200 * kPointsPerMm;  // a side of A0 is 1189 mm
 inline constexpr double kShortestLabel = 1 * kPointsPerMm;
-inline constexpr int kMostAcrossOrDown = 100;
-inline constexpr int kMostLabels = 1000;  // on one sheet
+using settings::kMostAcrossOrDown;
+using settings::kMostLabels;
 
 // A missing file is no stock unless it must exist (named on the command
 // line). Only a regular file of at most kLargestStockFile bytes is read: a

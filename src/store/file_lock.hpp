@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/settings.hpp"
 #include "result/result.hpp"
 
 namespace tagsmith {
@@ -79,14 +80,11 @@ class FileLock {
   std::unique_ptr<NoteRefresher> refresher_;
 };
 
-// The age, by the shared filesystem's clock, after which a lock file whose
-// maker is not provably gone is taken to be a crash's (a save takes
-// milliseconds, and its holder refreshes it every kRefreshSeconds).
-inline constexpr int kStaleLockSeconds = 30;
-inline constexpr int kRefreshSeconds = 2;
-inline constexpr int kUnchangedLockSeconds = 5;
-// The longest a program waits for a lock.
-inline constexpr int kLockWaitSeconds = 10;
+// How long locks are waited for and judged: in settings.
+using settings::kLockWaitSeconds;
+using settings::kRefreshSeconds;
+using settings::kStaleLockSeconds;
+using settings::kUnchangedLockSeconds;
 
 // What a save tells when its lock was broken under it and it wrote nothing.
 std::string lock_lost_reason(const std::string& path);
