@@ -5,6 +5,7 @@
 // waits and bounds the programs keep to.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace tagsmith::settings {
@@ -51,11 +52,18 @@ inline constexpr int kMaxPixels = 32000;
 // A PNG's pixels in all: drawn whole in memory at four bytes a pixel, 200 MB.
 inline constexpr double kMaxPicturePixels = 50'000'000;
 
-// Bounds no real stock file comes near: its size, the labels across or
-// down a sheet, and the labels on one sheet; past them it is refused.
+// Bounds no real stock file comes near: its size (its printer tables are
+// read from it too), the labels across or down a sheet, and the labels on
+// one sheet; past them it is refused.
 inline constexpr std::size_t kLargestStockFile = std::size_t{1} << 20;  // 1 MiB
 inline constexpr int kMostAcrossOrDown = 100;
 inline constexpr int kMostLabels = 1000;
+
+// The largest template catalogue file read (the whole database is under a
+// megabyte), and file a save copies whole (larger than any file of the
+// tables, with room for a backup of a long one).
+inline constexpr std::uintmax_t kLargestTemplateFile = std::uintmax_t{16} << 20;
+inline constexpr std::size_t kLargestCopy = std::size_t{16} << 20;
 
 // The longest CSV row taken, in bytes: far past any address, and a bound
 // on the memory a row can take.

@@ -13,7 +13,8 @@
 namespace tagsmith {
 namespace {
 
-constexpr std::size_t kLargestFile = std::size_t{1} << 20;
+// The printer tables are read from the stock file.
+constexpr std::size_t kLargestFile = settings::kLargestStockFile;
 
 int line_of(const toml::node& node) { return static_cast<int>(node.source().begin.line); }
 

@@ -28,8 +28,8 @@ namespace {
 
 constexpr const char* kSystemDir = "/usr/share/libglabels-3.0/templates";
 constexpr const char* kPaperFile = "paper-sizes.xml";
-// The whole database is under a megabyte; a file far larger is no template file.
-constexpr std::uintmax_t kLargestFile = std::uintmax_t{16} << 20;
+// A file far larger than the whole database is no template file.
+constexpr std::uintmax_t kLargestFile = settings::kLargestTemplateFile;
 
 struct DocFree {
   void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }

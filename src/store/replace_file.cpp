@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/read_all.hpp"
+#include "platform/settings.hpp"
 #include "result/result.hpp"
 #include "store/file_attrs.hpp"
 #include "store/file_ops.hpp"
@@ -22,8 +23,7 @@ namespace tagsmith {
 namespace {
 
 constexpr std::size_t kRandomDigits = 32;
-// Larger than any file of the tables, with room for a backup of a long one.
-constexpr std::size_t kCopyLimit = std::size_t{16} << 20;
+constexpr std::size_t kCopyLimit = settings::kLargestCopy;
 
 // The step that failed and the system's reason ("write: No space left on device").
 tl::unexpected<Error> step_failed(const char* step) {
