@@ -38,6 +38,13 @@ inline constexpr int kStaleLockSeconds = 30;
 inline constexpr int kRefreshSeconds = 2;
 inline constexpr int kUnchangedLockSeconds = 5;
 inline constexpr int kLockWaitSeconds = 10;
+// A lock file without its note: made by exclusive create and written at
+// once, so only a crash leaves it so. Over a network share the note may
+// show a while after the file, and times may come in whole seconds: a
+// holder that is merely slow keeps its lock this long.
+inline constexpr long long kUnwrittenLockSeconds = 5;
+// A lock's time this far ahead of the filesystem's clock cannot be a holder's.
+inline constexpr long long kFutureSlackSeconds = 2;
 
 // Bounds on what one printer stream may draw. A page's columns and rows
 // (print beyond is dropped and counted).
