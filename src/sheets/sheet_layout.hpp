@@ -57,4 +57,21 @@ class SheetPainter {
   render::LineCache lines_;
 };
 
+// Draws framed labels' pictures one at a time, each into its cell, with
+// one set of fonts for the whole run.
+class FramedPainter {
+ public:
+  explicit FramedPainter(double padding) : padding_(padding) {}
+  FramedPainter(const FramedPainter&) = delete;
+  FramedPainter& operator=(const FramedPainter&) = delete;
+
+  void draw(cairo_t* cr, const render::Page& label, const stock::Rect& cell);
+
+ private:
+  double padding_;
+  render::FallbackFonts fonts_{"DejaVu Sans Mono"};
+  render::PageFonts faces_{"DejaVu Sans Mono"};
+  render::LineCache lines_;
+};
+
 }  // namespace tagsmith::sheets
