@@ -264,24 +264,7 @@ Run checked_run(const std::vector<int>& entries, int copies, const SheetOptions&
 // Each CSV row's copies: together (1 1 2 2), or in sets (1 2 1 2).
 std::optional<std::string> each_copy(Run& run,
                                      const std::function<bool(const sheets::CsvLabel&)>& take) {
-  if (!run.collate) {
-    return run.csv->each([&](const sheets::CsvLabel& row) {
-      for (int c = 0; c < run.copies; ++c) {
-        if (!take(row)) return false;
-      }
-      return true;
-    });
-  }
-  bool stopped = false;
-  for (int set = 0; set < run.copies && !stopped; ++set) {
-    if (auto problem = run.csv->each([&](const sheets::CsvLabel& row) {
-          stopped = !take(row);
-          return !stopped;
-        })) {
-      return problem;
-    }
-  }
-  return std::nullopt;
+  return sheets::each_copy(*run.csv, run.copies, run.collate, take);
 }
 
 // Each label of the run in order, until `sink` says stop.

@@ -10,23 +10,6 @@ render::Rect label_extent(const render::Page& label) {
   return render::cell_rect(box);
 }
 
-SheetLayout lay_out(const std::vector<render::Page>& labels, const stock::Stock& stock, int start) {
-  SheetLayout layout;
-  const auto slots = stock::fill_cells(static_cast<int>(labels.size()), start, stock.cells());
-  for (std::size_t i = 0; i < labels.size(); ++i) {
-    PlacedLabel placed;
-    placed.label = &labels[i];
-    placed.extent = label_extent(labels[i]);
-    placed.sheet = slots[i].sheet;
-    placed.cell = slots[i].cell;
-    placed.placement = stock::place({placed.extent.width, placed.extent.height},
-                                    stock::cell_rect(stock, placed.cell), stock.padding);
-    layout.sheets = placed.sheet + 1;
-    layout.labels.push_back(placed);
-  }
-  return layout;
-}
-
 std::optional<std::string> unreadable(const std::vector<render::Page>& labels,
                                       const stock::Stock& stock) {
   for (const render::Page& label : labels) {
@@ -53,17 +36,6 @@ void draw_placed(cairo_t* cr, const render::Page& label, const render::Rect& r,
 }
 
 }  // namespace
-
-void SheetPainter::draw(cairo_t* cr, int sheet) {
-  render::DrawOptions options;
-  options.fallback = &fonts_;
-  options.fonts = &faces_;
-  options.lines = &lines_;
-  for (const PlacedLabel& placed : layout_->labels) {
-    if (placed.sheet != sheet) continue;
-    draw_placed(cr, *placed.label, placed.extent, placed.placement, options);
-  }
-}
 
 void FramedPainter::draw(cairo_t* cr, const render::Page& label, const stock::Rect& cell) {
   render::DrawOptions options;
