@@ -77,14 +77,10 @@ const stock::Stock& find_stock(const stock::Catalog& all, const std::string& nam
 stock::Stock placed_stock(const stock::Catalog& all, const SheetOptions& options) {
   const stock::Stock& stock = find_stock(all, options.stock);
   if (options.paper.empty()) return stock;
-  const bool a4 = options.paper == "a4";
-  const stock::Size paper =
-      a4 ? stock::Size{210 * stock::kPointsPerMm, 297 * stock::kPointsPerMm}
-         : stock::Size{8.5 * stock::kPointsPerInch, 11 * stock::kPointsPerInch};
-  const double margin = 10 * stock::kPointsPerMm;
-  auto placed = stock::on_paper(stock, paper, options.paper, margin, margin);
+  auto placed = stock::on_named_paper(stock, options.paper);
   if (!placed) {
-    refuse("a page of " + stock.name + " does not fit on " + (a4 ? "A4" : "Letter") + " (--paper)");
+    refuse("a page of " + stock.name + " does not fit on " +
+           (options.paper == "a4" ? "A4" : "Letter") + " (--paper)");
   }
   return *placed;
 }
