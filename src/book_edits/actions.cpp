@@ -222,8 +222,11 @@ Result<Report> import_steps(Report& report, const std::string& file, bool replac
     return report.refused(file + ": nothing imported; " + kAddressFile + " is unchanged.",
                           shown_problems(rows.problems, rows.more_problems));
   }
-  for (const std::string& line : rows.replaced)
-    report.told.push_back("note: " + file + ", " + line);
+  for (const std::string& line : rows.replaced) {
+    std::string note = "note: " + file + ", ";
+    note += line;
+    report.told.push_back(std::move(note));
+  }
   if (rows.more_replaced > 0) {
     report.told.push_back("note: and " + std::to_string(rows.more_replaced) +
                           " more lines transliterated");

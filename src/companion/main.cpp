@@ -50,8 +50,12 @@ constexpr int kKeptFreeMemory = 8 << 20;
 int main(int argc, char** argv) {
   // cairo frees zlib's state at the end of every PDF page; given back to
   // the kernel each time, it is faulted in again for the next page (an
-  // eighth of a batch's time). The memory is kept at hand instead.
+  // eighth of a batch's time). The memory is kept at hand instead. Setting
+  // it stops glibc raising its mmap threshold on its own, so that is set
+  // too: a label printer's picture (4 MB at 203 dpi) would otherwise be
+  // mapped and faulted in afresh for every label.
   ::mallopt(M_TRIM_THRESHOLD, kKeptFreeMemory);
+  ::mallopt(M_MMAP_THRESHOLD, kKeptFreeMemory);
   const tagsmith::cli::EscapedErrors escaped(std::cerr);
   try {
     return run(argc, argv);

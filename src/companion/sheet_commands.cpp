@@ -58,11 +58,16 @@ namespace {
 [[noreturn]] void refuse(const std::string& why) { throw Misuse(why); }
 
 stock::Catalog catalog(const std::string& stock_file) {
-  stock::LoadedCatalog loaded = stock::load_catalog(stock_file);
+  // The template database is read only when a name needs it; its files
+  // that could not be read are told then.
+  stock::LoadedCatalog loaded =
+      stock::load_catalog(stock_file, [](const stock::TemplateDb& templates) {
+        for (const std::string& problem : templates.problems) {
+          std::cerr << "tagsmith: warning: template file not read: " << stock::printable(problem)
+                    << '\n';
+        }
+      });
   if (loaded.error) refuse(loaded.error->message());
-  for (const std::string& problem : loaded.catalog.templates().problems) {
-    std::cerr << "tagsmith: warning: template file not read: " << stock::printable(problem) << '\n';
-  }
   return std::move(loaded.catalog);
 }
 

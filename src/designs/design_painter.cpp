@@ -158,8 +158,11 @@ std::optional<std::string> DesignPainter::check(const DesignLabel& label) {
         line += std::to_string(label.address.numbers[k]);
         line += ')';
       }
-      return at + ": \"" + lines[k] + "\"" + line + " does not fit the object's box even at " +
-             points(layouts::kSmallestText) + ", the smallest that reads";
+      std::string told = at + ": \"" + lines[k] + "\"";
+      told += line;
+      told += " does not fit the object's box even at " + points(layouts::kSmallestText) +
+              ", the smallest that reads";
+      return told;
     }
   }
   return std::nullopt;

@@ -1,5 +1,6 @@
 #include "raster/bitmap.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -70,15 +71,23 @@ Bitmap rasterise(double width, double height, int dpi, const Paint& paint) {
     const auto* px =
         reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
     std::uint8_t* row = out.bits.data() + static_cast<std::ptrdiff_t>(y) * row_bytes;
-    for (int x = 0; x < w; ++x) {
-      const std::uint32_t p = px[x];
-      if (p == 0x00FFFFFFu || (p & 0x00FFFFFFu) == 0x00FFFFFFu) continue;
-      // Rec. 601 luma in whole numbers: below half is ink.
-      const unsigned r = (p >> 16) & 0xFF;
-      const unsigned g = (p >> 8) & 0xFF;
-      const unsigned b = p & 0xFF;
-      if (r * 299 + g * 587 + b * 114 < 128 * 1000) {
-        row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    // A label is mostly paper: eight white dots, one byte of the picture,
+    // are passed over at once.
+    for (int x0 = 0; x0 < w; x0 += 8) {
+      const int end = std::min(w, x0 + 8);
+      std::uint32_t all = 0xFFFFFFFFu;
+      for (int x = x0; x < end; ++x) all &= px[x];
+      if ((all & 0x00FFFFFFu) == 0x00FFFFFFu) continue;
+      for (int x = x0; x < end; ++x) {
+        const std::uint32_t p = px[x];
+        if ((p & 0x00FFFFFFu) == 0x00FFFFFFu) continue;
+        // Rec. 601 luma in whole numbers: below half is ink.
+        const unsigned r = (p >> 16) & 0xFF;
+        const unsigned g = (p >> 8) & 0xFF;
+        const unsigned b = p & 0xFF;
+        if (r * 299 + g * 587 + b * 114 < 128 * 1000) {
+          row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+        }
       }
     }
   }

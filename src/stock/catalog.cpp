@@ -162,13 +162,17 @@ const Stock* Catalog::find(const std::string& name) const {
   return t->stock ? &*t->stock : nullptr;
 }
 
-LoadedCatalog load_catalog(const std::string& stock_file_option) {
+LoadedCatalog load_catalog(const std::string& stock_file_option,
+                           std::function<void(const TemplateDb&)> on_templates) {
   const std::string path = stock_file_option.empty() ? default_stock_file() : stock_file_option;
   StockFile file;
   if (!path.empty()) file = load_stock_file(path, !stock_file_option.empty());
   if (file.error) return {Catalog::with_file({}), file.error};
-  Catalog catalog =
-      Catalog::with_template_loader(file, [] { return load_templates(template_dirs()); });
+  Catalog catalog = Catalog::with_template_loader(file, [told = std::move(on_templates)] {
+    TemplateDb db = load_templates(template_dirs());
+    if (told) told(db);
+    return db;
+  });
   if (catalog.adjustment_error()) {
     const StockError error = *catalog.adjustment_error();
     return {Catalog::with_file({}), error};

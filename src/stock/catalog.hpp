@@ -58,6 +58,9 @@ struct LoadedCatalog {
   Catalog catalog;
   std::optional<StockError> error;
 };
-LoadedCatalog load_catalog(const std::string& stock_file_option);
+// `on_templates` sees the template database once it is read (only when a
+// name needs it), to tell the files that could not be read.
+LoadedCatalog load_catalog(const std::string& stock_file_option,
+                           std::function<void(const TemplateDb&)> on_templates = {});
 
 }  // namespace tagsmith::stock

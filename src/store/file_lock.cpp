@@ -24,8 +24,10 @@ namespace {
 
 constexpr auto kLockWait = std::chrono::seconds(kLockWaitSeconds);
 // A lock file without its note: made by exclusive create and written at
-// once, so only a crash leaves it so.
-constexpr long long kUnwrittenLockSeconds = 2;
+// once, so only a crash leaves it so. Over a network share the note may
+// show a while after the file, and times may come in whole seconds: a
+// holder that is merely slow keeps its lock.
+constexpr long long kUnwrittenLockSeconds = 5;
 // A time this far ahead of the filesystem's clock cannot be a holder's.
 constexpr long long kFutureSlackSeconds = 2;
 // A wait shorter than this is not worth telling.

@@ -200,13 +200,9 @@ TEST_F(CatalogueE2E, ATemplateFileIsReadInBoundedTimeAndMemoryOrNamedOnce) {
               nullptr);
     const bool from_database = std::string(stock) == "Shop A1";
     for (const std::string& file : told) {
-      // Built-in stock may need no database at all; a template's does.
+      // Built-in stock reads no database at all; a template's does.
       const std::size_t times = count(r.err, "tagsmith: warning: template file not read: " + file);
-      if (from_database) {
-        EXPECT_EQ(times, 1u) << r.err;
-      } else {
-        EXPECT_LE(times, 1u) << r.err;
-      }
+      EXPECT_EQ(times, from_database ? 1u : 0u) << r.err;
     }
   }
   // The entity's stock is not there: its file was not read.

@@ -314,3 +314,21 @@ TEST(LockWait, ALookAtTheFileThatCouldNotGetTheLockSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+// A lock file whose note has not shown yet is a holder on a slow share
+// until it is older than a crash would leave it; then it is broken.
+TEST(LockFile, AnEmptyLockFileIsBrokenOnlyWhenOlderThanASlowShareExplains) {
+  ScopedTempDir dir;
+  const ScopedFakeClock clock;
+  write_file(".add.dta.lock", "");
+  write_file(kLockFile, "");
+  age(kLockFile, 3);
+  EXPECT_FALSE(saves()) << "a note three seconds late is a slow share, not a crash";
+  age(kLockFile, 7);
+  EXPECT_TRUE(saves());
+  EXPECT_EQ(read_file("add.dta"), "A\r\n\r\n\r\n\r\n\r\n");
+}
+
+}  // namespace
