@@ -4,14 +4,17 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "label/glyphs.hpp"
 #include "label/label.hpp"
 #include "render/label_page.hpp"
 #include "render/stream.hpp"
-#include "render/surfaces.hpp"
+#include "sheets/pdf_stream.hpp"
 #include "sheets/sheet_layout.hpp"
+#include "sheets/sheet_output.hpp"
+#include "sheets/sheet_stream.hpp"
 #include "stock/catalog.hpp"
 #include "store/address_record.hpp"
 
@@ -47,12 +50,17 @@ void BM_FortyLabelsOnLetter2x5ToPdf(benchmark::State& state) {
       pages.push_back(render::label_page(
           tagsmith::label_of(tagsmith::double_line_glyphs, addresses.data(), header, i)));
     }
-    const auto layout = tagsmith::sheets::lay_out(pages, stock, 1);
-    tagsmith::sheets::SheetPainter painter(layout);
-    const render::Size page{stock.page.width, stock.page.height};
-    const std::string pdf = render::pdf_document(
-        layout.sheets, [&page](int) { return page; },
-        [&painter](cairo_t* cr, int sheet) { painter.draw(cr, sheet); });
+    // As the command line draws them: each sheet a PDF page as it fills.
+    std::string pdf;
+    tagsmith::sheets::OutputSink sink(&pdf);
+    tagsmith::sheets::PdfStream document(stock.page, sink);
+    tagsmith::sheets::FramedPainter painter(stock.padding);
+    tagsmith::sheets::SheetStream<render::Page> sheets(
+        stock, 1, painter,
+        [&document](const tagsmith::sheets::Paint& paint, int) { document.page(paint); });
+    for (render::Page& label : pages) sheets.add(std::move(label));
+    sheets.finish();
+    document.finish();
     bytes = pdf.size();
     benchmark::DoNotOptimize(pdf.data());
   }

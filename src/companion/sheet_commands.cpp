@@ -39,6 +39,7 @@
 #include "sheets/label_feed.hpp"
 #include "sheets/label_sources.hpp"
 #include "sheets/pdf_stream.hpp"
+#include "sheets/sheet_output.hpp"
 #include "sheets/ranges.hpp"
 #include "sheets/run_pages.hpp"
 #include "sheets/sheet_job.hpp"
@@ -81,14 +82,10 @@ const stock::Stock& find_stock(const stock::Catalog& all, const std::string& nam
 stock::Stock placed_stock(const stock::Catalog& all, const SheetOptions& options) {
   const stock::Stock& stock = find_stock(all, options.stock);
   if (options.paper.empty()) return stock;
-  const bool a4 = options.paper == "a4";
-  const stock::Size paper =
-      a4 ? stock::Size{210 * stock::kPointsPerMm, 297 * stock::kPointsPerMm}
-         : stock::Size{8.5 * stock::kPointsPerInch, 11 * stock::kPointsPerInch};
-  const double margin = 10 * stock::kPointsPerMm;
-  auto placed = stock::on_paper(stock, paper, options.paper, margin, margin);
+  auto placed = stock::on_named_paper(stock, options.paper);
   if (!placed) {
-    refuse("a page of " + stock.name + " does not fit on " + (a4 ? "A4" : "Letter") + " (--paper)");
+    refuse("a page of " + stock.name + " does not fit on " +
+           (options.paper == "a4" ? "A4" : "Letter") + " (--paper)");
   }
   return *placed;
 }
@@ -108,42 +105,25 @@ Format picture_format(const std::string& format, const std::string& output,
   return f;
 }
 
-// A PNG or SVG shows the first sheet, on white.
-std::string picture_of(Format format, const stock::Size& page, int sheets, double dpi,
-                       const std::function<void(cairo_t*, int sheet)>& draw) {
-  const render::Size size{page.width, page.height};
-  const auto first_on_white = [&](cairo_t* cr) {
-    cairo_save(cr);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_rectangle(cr, 0, 0, size.width, size.height);
-    cairo_fill(cr);
-    cairo_restore(cr);
-    draw(cr, 0);
-  };
-  switch (format) {
-    case Format::png: return render::png_picture(size, dpi, first_on_white);
-    case Format::svg: return render::svg_picture(size, first_on_white);
-    default:
-      return render::pdf_document(
-          sheets, [&](int) { return size; }, draw);
+// Each sheet (each label of a roll) as a label of a printer's language,
+// where the format is one; else a PDF, or the first sheet as a picture.
+sheets::SheetFormat sheet_format(Format format, double dpi) {
+  sheets::SheetFormat out;
+  out.dpi = dpi;
+  if (const auto language = language_of(format)) {
+    out.kind = sheets::SheetFormat::Kind::language;
+    out.language = *language;
+  } else if (format == Format::png) {
+    out.kind = sheets::SheetFormat::Kind::png;
+  } else if (format == Format::svg) {
+    out.kind = sheets::SheetFormat::Kind::svg;
   }
+  return out;
 }
 
-// Each sheet (each label of a roll) as a label of a printer's language,
-// where the format is one.
 // The labels go to `out` as they are made, where it is given (a run of
-// any length in little memory), else into `into`.
+// any length in little memory).
 using LanguageOut = std::function<void(std::string_view)>;
-std::optional<raster::LabelWriter> label_writer(Format format, double dpi, std::string& into,
-                                                const LanguageOut& out) {
-  std::optional<raster::LabelWriter> writer;
-  if (const auto language = language_of(format)) {
-    writer.emplace(
-        *language, static_cast<int>(dpi),
-        out ? out : LanguageOut([&into](std::string_view bytes) { into.append(bytes); }));
-  }
-  return writer;
-}
 
 // Where a PDF of sheets goes as its pages are finished: to `out` (the
 // output file's temporary file) when given, else into `held`. A write
@@ -162,9 +142,9 @@ sheets::OutputSink pdf_sink(const LanguageOut& out, std::string& held, std::exce
   });
 }
 
-void finish_pdf(sheets::PdfStream& pdf, const std::exception_ptr& failed) {
+void finish_sheets(sheets::SheetOutput& output, const std::exception_ptr& failed) {
   try {
-    pdf.finish();
+    output.finish();
   } catch (...) {
     if (failed) std::rethrow_exception(failed);
     throw;
@@ -285,24 +265,7 @@ Run checked_run(const std::vector<int>& entries, int copies, const SheetOptions&
 // Each CSV row's copies: together (1 1 2 2), or in sets (1 2 1 2).
 std::optional<std::string> each_copy(Run& run,
                                      const std::function<bool(const sheets::CsvLabel&)>& take) {
-  if (!run.collate) {
-    return run.csv->each([&](const sheets::CsvLabel& row) {
-      for (int c = 0; c < run.copies; ++c) {
-        if (!take(row)) return false;
-      }
-      return true;
-    });
-  }
-  bool stopped = false;
-  for (int set = 0; set < run.copies && !stopped; ++set) {
-    if (auto problem = run.csv->each([&](const sheets::CsvLabel& row) {
-          stopped = !take(row);
-          return !stopped;
-        })) {
-      return problem;
-    }
-  }
-  return std::nullopt;
+  return sheets::each_copy(*run.csv, run.copies, run.collate, take);
 }
 
 // Each label of the run in order, until `sink` says stop.
@@ -507,30 +470,14 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
   out.stock = stock;
   std::exception_ptr write_failed;
   sheets::OutputSink sink = sheet_sink(out, format, language_out, write_failed);
-  std::optional<sheets::PdfStream> pdf;
-  if (format == Format::pdf) pdf.emplace(stock.page, sink);
-  std::optional<raster::LabelWriter> labels =
-      label_writer(format, dpi, out.pdf_or_picture, language_out);
-  bool pictured = false;
-  const auto draw = [&](const sheets::TextSheetStream::Paint& paint, int sheet) {
-    if (!pages.drawn(static_cast<std::size_t>(sheet) + 1)) return;
-    if (pdf) {
-      pdf->page(paint);
-    } else if (labels) {
-      labels->label(stock.page.width, stock.page.height, paint);
-    } else if (!pictured) {
-      out.pdf_or_picture =
-          picture_of(format, stock.page, 1, dpi, [&paint](cairo_t* cr, int) { paint(cr); });
-      pictured = true;
-    }
-  };
-  sheets::TextSheetStream stream(text.kind, stock, options.start, fit.sizes, draw);
+  sheets::SheetOutput output(sheet_format(format, dpi), stock.page, pages, sink,
+                             out.pdf_or_picture, language_out);
+  const auto draw = [&output](const sheets::Paint& paint, int sheet) { output.sheet(paint, sheet); };
+  sheets::TextPainter painter(text.kind, stock.padding, fit.sizes);
+  sheets::SheetStream<layouts::LabelText> stream(stock, options.start, painter, draw);
   // A picture shows the first sheet only, and --pages its sheets: the rest
   // need not be drawn.
-  const auto more = [&] {
-    return (pdf || labels || !pictured) &&
-           !pages.past_last(static_cast<std::size_t>(stream.sheets()));
-  };
+  const auto more = [&] { return output.wants_more(stream.sheets()); };
   progress.drawing(total);
   if (run.csv) {
     const auto problem = each_copy(run, [&](const sheets::CsvLabel& row) {
@@ -559,9 +506,8 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
   }
   if (more()) stream.finish();
   // A run of no labels is one empty sheet.
-  if (stream.sheets() == 0) draw([](cairo_t*) {}, 0);
-  if (pdf) finish_pdf(*pdf, write_failed);
-  if (labels) labels->finish();
+  if (stream.sheets() == 0) output.empty_sheet();
+  finish_sheets(output, write_failed);
   out.sheets = static_cast<int>(pages.chosen_sheets());
   out.labels = static_cast<int>(pages.chosen_labels());
   return out;
@@ -612,28 +558,11 @@ Sheets design_sheets_of(const std::vector<int>& entries, int copies, const Sheet
   out.stock = stock;
   std::exception_ptr write_failed;
   sheets::OutputSink sink = sheet_sink(out, format, language_out, write_failed);
-  std::optional<sheets::PdfStream> pdf;
-  if (format == Format::pdf) pdf.emplace(stock.page, sink);
-  std::optional<raster::LabelWriter> labels =
-      label_writer(format, dpi, out.pdf_or_picture, language_out);
-  bool pictured = false;
-  const auto draw = [&](const designs::DesignSheetStream::Paint& paint, int sheet) {
-    if (!pages.drawn(static_cast<std::size_t>(sheet) + 1)) return;
-    if (pdf) {
-      pdf->page(paint);
-    } else if (labels) {
-      labels->label(stock.page.width, stock.page.height, paint);
-    } else if (!pictured) {
-      out.pdf_or_picture =
-          picture_of(format, stock.page, 1, dpi, [&paint](cairo_t* cr, int) { paint(cr); });
-      pictured = true;
-    }
-  };
-  designs::DesignSheetStream stream(painter, stock, options.start, draw);
-  const auto more = [&] {
-    return (pdf || labels || !pictured) &&
-           !pages.past_last(static_cast<std::size_t>(stream.sheets()));
-  };
+  sheets::SheetOutput output(sheet_format(format, dpi), stock.page, pages, sink,
+                             out.pdf_or_picture, language_out);
+  const auto draw = [&output](const sheets::Paint& paint, int sheet) { output.sheet(paint, sheet); };
+  sheets::SheetStream<designs::DesignLabel> stream(stock, options.start, painter, draw);
+  const auto more = [&] { return output.wants_more(stream.sheets()); };
   const auto add = [&](const designs::DesignLabel& label) {
     stream.add(label);
     progress.drawn(static_cast<std::size_t>(stream.labels()), stream.sheets());
@@ -656,9 +585,8 @@ Sheets design_sheets_of(const std::vector<int>& entries, int copies, const Sheet
     throw Failure::reported(1);
   }
   if (more()) stream.finish();
-  if (stream.sheets() == 0) draw([](cairo_t*) {}, 0);
-  if (pdf) finish_pdf(*pdf, write_failed);
-  if (labels) labels->finish();
+  if (stream.sheets() == 0) output.empty_sheet();
+  finish_sheets(output, write_failed);
   out.sheets = static_cast<int>(pages.chosen_sheets());
   out.labels = static_cast<int>(pages.chosen_labels());
   return out;
@@ -689,30 +617,14 @@ Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,
   out.stock = stock;
   std::exception_ptr write_failed;
   sheets::OutputSink sink = sheet_sink(out, format, language_out, write_failed);
-  std::optional<sheets::PdfStream> pdf;
-  if (format == Format::pdf) pdf.emplace(stock.page, sink);
-  std::optional<raster::LabelWriter> labels =
-      label_writer(format, dpi, out.pdf_or_picture, language_out);
-  bool pictured = false;
-  sheets::SheetStream stream(stock, options.start, [&](sheets::SheetPainter& painter, int sheet) {
-    if (!pages.drawn(static_cast<std::size_t>(sheet) + 1)) return;
-    if (pdf) {
-      pdf->page([&painter](cairo_t* cr) { painter.draw(cr, 0); });
-    } else if (labels) {
-      labels->label(stock.page.width, stock.page.height,
-                    [&painter](cairo_t* cr) { painter.draw(cr, 0); });
-    } else if (!pictured) {
-      out.pdf_or_picture = picture_of(format, stock.page, 1, dpi,
-                                      [&painter](cairo_t* cr, int) { painter.draw(cr, 0); });
-      pictured = true;
-    }
-  });
+  sheets::SheetOutput output(sheet_format(format, dpi), stock.page, pages, sink,
+                             out.pdf_or_picture, language_out);
+  const auto draw = [&output](const sheets::Paint& paint, int sheet) { output.sheet(paint, sheet); };
+  sheets::FramedPainter painter(stock.padding);
+  sheets::SheetStream<render::Page> stream(stock, options.start, painter, draw);
   // A picture shows the first sheet only, and --pages its sheets: the rest
   // need not be drawn.
-  const auto more = [&] {
-    return (pdf || labels || !pictured) &&
-           !pages.past_last(static_cast<std::size_t>(stream.sheets()));
-  };
+  const auto more = [&] { return output.wants_more(stream.sheets()); };
   progress.drawing(run.labels);
   feed(run, glyphs, [&](const sheets::BatchLabel& label) {
     stream.add(render::label_page(label.label));
@@ -721,8 +633,7 @@ Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,
   });
   if (more()) stream.finish();
   progress.done();
-  if (pdf) finish_pdf(*pdf, write_failed);
-  if (labels) labels->finish();
+  finish_sheets(output, write_failed);
   out.sheets = static_cast<int>(pages.chosen_sheets());
   out.labels = static_cast<int>(pages.chosen_labels());
   return out;
@@ -765,9 +676,7 @@ void run_stock(const StockArgs& args) {
   if (!args.search.empty()) refuse("--search and --test go one at a time");
   const stock::Stock& stock = find_stock(all, args.test);
   const Format format = picture_format(args.format, args.output, "stock");
-  const std::string bytes = picture_of(format, stock.page, 1, args.dpi, [&stock](cairo_t* cr, int) {
-    sheets::draw_alignment(cr, stock);
-  });
+  const std::string bytes = sheets::alignment_picture(sheet_format(format, args.dpi), stock);
   write_output(args.output, bytes, format);
 }
 

@@ -43,32 +43,4 @@ DesignLabel EntryFields::label_of(const AddressRecord& record, int entry,
   return label;
 }
 
-DesignSheetStream::DesignSheetStream(DesignPainter& painter, const stock::Stock& stock, int start,
-                                     DrawFull draw_sheet)
-    : painter_(painter), stock_(stock), start_(start), draw_(std::move(draw_sheet)) {}
-
-void DesignSheetStream::add(DesignLabel label) {
-  pending_.push_back(std::move(label));
-  ++labels_;
-  const int free_cells = stock_.cells() - (sheets_ == 0 ? start_ - 1 : 0);
-  if (static_cast<int>(pending_.size()) >= free_cells) flush();
-}
-
-void DesignSheetStream::finish() {
-  if (!pending_.empty()) flush();
-}
-
-void DesignSheetStream::flush() {
-  const int first = sheets_ == 0 ? start_ - 1 : 0;
-  draw_(
-      [this, first](cairo_t* cr) {
-        for (std::size_t i = 0; i < pending_.size(); ++i) {
-          painter_.draw(cr, pending_[i], stock::cell_rect(stock_, first + static_cast<int>(i)));
-        }
-      },
-      sheets_);
-  ++sheets_;
-  pending_.clear();
-}
-
 }  // namespace tagsmith::designs

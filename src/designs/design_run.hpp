@@ -1,10 +1,7 @@
 #pragma once
 // A run of labels of a design: each label's values from an entry of
-// add.dta or a CSV row, laid on the stock's cells as they come, one sheet
-// held at a time.
-#include <cairo.h>
-
-#include <functional>
+// add.dta or a CSV row (sheets::SheetStream lays them on the stock's
+// cells, DesignPainter draws each).
 #include <vector>
 
 #include "csv/address_rows.hpp"
@@ -31,30 +28,6 @@ class EntryFields {
 
  private:
   book::FieldTemplates templates_;
-};
-
-class DesignSheetStream {
- public:
-  using Paint = std::function<void(cairo_t*)>;
-  // Gets each full sheet (its number from 0) with what paints it.
-  using DrawFull = std::function<void(const Paint& paint, int sheet)>;
-  DesignSheetStream(DesignPainter& painter, const stock::Stock& stock, int start,
-                    DrawFull draw_sheet);
-  void add(DesignLabel label);
-  // Draws the last sheet, if it holds any label.
-  void finish();
-  int sheets() const { return sheets_; }
-  int labels() const { return labels_; }
-
- private:
-  void flush();
-  DesignPainter& painter_;
-  const stock::Stock& stock_;
-  int start_;
-  DrawFull draw_;
-  std::vector<DesignLabel> pending_;
-  int sheets_ = 0;
-  int labels_ = 0;
 };
 
 }  // namespace tagsmith::designs

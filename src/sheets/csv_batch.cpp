@@ -344,4 +344,26 @@ std::optional<std::string> CsvBatch::each(const std::function<bool(const CsvLabe
   return std::nullopt;
 }
 
+std::optional<std::string> each_copy(CsvBatch& batch, int copies, bool collate,
+                                     const std::function<bool(const CsvLabel&)>& take) {
+  if (!collate) {
+    return batch.each([&](const CsvLabel& row) {
+      for (int c = 0; c < copies; ++c) {
+        if (!take(row)) return false;
+      }
+      return true;
+    });
+  }
+  bool stopped = false;
+  for (int set = 0; set < copies && !stopped; ++set) {
+    if (auto problem = batch.each([&](const CsvLabel& row) {
+          stopped = !take(row);
+          return !stopped;
+        })) {
+      return problem;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace tagsmith::sheets

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,5 +89,11 @@ class CsvBatch {
   std::size_t widest_ = 0;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> spool_{nullptr, &std::fclose};
 };
+
+// Each row's `copies`: together (1 1 2 2), or, collated, in sets (1 2 1 2),
+// each set a reading of the file; until `take` says stop. Why a reading
+// failed, if one did.
+std::optional<std::string> each_copy(CsvBatch& batch, int copies, bool collate,
+                                     const std::function<bool(const CsvLabel&)>& take);
 
 }  // namespace tagsmith::sheets

@@ -90,34 +90,4 @@ TextRun return_run(const AddressRecord& header, int cells, int start, int sheets
   return out;
 }
 
-TextSheetStream::TextSheetStream(layouts::Kind kind, const stock::Stock& stock, int start,
-                                 const layouts::RunSizes& sizes, DrawFull draw_sheet)
-    : kind_(kind), stock_(stock), start_(start), sizes_(sizes), draw_(std::move(draw_sheet)) {}
-
-void TextSheetStream::add(layouts::LabelText label) {
-  pending_.push_back(std::move(label));
-  ++labels_;
-  const int free_cells = stock_.cells() - (sheets_ == 0 ? start_ - 1 : 0);
-  if (static_cast<int>(pending_.size()) >= free_cells) flush();
-}
-
-void TextSheetStream::finish() {
-  if (!pending_.empty()) flush();
-}
-
-void TextSheetStream::flush() {
-  const int first = sheets_ == 0 ? start_ - 1 : 0;
-  draw_(
-      [this, first](cairo_t* cr) {
-        for (std::size_t i = 0; i < pending_.size(); ++i) {
-          const int cell = first + static_cast<int>(i);
-          layouts::draw_label(cr, font_, kind_, pending_[i], stock::cell_rect(stock_, cell),
-                              stock_.padding, sizes_);
-        }
-      },
-      sheets_);
-  ++sheets_;
-  pending_.clear();
-}
-
 }  // namespace tagsmith::sheets

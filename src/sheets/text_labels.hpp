@@ -3,7 +3,6 @@
 // barcodes from a CSV column or an address line, the cells they fill.
 #include <cairo.h>
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,35 +52,23 @@ TextRun text_run(const LabelRun& run, const TextOptions& options);
 // the sheet, on `sheets` sheets.
 TextRun return_run(const AddressRecord& header, int cells, int start, int sheets);
 
-// The labels laid on the stock's cells from cell `start`, one text size
-// for all, as they come: a sheet is drawn as soon as its cells are full,
-// so only one sheet's labels are ever held.
-class TextSheetStream {
+// Draws labels from their text, one text size for all the run.
+class TextPainter {
  public:
-  using Paint = std::function<void(cairo_t*)>;
-  // Gets each full sheet (its number from 0) with what paints it.
-  using DrawFull = std::function<void(const Paint& paint, int sheet)>;
-  TextSheetStream(layouts::Kind kind, const stock::Stock& stock, int start,
-                  const layouts::RunSizes& sizes, DrawFull draw_sheet);
+  TextPainter(layouts::Kind kind, double padding, const layouts::RunSizes& sizes)
+      : kind_(kind), padding_(padding), sizes_(sizes) {}
+  TextPainter(const TextPainter&) = delete;
+  TextPainter& operator=(const TextPainter&) = delete;
 
-  void add(layouts::LabelText label);
-  // Draws the last sheet, if it holds any label.
-  void finish();
-  int sheets() const { return sheets_; }
-  int labels() const { return labels_; }
+  void draw(cairo_t* cr, const layouts::LabelText& label, const stock::Rect& cell) {
+    layouts::draw_label(cr, font_, kind_, label, cell, padding_, sizes_);
+  }
 
  private:
-  void flush();
-
   layouts::Kind kind_;
-  const stock::Stock& stock_;
-  int start_;
+  double padding_;
   layouts::RunSizes sizes_;
-  DrawFull draw_;
   layouts::TextFont font_;
-  std::vector<layouts::LabelText> pending_;
-  int sheets_ = 0;
-  int labels_ = 0;
 };
 
 }  // namespace tagsmith::sheets

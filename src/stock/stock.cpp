@@ -23,4 +23,11 @@ Rect cell_rect(const Stock& stock, int cell) {
               stock.label.height};
 }
 
+std::optional<Stock> on_named_paper(const Stock& stock, const std::string& paper_name) {
+  const Size paper = paper_name == "a4" ? Size{210 * kPointsPerMm, 297 * kPointsPerMm}
+                                        : Size{8.5 * kPointsPerInch, 11 * kPointsPerInch};
+  const double margin = 10 * kPointsPerMm;
+  return on_paper(stock, paper, paper_name, margin, margin);
+}
+
 }  // namespace tagsmith::stock

@@ -52,4 +52,7 @@ Rect cell_rect(const Stock& stock, int cell);
 std::optional<Stock> on_paper(const Stock& stock, const Size& paper, const std::string& paper_name,
                               double left, double top);
 
+// The same on "a4" or "letter" paper, 10 mm from its top left.
+std::optional<Stock> on_named_paper(const Stock& stock, const std::string& paper_name);
+
 }  // namespace tagsmith::stock

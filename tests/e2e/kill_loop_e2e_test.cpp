@@ -167,7 +167,9 @@ void kill_loop(const Loop& loop) {
     // A killed save leaves one temporary file at most; the next save
     // clears it.
     const auto leftovers = testing_support::save_leftovers(dir.path());
-    EXPECT_LE(leftovers.size(), 1u);
+    std::string names;
+    for (const std::string& name : leftovers) names += " " + name;
+    EXPECT_LE(leftovers.size(), 1u) << "run " << run << " left:" << names;
     if (!leftovers.empty() && leftovers != leftovers_before) ++kills_in_saves;
     total_added += static_cast<int>(added);
     leftovers_before = leftovers;
