@@ -37,10 +37,10 @@ AddressRecord load_header(std::vector<std::string>& notes);
 std::optional<std::string> missing_header();
 
 struct SaveOutcome {
-  std::optional<Error> error;        // what was not saved, and why
-  std::vector<std::string> notes;    // what else happened, to be told
-  std::size_t count = 0;             // entries in add.dta afterwards
-  bool changed_meanwhile = false;    // add.dta was not what was loaded: nothing written
+  std::optional<Error> error;      // what was not saved, and why
+  std::vector<std::string> notes;  // what else happened, to be told
+  std::size_t count = 0;           // entries in add.dta afterwards
+  bool changed_meanwhile = false;  // add.dta was not what was loaded: nothing written
 };
 
 // Puts `records` after the records in use. Records another program saved

@@ -39,11 +39,11 @@
 #include "sheets/label_feed.hpp"
 #include "sheets/label_sources.hpp"
 #include "sheets/pdf_stream.hpp"
-#include "sheets/sheet_output.hpp"
 #include "sheets/ranges.hpp"
 #include "sheets/run_pages.hpp"
 #include "sheets/sheet_job.hpp"
 #include "sheets/sheet_layout.hpp"
+#include "sheets/sheet_output.hpp"
 #include "sheets/sheet_stream.hpp"
 #include "sheets/text_labels.hpp"
 #include "stock/catalog.hpp"
@@ -470,9 +470,11 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
   out.stock = stock;
   std::exception_ptr write_failed;
   sheets::OutputSink sink = sheet_sink(out, format, language_out, write_failed);
-  sheets::SheetOutput output(sheet_format(format, dpi), stock.page, pages, sink,
-                             out.pdf_or_picture, language_out);
-  const auto draw = [&output](const sheets::Paint& paint, int sheet) { output.sheet(paint, sheet); };
+  sheets::SheetOutput output(sheet_format(format, dpi), stock.page, pages, sink, out.pdf_or_picture,
+                             language_out);
+  const auto draw = [&output](const sheets::Paint& paint, int sheet) {
+    output.sheet(paint, sheet);
+  };
   sheets::TextPainter painter(text.kind, stock.padding, fit.sizes);
   sheets::SheetStream<layouts::LabelText> stream(stock, options.start, painter, draw);
   // A picture shows the first sheet only, and --pages its sheets: the rest
@@ -558,9 +560,11 @@ Sheets design_sheets_of(const std::vector<int>& entries, int copies, const Sheet
   out.stock = stock;
   std::exception_ptr write_failed;
   sheets::OutputSink sink = sheet_sink(out, format, language_out, write_failed);
-  sheets::SheetOutput output(sheet_format(format, dpi), stock.page, pages, sink,
-                             out.pdf_or_picture, language_out);
-  const auto draw = [&output](const sheets::Paint& paint, int sheet) { output.sheet(paint, sheet); };
+  sheets::SheetOutput output(sheet_format(format, dpi), stock.page, pages, sink, out.pdf_or_picture,
+                             language_out);
+  const auto draw = [&output](const sheets::Paint& paint, int sheet) {
+    output.sheet(paint, sheet);
+  };
   sheets::SheetStream<designs::DesignLabel> stream(stock, options.start, painter, draw);
   const auto more = [&] { return output.wants_more(stream.sheets()); };
   const auto add = [&](const designs::DesignLabel& label) {
@@ -617,9 +621,11 @@ Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,
   out.stock = stock;
   std::exception_ptr write_failed;
   sheets::OutputSink sink = sheet_sink(out, format, language_out, write_failed);
-  sheets::SheetOutput output(sheet_format(format, dpi), stock.page, pages, sink,
-                             out.pdf_or_picture, language_out);
-  const auto draw = [&output](const sheets::Paint& paint, int sheet) { output.sheet(paint, sheet); };
+  sheets::SheetOutput output(sheet_format(format, dpi), stock.page, pages, sink, out.pdf_or_picture,
+                             language_out);
+  const auto draw = [&output](const sheets::Paint& paint, int sheet) {
+    output.sheet(paint, sheet);
+  };
   sheets::FramedPainter painter(stock.padding);
   sheets::SheetStream<render::Page> stream(stock, options.start, painter, draw);
   // A picture shows the first sheet only, and --pages its sheets: the rest

@@ -19,7 +19,7 @@ struct SheetFormat {
   enum class Kind { pdf, png, svg, language };
   Kind kind = Kind::pdf;
   raster::Language language = raster::Language::zpl;  // of Kind::language
-  double dpi = 0;  // of a PNG, or a label printer's dots
+  double dpi = 0;                                     // of a PNG, or a label printer's dots
 };
 
 using Paint = std::function<void(cairo_t*)>;

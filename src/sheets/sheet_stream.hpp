@@ -29,9 +29,9 @@ class SheetStream {
   // A painter with draw(cairo_t*, const Label&, const stock::Rect&); it
   // must outlive the stream.
   template <class Painter>
-    requires requires(Painter& p, cairo_t* cr, const Label& l, const stock::Rect& r) {
-      p.draw(cr, l, r);
-    }
+  requires requires(Painter& p, cairo_t* cr, const Label& l, const stock::Rect& r) {
+    p.draw(cr, l, r);
+  }
   SheetStream(const stock::Stock& stock, int start, Painter& painter, DrawFull draw_sheet)
       : SheetStream(
             stock, start,

@@ -225,7 +225,8 @@ TEST_F(BookTest, ExportThenImportReplaceGivesTheSameAddDta) {
       "  INDENTED\r\n\r\n\r\n\r\nlast \xAE\xAF\r\n"
       "JOHN SMITH\r\n45 OAK AVE\r\nRIVERTON\r\n\r\n\r\n";
   write_file("add.dta", original);
-  ASSERT_EQ(testing_support::tell(book::export_entries(std::string("book.csv")), io), 0) << err.str();
+  ASSERT_EQ(testing_support::tell(book::export_entries(std::string("book.csv")), io), 0)
+      << err.str();
   EXPECT_EQ(read_file("book.csv"),
             "line1,line2,line3,line4,line5\r\n"
             "\"Caf\xC3\xA9 \"\"Le Bon\"\"\",\"12, Rue de l'\xC3\x89glise\",Montr\xC3\xA9"
@@ -367,7 +368,9 @@ class EditRefuses : public BookTest, public ::testing::WithParamInterface<Refusa
 TEST_P(EditRefuses, LeavingAddDtaAsItWas) {
   const std::string before = dta(numbered_records(1, 5));
   write_file("add.dta", before);
-  EXPECT_EQ(testing_support::tell(book::edit_line(GetParam().n, GetParam().k, GetParam().text, io.utf8), io), 1);
+  EXPECT_EQ(testing_support::tell(
+                book::edit_line(GetParam().n, GetParam().k, GetParam().text, io.utf8), io),
+            1);
   EXPECT_EQ(err.str(), "tagsmith: " + GetParam().told + "; nothing was changed\n");
   EXPECT_EQ(read_file("add.dta"), before);
 }
@@ -432,7 +435,9 @@ TEST_F(BookTest, HeaderIsShownAndReplacedAsBinaryLfLines) {
             "line 4: \nline 5: \n");
   out.str("");
   ASSERT_EQ(
-      testing_support::tell(book::set_header({"Caf\xC3\xA9 \"Le Bon\"", "12 MAIN ST", "", "SPRINGFIELD", "USA"}), io), 0)
+      testing_support::tell(
+          book::set_header({"Caf\xC3\xA9 \"Le Bon\"", "12 MAIN ST", "", "SPRINGFIELD", "USA"}), io),
+      0)
       << err.str();
   EXPECT_EQ(read_file("header.dta"), "Caf\x82 \"Le Bon\"\n12 MAIN ST\n\nSPRINGFIELD\nUSA\n");
   EXPECT_EQ(out.str(), "The FROM header is replaced.\n");
@@ -440,7 +445,9 @@ TEST_F(BookTest, HeaderIsShownAndReplacedAsBinaryLfLines) {
 
 TEST_F(BookTest, HeaderSetIsCheckedAsTypedLines) {
   write_file("header.dta", "ACME\n\n\n\n\n");
-  EXPECT_EQ(testing_support::tell(book::set_header({"OK", std::string(40, 'x'), "OK", "5 \xE2\x82\xAC", "OK"}), io), 1);
+  EXPECT_EQ(testing_support::tell(
+                book::set_header({"OK", std::string(40, 'x'), "OK", "5 \xE2\x82\xAC", "OK"}), io),
+            1);
   EXPECT_EQ(err.str(),
             "tagsmith: the FROM header is unchanged:\n"
             "  line 2: the text is 40 characters long; a line holds at most 39\n"

@@ -80,7 +80,9 @@ TEST_F(Guards, IfLine1DeletesOnlyTheAddressMeant) {
   EXPECT_EQ(err.str(), "tagsmith: entry 3 is Person4, not Person3; nothing was deleted\n");
   EXPECT_EQ(read_file("add.dta"), people({1, 2, 4, 5}));
   err.str("");
-  EXPECT_EQ(testing_support::tell(book::delete_numbers({3, 1}, io.utf8, {"Person4", "Person1"}), io), 0) << err.str();
+  EXPECT_EQ(
+      testing_support::tell(book::delete_numbers({3, 1}, io.utf8, {"Person4", "Person1"}), io), 0)
+      << err.str();
   EXPECT_EQ(out.str(),
             "Deleted entry 1: Person1\nDeleted entry 3: Person4\n"
             "Entry 2 is now 1; entry 4 is now 2.\n");
@@ -100,14 +102,16 @@ TEST_F(Guards, IfLine1GuardsAnEdit) {
   write_file("add.dta", people({1, 2}));
   EXPECT_EQ(testing_support::tell(book::edit_line(2, 2, "1 HIGH ST", io.utf8, {"Person1"}), io), 1);
   EXPECT_EQ(err.str(), "tagsmith: entry 2 is Person2, not Person1; nothing was changed\n");
-  EXPECT_EQ(testing_support::tell(book::edit_line(2, 2, "1 HIGH ST", io.utf8, {"Person2"}), io), 0) << err.str();
+  EXPECT_EQ(testing_support::tell(book::edit_line(2, 2, "1 HIGH ST", io.utf8, {"Person2"}), io), 0)
+      << err.str();
   EXPECT_EQ(read_file("add.dta"), people({1}) + "Person2\r\n1 HIGH ST\r\n\r\n\r\n\r\n");
 }
 
 // Accented first lines compare as the address list shows them.
 TEST_F(Guards, IfLine1TakesTheTextAsTyped) {
   write_file("add.dta", "Caf\x82\r\n\r\n\r\n\r\n\r\n");  // é in code page 437
-  EXPECT_EQ(testing_support::tell(book::delete_numbers({1}, io.utf8, {"Caf\xC3\xA9"}), io), 0) << err.str();
+  EXPECT_EQ(testing_support::tell(book::delete_numbers({1}, io.utf8, {"Caf\xC3\xA9"}), io), 0)
+      << err.str();
   EXPECT_EQ(read_file("add.dta"), "");
 }
 
@@ -115,7 +119,8 @@ TEST_F(Guards, ExportWritesEveryRecordPastForty) {
   std::vector<int> all;
   for (int i = 1; i <= 45; ++i) all.push_back(i);
   write_file("add.dta", people(all));
-  ASSERT_EQ(testing_support::tell(book::export_entries(std::string("all.csv")), io), 0) << err.str();
+  ASSERT_EQ(testing_support::tell(book::export_entries(std::string("all.csv")), io), 0)
+      << err.str();
   std::string csv = "line1,line2,line3,line4,line5\r\n";
   for (int i = 1; i <= 45; ++i) csv += "Person" + std::to_string(i) + ",,,,\r\n";
   EXPECT_EQ(read_file("all.csv"), csv);

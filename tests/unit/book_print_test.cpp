@@ -11,8 +11,8 @@
 
 #include "book_edits/print_labels.hpp"
 #include "print/printer.hpp"
-#include "support/book_told.hpp"
 #include "support/book_labels.hpp"
+#include "support/book_told.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -88,7 +88,8 @@ class PrintTest : public ::testing::Test {
 
 TEST_F(PrintTest, TwoEntriesTwoCopiesAreFourJobsOfTheLabelsBytes) {
   JobPrinter printer;
-  ASSERT_EQ(testing_support::tell(book::print_labels({{2, 3}, 2, false}, printer, io.utf8), io), 0) << err.str();
+  ASSERT_EQ(testing_support::tell(book::print_labels({{2, 3}, 2, false}, printer, io.utf8), io), 0)
+      << err.str();
   const std::string john = book_label(2, FrameKind::double_line);
   const std::string jane = book_label(3, FrameKind::double_line);
   ASSERT_EQ(printer.jobs.size(), 4U);
@@ -102,7 +103,8 @@ TEST_F(PrintTest, TwoEntriesTwoCopiesAreFourJobsOfTheLabelsBytes) {
 
 TEST_F(PrintTest, SingleDrawsTheSingleLineFrame) {
   JobPrinter printer;
-  ASSERT_EQ(testing_support::tell(book::print_labels({{3}, 1, true}, printer, io.utf8), io), 0) << err.str();
+  ASSERT_EQ(testing_support::tell(book::print_labels({{3}, 1, true}, printer, io.utf8), io), 0)
+      << err.str();
   ASSERT_EQ(printer.jobs.size(), 1U);
   EXPECT_EQ(printer.jobs[0], book_label(3, FrameKind::single_line));
 }
@@ -114,7 +116,8 @@ TEST_F(PrintTest, WidthCountsTheEntriesBeforeTheChosenOne) {
       "add.dta",
       "A VERY LONG COMPANY NAME LTD\r\n\r\n\r\n\r\n\r\nJANE DOE\r\n7 ELM RD\r\nAUSTIN\r\n\r\n\r\n");
   JobPrinter printer;
-  ASSERT_EQ(testing_support::tell(book::print_labels({{2}, 1, false}, printer, io.utf8), io), 0) << err.str();
+  ASSERT_EQ(testing_support::tell(book::print_labels({{2}, 1, false}, printer, io.utf8), io), 0)
+      << err.str();
   ASSERT_EQ(printer.jobs.size(), 1U);
   const std::string& job = printer.jobs[0];
   // Top frame: corner, 62 horizontals, corner.
@@ -163,7 +166,8 @@ TEST_F(PrintTest, EachLabelIsTheFilesRecordAtThatMoment) {
       "A N OTHER\r\n1 HILL RD\r\n\r\n\r\n\r\n"
       "JOHN SMITH\r\n45 Oak Avenue\r\nRIVERTON\r\n\r\n\r\n"
       "JANE DOE\r\n7 ELM RD\r\nAUSTIN\r\n\r\n\r\n");
-  ASSERT_EQ(testing_support::tell(book::print_labels({{2}, 2, false}, printer, io.utf8), io), 0) << err.str();
+  ASSERT_EQ(testing_support::tell(book::print_labels({{2}, 2, false}, printer, io.utf8), io), 0)
+      << err.str();
   ASSERT_EQ(printer.jobs.size(), 2U);
   EXPECT_EQ(printer.jobs[0], book_label(2, FrameKind::double_line));
   EXPECT_NE(printer.jobs[0].find("45 OAK AVE"), std::string::npos);
