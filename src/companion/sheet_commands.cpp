@@ -347,6 +347,45 @@ sheets::OutputSink sheet_sink(Sheets& out, Format format, const LanguageOut& to,
   return pdf_sink(out, format);
 }
 
+// Where a run's sheets go as they are drawn (a PDF, a picture, a printer's
+// language), and what the run made once it is finished.
+class SheetTarget {
+ public:
+  SheetTarget(const stock::Stock& stock, Format format, double dpi, const sheets::RunPages& pages,
+              const LanguageOut& to)
+      : out_(made_on(stock)),
+        sink_(sheet_sink(out_, format, to, write_failed_)),
+        output_(sheet_format(format, dpi), stock.page, pages, sink_, out_.pdf_or_picture, to),
+        pages_(pages) {}
+  SheetTarget(const SheetTarget&) = delete;
+  SheetTarget& operator=(const SheetTarget&) = delete;
+
+  // What a sheet stream calls with each full sheet.
+  auto draw() {
+    return [this](const sheets::Paint& paint, int sheet) { output_.sheet(paint, sheet); };
+  }
+  sheets::SheetOutput& output() { return output_; }
+  // Ends the output; the sheets and labels the chosen pages hold.
+  Sheets finish() {
+    finish_sheets(output_, write_failed_);
+    out_.sheets = static_cast<int>(pages_.chosen_sheets());
+    out_.labels = static_cast<int>(pages_.chosen_labels());
+    return std::move(out_);
+  }
+
+ private:
+  static Sheets made_on(const stock::Stock& stock) {
+    Sheets out;
+    out.stock = stock;
+    return out;
+  }
+  Sheets out_;
+  std::exception_ptr write_failed_;
+  sheets::OutputSink sink_;
+  sheets::SheetOutput output_;
+  const sheets::RunPages& pages_;
+};
+
 // The run's sheets as --pages chooses them; a choice past the run is refused.
 sheets::RunPages run_pages(const SheetOptions& options, std::size_t labels,
                            const stock::Stock& stock) {
@@ -466,15 +505,9 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
   if (options.dry_run) return dry_run_of(pages, stock);
 
   // The sheets are drawn as they fill: only one sheet's labels are held.
-  Sheets out;
-  out.stock = stock;
-  std::exception_ptr write_failed;
-  sheets::OutputSink sink = sheet_sink(out, format, language_out, write_failed);
-  sheets::SheetOutput output(sheet_format(format, dpi), stock.page, pages, sink, out.pdf_or_picture,
-                             language_out);
-  const auto draw = [&output](const sheets::Paint& paint, int sheet) {
-    output.sheet(paint, sheet);
-  };
+  SheetTarget target(stock, format, dpi, pages, language_out);
+  const auto draw = target.draw();
+  sheets::SheetOutput& output = target.output();
   sheets::TextPainter painter(text.kind, stock.padding, fit.sizes);
   sheets::SheetStream<layouts::LabelText> stream(stock, options.start, painter, draw);
   // A picture shows the first sheet only, and --pages its sheets: the rest
@@ -509,10 +542,7 @@ Sheets text_sheets_of(const std::vector<int>& entries, int copies, const SheetOp
   if (more()) stream.finish();
   // A run of no labels is one empty sheet.
   if (stream.sheets() == 0) output.empty_sheet();
-  finish_sheets(output, write_failed);
-  out.sheets = static_cast<int>(pages.chosen_sheets());
-  out.labels = static_cast<int>(pages.chosen_labels());
-  return out;
+  return target.finish();
 }
 
 // The labels of a run drawn as the shop's own design: every label checked
@@ -556,15 +586,10 @@ Sheets design_sheets_of(const std::vector<int>& entries, int copies, const Sheet
   const sheets::RunPages pages = run_pages(options, total, stock);
   if (options.dry_run) return dry_run_of(pages, stock);
 
-  Sheets out;
-  out.stock = stock;
-  std::exception_ptr write_failed;
-  sheets::OutputSink sink = sheet_sink(out, format, language_out, write_failed);
-  sheets::SheetOutput output(sheet_format(format, dpi), stock.page, pages, sink, out.pdf_or_picture,
-                             language_out);
-  const auto draw = [&output](const sheets::Paint& paint, int sheet) {
-    output.sheet(paint, sheet);
-  };
+  // The sheets are drawn as they fill: only one sheet's labels are held.
+  SheetTarget target(stock, format, dpi, pages, language_out);
+  const auto draw = target.draw();
+  sheets::SheetOutput& output = target.output();
   sheets::SheetStream<designs::DesignLabel> stream(stock, options.start, painter, draw);
   const auto more = [&] { return output.wants_more(stream.sheets()); };
   const auto add = [&](const designs::DesignLabel& label) {
@@ -590,10 +615,7 @@ Sheets design_sheets_of(const std::vector<int>& entries, int copies, const Sheet
   }
   if (more()) stream.finish();
   if (stream.sheets() == 0) output.empty_sheet();
-  finish_sheets(output, write_failed);
-  out.sheets = static_cast<int>(pages.chosen_sheets());
-  out.labels = static_cast<int>(pages.chosen_labels());
-  return out;
+  return target.finish();
 }
 
 // A PDF goes into `to` page by page when given.
@@ -617,15 +639,9 @@ Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,
   const sheets::RunPages pages = run_pages(options, run.labels, stock);
   if (options.dry_run) return dry_run_of(pages, stock);
   // The sheets are drawn as they fill: only one sheet's labels are held.
-  Sheets out;
-  out.stock = stock;
-  std::exception_ptr write_failed;
-  sheets::OutputSink sink = sheet_sink(out, format, language_out, write_failed);
-  sheets::SheetOutput output(sheet_format(format, dpi), stock.page, pages, sink, out.pdf_or_picture,
-                             language_out);
-  const auto draw = [&output](const sheets::Paint& paint, int sheet) {
-    output.sheet(paint, sheet);
-  };
+  SheetTarget target(stock, format, dpi, pages, language_out);
+  const auto draw = target.draw();
+  sheets::SheetOutput& output = target.output();
   sheets::FramedPainter painter(stock.padding);
   sheets::SheetStream<render::Page> stream(stock, options.start, painter, draw);
   // A picture shows the first sheet only, and --pages its sheets: the rest
@@ -639,10 +655,7 @@ Sheets sheets_of(const std::vector<int>& entries, int copies, bool single,
   });
   if (more()) stream.finish();
   progress.done();
-  finish_sheets(output, write_failed);
-  out.sheets = static_cast<int>(pages.chosen_sheets());
-  out.labels = static_cast<int>(pages.chosen_labels());
-  return out;
+  return target.finish();
 }
 
 struct StockArgs {
