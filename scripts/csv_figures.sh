@@ -4,7 +4,9 @@
 # memory at 1,000, 10,000 and 100,000 rows; the time of the framed label
 # and of the address layout at 100,000 rows against the floor, a bare
 # cairo program drawing the same text into the same PDF (bench/floor_pdf),
-# measured in the same run; peak memory at 1,000,000 rows; and a one-label
+# measured in the same run, each side several times in turn
+# (CSV_FIGURE_RUNS, default 5) and the medians compared, so that a moment's
+# load on a shared machine does not decide; peak memory at 1,000,000 rows; and a one-label
 # preview on built-in stock against the floor's fixed cost. Takes the build
 # directory (default build/test).
 set -euo pipefail
@@ -29,13 +31,20 @@ orders() {
   }' >"$work/orders.csv"
 }
 
-# Seconds and peak kB of one run, into $seconds and $kb; false if it failed.
+# Seconds, CPU seconds (user and system) and peak kB of one run, into
+# $seconds, $cpu and $kb; false if it failed.
 measure() {
-  if ! (cd "$work" && /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>"$work/err"); then
+  local user system
+  if ! (cd "$work" && /usr/bin/time -f '%e %U %S %M' -o "$work/time" "$@" >/dev/null 2>"$work/err"); then
     echo "  did not run: $(tail -1 "$work/err")"
     return 1
   fi
-  read -r seconds kb <"$work/time"
+  read -r seconds user system kb <"$work/time"
+  cpu=$(awk -v u="$user" -v s="$system" 'BEGIN { printf "%.2f", u + s }')
+}
+
+median_of() {  # the middle of the numbers given (the lower middle of an even count)
+  printf '%s\n' "$@" | sort -g | sed -n "$(( ($# + 1) / 2 ))p"
 }
 
 batch() {
@@ -64,16 +73,26 @@ for rows in ${CSV_FIGURE_ROWS:-1000 10000 100000}; do
 done
 
 echo
-echo "100,000 rows against the floor (bench/floor_pdf: bare cairo, the same text, the same PDF)"
-printf '%-8s %9s %9s %9s   %s\n' layout tagsmith floor ratio target
+runs=${CSV_FIGURE_RUNS:-5}
+echo "100,000 rows against the floor (bench/floor_pdf: bare cairo, the same text, the same PDF):"
+echo "each run $runs times, in turn with the floor's; the median seconds of each side, and the"
+echo "median CPU seconds (user and system) beside them; the ratio is of the median seconds"
+printf '%-8s %9s %9s %9s %9s %9s   %s\n' layout tagsmith floor ratio "CPU ours" "CPU floor" target
 for layout in framed address; do
   target=1.5
   [ "$layout" = address ] && target=1.3
-  batch "$layout" || { missed=1; continue; }
-  ours=$seconds
-  measure "$floor" "$layout" orders.csv floor.pdf || { missed=1; continue; }
-  ratio=$(awk -v a="$ours" -v b="$seconds" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
-  printf '%-8s %8.2fs %8.2fs %9s   at most %s: %s\n' "$layout" "$ours" "$seconds" "$ratio" "$target" \
+  ours=() floors=() ours_cpu=() floors_cpu=() failed=0
+  for _ in $(seq "$runs"); do
+    batch "$layout" || { failed=1; break; }
+    ours+=("$seconds") ours_cpu+=("$cpu")
+    measure "$floor" "$layout" orders.csv floor.pdf || { failed=1; break; }
+    floors+=("$seconds") floors_cpu+=("$cpu")
+  done
+  [ "$failed" = 0 ] || { missed=1; continue; }
+  a=$(median_of "${ours[@]}") b=$(median_of "${floors[@]}")
+  ratio=$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
+  printf '%-8s %8.2fs %8.2fs %9s %8.2fs %8.2fs   at most %s: %s\n' "$layout" "$a" "$b" "$ratio" \
+    "$(median_of "${ours_cpu[@]}")" "$(median_of "${floors_cpu[@]}")" "$target" \
     "$(verdict "$ratio" '<=' "$target")"
 done
 
