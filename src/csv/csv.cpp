@@ -56,18 +56,20 @@ int CsvReader::peek() { return more() ? static_cast<unsigned char>(buffer_[pos_]
 void CsvReader::start() {
   started_ = true;
   // The first chunk, grown until it holds the header row (or the longest
-  // row allowed), tells the delimiter and the line ends.
+  // row allowed), tells the delimiter and the line ends. A pull may give
+  // less than it was asked (a pipe does): the chunk is filled all the same,
+  // so that a CR LF split between two pulls is not taken for a CR alone.
   buffer_.clear();
   std::size_t scanned = 0;
   bool quoted = false;
   bool found = false;
-  while (!at_end_ && !found && buffer_.size() <= max_row_bytes_) {
+  while (!at_end_ && (found ? buffer_.size() < kChunk : buffer_.size() <= max_row_bytes_)) {
     const std::size_t had = buffer_.size();
     buffer_.resize(had + kChunk);
     const std::size_t got = pull_(buffer_.data() + had, kChunk);
     buffer_.resize(had + got);
     if (got == 0) at_end_ = true;
-    for (; scanned < buffer_.size(); ++scanned) {
+    for (; !found && scanned < buffer_.size(); ++scanned) {
       const char c = buffer_[scanned];
       if (c == '"') quoted = !quoted;
       if (!quoted && (c == '\n' || c == '\r')) {
@@ -79,6 +81,8 @@ void CsvReader::start() {
   const std::string_view head(buffer_);
   cr_only_ = head.find('\n') == std::string_view::npos && head.find('\r') != std::string_view::npos;
   if (delimiter_ == 0) delimiter_ = sniff(head);
+  for (const char c : {delimiter_, '"', '\r', '\n'})
+    unquoted_stops_[static_cast<unsigned char>(c)] = true;
 }
 
 bool CsvReader::row_end() {
@@ -112,51 +116,79 @@ void CsvReader::skip_row_end() {
 
 bool CsvReader::next(CsvRow& fields) {
   if (!started_) start();
-  fields.clear();
-  if (error_ || peek() < 0) return false;
+  if (error_ || peek() < 0) {
+    fields.clear();
+    return false;
+  }
   ++row_;
   std::size_t bytes = 0;
+  // The row's fields reuse the strings of the row before: no allocation a field.
+  std::size_t count = 0;
   const auto fail = [&](std::string what) {
-    error_ = CsvError{row_, static_cast<int>(fields.size()) + 1, std::move(what)};
+    error_ = CsvError{row_, static_cast<int>(count) + 1, std::move(what)};
+    fields.resize(count);
     return false;
   };
-  const auto take = [&](std::string& field, char c) {
-    field.push_back(c);
-    if (++bytes > max_row_bytes_) {
-      return fail("the row is longer than " + std::to_string(max_row_bytes_) +
-                  " bytes, more than any row of addresses holds");
-    }
-    return true;
+  const auto too_long = [&] {
+    return fail("the row is longer than " + std::to_string(max_row_bytes_) +
+                " bytes, more than any row of addresses holds");
   };
+  // Takes the bytes from here up to the first that `stops` (or the end of
+  // the buffer) whole; the byte it stopped at, -1 at the end of the
+  // buffer, -2 when the row grew too long.
+  const auto take_run = [&](std::string& field, const auto& stops) {
+    const char* begin = buffer_.data() + pos_;
+    const char* end = buffer_.data() + buffer_.size();
+    const char* stop = begin;
+    while (stop != end && !stops(static_cast<unsigned char>(*stop))) ++stop;
+    const auto n = static_cast<std::size_t>(stop - begin);
+    bytes += n;
+    if (bytes > max_row_bytes_) return -2;
+    field.append(begin, n);
+    pos_ += n;
+    return stop != end ? static_cast<unsigned char>(*stop) : -1;
+  };
+  const auto quote = [](unsigned char c) { return c == '"'; };
+  const auto unquoted_end = [this](unsigned char c) { return unquoted_stops_[c]; };
   for (;;) {
-    std::string field;
+    if (count == fields.size()) fields.emplace_back();
+    std::string& field = fields[count];
+    field.clear();
     if (peek() == '"') {
       ++pos_;
       bool closed = false;
-      while (peek() >= 0) {
-        const char c = buffer_[pos_++];
-        if (c == '"') {
-          if (peek() == '"') {
-            ++pos_;
-            if (!take(field, '"')) return false;
-            continue;
-          }
-          closed = true;
-          break;
+      while (more()) {
+        const int stop = take_run(field, quote);
+        if (stop == -2) return too_long();
+        if (stop < 0) continue;
+        ++pos_;
+        if (peek() == '"') {
+          ++pos_;
+          if (++bytes > max_row_bytes_) return too_long();
+          field.push_back('"');
+          continue;
         }
-        if (!take(field, c)) return false;
+        closed = true;
+        break;
       }
       if (!closed) return fail("a quoted field is not closed");
       if (peek() >= 0 && peek() != delimiter_ && !row_end()) {
         return fail("text follows the closing quote of a field");
       }
     } else {
-      while (peek() >= 0 && peek() != delimiter_ && !row_end()) {
-        if (peek() == '"') return fail("a quote inside a field that is not quoted");
-        if (!take(field, buffer_[pos_++])) return false;
+      while (more()) {
+        const int stop = take_run(field, unquoted_end);
+        if (stop == -2) return too_long();
+        if (stop < 0) continue;
+        if (stop == delimiter_) break;
+        if (stop == '"') return fail("a quote inside a field that is not quoted");
+        if (stop != '\r' || row_end()) break;
+        // A CR without its LF is text.
+        if (++bytes > max_row_bytes_) return too_long();
+        field.push_back(buffer_[pos_++]);
       }
     }
-    fields.push_back(std::move(field));
+    ++count;
     if (peek() == delimiter_) {
       ++pos_;
       ++bytes;
@@ -164,6 +196,7 @@ bool CsvReader::next(CsvRow& fields) {
     }
     break;
   }
+  fields.resize(count);
   if (peek() >= 0) skip_row_end();
   return true;
 }

@@ -5,6 +5,7 @@
 // frequent, unless given); rows ended by CR LF, LF, or CR alone in a file
 // with no LF at all (elsewhere a lone CR is text, as it always was). Read a
 // row at a time, never the whole file.
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -59,6 +60,8 @@ class CsvReader {
 
   Pull pull_;
   char delimiter_;
+  // The bytes that end a run of an unquoted field's text.
+  std::array<bool, 256> unquoted_stops_{};
   std::size_t max_row_bytes_;
   std::string buffer_;
   std::size_t pos_ = 0;

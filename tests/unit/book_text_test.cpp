@@ -2,6 +2,7 @@
 // written out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,12 @@
 namespace {
 
 using tagsmith::book::csv_row;
+using tagsmith::book::CsvReader;
 using tagsmith::book::CsvRow;
 using tagsmith::book::display_text;
 using tagsmith::book::line_from_utf8;
 using tagsmith::book::parse_csv;
+using tagsmith::book::pull_from;
 using tagsmith::book::utf8_from_line;
 
 struct ToBytes {
@@ -157,8 +160,24 @@ INSTANTIATE_TEST_SUITE_P(
               {{"a", "b"}}},
         Parse{"\"a\r\nb\",c\r\n", {{"a\r\nb", "c"}}}, Parse{"a,\r\n,\r\n", {{"a", ""}, {"", ""}}},
         Parse{"\"\",\"\"\"\"\n", {{"", "\""}}}, Parse{"\r\n", {{""}}},
-        Parse{" a , b \n", {{" a ", " b "}}}, Parse{"x\ry,z\n", {{"x\ry", "z"}}}, Parse{"", {}}),
+        Parse{" a , b \n", {{" a ", " b "}}}, Parse{"x\ry,z\n", {{"x\ry", "z"}}}, Parse{"", {}},
+        Parse{"long,fields,three\nx\n", {{"long", "fields", "three"}, {"x"}}},
+        Parse{"a\rb\r\nc\r\r\n", {{"a\rb"}, {"c\r"}}}),
     [](const auto& info) { return testing_support::case_name(info.param.text); });
+
+// A reader is handed what a pipe gives: a few bytes at a time, a row, a
+// field, a quote pair or a CR LF split anywhere.
+TEST_P(CsvParse, GivesTheSameRowsAFewBytesAtATime) {
+  for (const std::size_t piece : {1, 2, 3, 5}) {
+    CsvReader reader([whole = pull_from(GetParam().text), piece](
+                         char* out, std::size_t n) { return whole(out, std::min(n, piece)); },
+                     ',');
+    std::vector<CsvRow> rows;
+    for (CsvRow row; reader.next(row);) rows.push_back(row);
+    ASSERT_FALSE(reader.error()) << piece << " bytes: " << reader.error()->what;
+    EXPECT_EQ(rows, GetParam().rows) << piece << " bytes at a time";
+  }
+}
 
 struct Broken {
   std::string text;
@@ -184,6 +203,44 @@ INSTANTIATE_TEST_SUITE_P(
                              "text follows the closing quote of a field"},
                       Broken{"a,b\"c\r\n", 1, 2, "a quote inside a field that is not quoted"}),
     [](const auto& info) { return testing_support::case_name(info.param.text); });
+
+struct TooLong {
+  std::string text;
+  int row;
+  int column;
+};
+
+class CsvTooLong : public ::testing::TestWithParam<TooLong> {};
+
+// Rows of at most 5 bytes (delimiters counted, the row's end not).
+TEST_P(CsvTooLong, NamesTheRowAndTheFieldThatPassesTheLongest) {
+  CsvReader reader(pull_from(GetParam().text), ',', 5);
+  CsvRow row;
+  while (reader.next(row)) {
+  }
+  ASSERT_TRUE(reader.error());
+  EXPECT_EQ(reader.error()->row, GetParam().row);
+  EXPECT_EQ(reader.error()->column, GetParam().column);
+  EXPECT_EQ(reader.error()->what,
+            "the row is longer than 5 bytes, more than any row of addresses holds");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CsvTooLong,
+                         ::testing::Values(TooLong{"ab,cd\r\nab,cde\r\n", 2, 2},
+                                           TooLong{"abcde\nabcdef\n", 2, 1},
+                                           TooLong{"\"abcd\"\n\"abc\"\"de\"\n", 2, 1},
+                                           TooLong{"ab,c,d\n", 1, 3}, TooLong{"a\rbcde\n", 1, 1}),
+                         [](const auto& info) {
+                           return testing_support::case_name(info.param.text);
+                         });
+
+TEST(CsvRows, LengthUpToTheLongestIsTaken) {
+  CsvReader reader(pull_from("ab,cd\n\"ab\"\"cd\"\n"), ',', 5);
+  std::vector<CsvRow> rows;
+  for (CsvRow row; reader.next(row);) rows.push_back(row);
+  EXPECT_FALSE(reader.error());
+  EXPECT_EQ(rows, (std::vector<CsvRow>{{"ab", "cd"}, {"ab\"cd"}}));
+}
 
 TEST(CsvWrite, QuotesWhereNeededAndReadsBackTheSame) {
   const CsvRow row = {"plain", "a,b", "say \"hi\"", " lead", "trail ", "", "two\r\nlines"};
