@@ -522,7 +522,7 @@ bool AddressRows::next(Lines& lines, std::vector<std::string>& problems) {
     }
     if (sort_) sort_key_ = fill_template(*sort_, nfc_cells());
   } else {
-    for (std::string& cell : row_) cell = nfc(cell);
+    for (std::string& cell : row_) compose(cell);
     for (std::size_t k = 0; k < lines.size(); ++k) lines[k] = fill_template(lines_[k], row_);
     if (sort_) sort_key_ = fill_template(*sort_, row_);
   }

@@ -107,7 +107,8 @@ bool to_label(const book::AddressRows& rows, const book::Lines& lines, LineKind 
                          (rows.mapped() ? "line " : "field ") + *problem);
         good = false;
       }
-      label.text[k] = book::nfc(lines[k]);
+      label.text[k] = lines[k];
+      book::compose(label.text[k]);
     }
     return good;
   }

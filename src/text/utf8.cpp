@@ -4,13 +4,8 @@
 
 namespace tagsmith::text {
 
-std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& pos) {
+std::optional<char32_t> decode_utf8_sequence(std::string_view text, std::size_t& pos) {
   if (pos >= text.size()) return std::nullopt;
-  const auto lead = static_cast<unsigned char>(text[pos]);
-  if (lead < 0x80) {
-    ++pos;
-    return lead;
-  }
   utf8proc_int32_t ch = 0;
   const utf8proc_ssize_t n =
       utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data()) + pos,

@@ -5,6 +5,7 @@
 #include <unicode/unistr.h>
 #include <unicode/uscript.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -174,6 +175,10 @@ LineText picture_line(std::string_view typed) {
 }
 
 std::optional<std::string> drawn_line_problem(std::string_view utf8) {
+  // Printable ASCII, as most lines are, stands anywhere.
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+    return std::nullopt;
+  }
   return each_character(utf8, [](char32_t) -> std::optional<std::string> { return std::nullopt; });
 }
 

@@ -19,9 +19,7 @@ std::optional<std::size_t> invalid_utf8_at(std::string_view text) {
 
 std::string nfc(std::string_view text) {
   // Plain ASCII is its own composed form; most addresses are.
-  bool ascii = true;
-  for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (ascii) return std::string(text);
+  if (text::is_ascii(text)) return std::string(text);
   utf8proc_uint8_t* made = nullptr;
   const utf8proc_ssize_t n =
       utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
@@ -30,6 +28,10 @@ std::string nfc(std::string_view text) {
   const std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> owned(made, &std::free);
   if (n < 0) return std::string(text);
   return std::string(reinterpret_cast<const char*>(made), static_cast<std::size_t>(n));
+}
+
+void compose(std::string& text) {
+  if (!text::is_ascii(text)) text = nfc(text);
 }
 
 std::size_t characters(std::string_view text) {

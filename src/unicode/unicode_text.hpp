@@ -13,6 +13,8 @@ std::optional<std::size_t> invalid_utf8_at(std::string_view text);
 
 // The text in Normalization Form C; valid UTF-8 in, valid UTF-8 out.
 std::string nfc(std::string_view text);
+// The same in place: plain ASCII, as most addresses are, is not copied.
+void compose(std::string& text);
 
 // Characters (code points) in valid UTF-8 text.
 std::size_t characters(std::string_view text);
