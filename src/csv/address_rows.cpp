@@ -243,7 +243,10 @@ std::string fill_template(const LineTemplate& line, const CsvRow& cells) {
   const auto first = std::find_if(pieces.begin(), pieces.end(), [](auto& p) { return p.column; });
   if (first == pieces.end()) return pieces.empty() ? "" : pieces.front().text;
   const auto last = std::find_if(pieces.rbegin(), pieces.rend(), [](auto& p) { return p.column; });
+  // Built in one string, the text before the first field and after the
+  // last only when some field has text.
   std::string out;
+  for (auto it = pieces.begin(); it != first; ++it) out += it->text;
   bool any = false;
   const std::string* between = nullptr;  // the first literal since the last field with text
   for (auto it = first; it != last.base(); ++it) {
@@ -254,16 +257,17 @@ std::string fill_template(const LineTemplate& line, const CsvRow& cells) {
     const std::string& value = cells.at(it->index);
     if (blank(value)) continue;
     if (any && between != nullptr) out += *between;
-    out += filtered(it->filter, value);
+    if (it->filter == Filter::none) {
+      out += value;
+    } else {
+      out += filtered(it->filter, value);
+    }
     any = true;
     between = nullptr;
   }
   if (!any) return "";
-  std::string lead;
-  for (auto it = pieces.begin(); it != first; ++it) lead += it->text;
-  std::string trail;
-  for (auto it = last.base(); it != pieces.end(); ++it) trail += it->text;
-  return lead + out + trail;
+  for (auto it = last.base(); it != pieces.end(); ++it) out += it->text;
+  return out;
 }
 
 Result<> FieldTemplates::bind(const std::vector<std::string>& templates,

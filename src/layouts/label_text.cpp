@@ -33,7 +33,11 @@ AddressText address_text(const AddressRecord& record) {
 
 AddressText address_text(const book::Lines& lines, const book::LineOrigins* origins) {
   AddressText text;
+  text.lines.reserve(lines.size());
+  text.numbers.reserve(lines.size());
   for (std::size_t k = 0; k < lines.size(); ++k) {
+    // A blank line is never copied.
+    if (blank(lines[k])) continue;
     add(text, lines[k], origins != nullptr ? (*origins)[k] : static_cast<int>(k) + 1);
   }
   return text;
