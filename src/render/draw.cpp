@@ -1,6 +1,7 @@
 #include "render/draw.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -192,20 +193,21 @@ std::vector<Segment> lines_of(const Page& page, bool bold, const DrawOptions& op
 std::string line_key(const Page& page) {
   std::string key;
   key.reserve(1024);
-  const auto put16 = [&key](std::size_t n) {
-    key.push_back(static_cast<char>(n & 0xFF));
-    key.push_back(static_cast<char>((n >> 8) & 0xFF));
-  };
   for (std::size_t r = 0; r < page.rows.size(); ++r) {
     const auto& row = page.rows[r];
     for (std::size_t c = 0; c < row.size(); ++c) {
       const Cell& cell = row[c];
       if (cell.covered || (!is_box_drawing(cell.byte) && !cell.underline)) continue;
-      put16(r);
-      put16(c);
-      key.push_back(static_cast<char>(cell.byte));
-      key.push_back(static_cast<char>((cell.bold ? 1 : 0) | (cell.double_width ? 2 : 0) |
-                                      (cell.underline ? 4 : 0)));
+      // A frame has hundreds of these: each is appended whole.
+      const std::array<char, 6> entry = {
+          static_cast<char>(r & 0xFF),
+          static_cast<char>((r >> 8) & 0xFF),
+          static_cast<char>(c & 0xFF),
+          static_cast<char>((c >> 8) & 0xFF),
+          static_cast<char>(cell.byte),
+          static_cast<char>((cell.bold ? 1 : 0) | (cell.double_width ? 2 : 0) |
+                            (cell.underline ? 4 : 0))};
+      key.append(entry.data(), entry.size());
     }
   }
   return key;

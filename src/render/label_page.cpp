@@ -37,10 +37,12 @@ Cell printed(std::uint8_t byte) {
 
 class Rows {
  public:
-  explicit Rows(Page& page) : page_(page) {}
+  // Each row is the label's width and its two borders.
+  Rows(Page& page, int width)
+      : page_(page), cells_(static_cast<std::size_t>(std::max(width, 0)) + 2) {}
 
   std::vector<Cell>& next() {
-    page_.rows.emplace_back();
+    page_.rows.emplace_back().reserve(cells_);
     return page_.rows.back();
   }
   static void put(std::vector<Cell>& row, std::uint8_t byte, int count = 1) {
@@ -49,6 +51,7 @@ class Rows {
 
  private:
   Page& page_;
+  std::size_t cells_;
 };
 
 void frame_row(Rows& rows, std::uint8_t left, std::uint8_t fill, std::uint8_t right, int width) {
@@ -157,7 +160,7 @@ Page label_page(const tagsmith::Label& label) {
   const int width = label.width;
   Page page;
   page.rows.reserve(tagsmith::kRows);
-  Rows rows(page);
+  Rows rows(page, width);
   frame_row(rows, glyphs.top_left, glyphs.horizontal, glyphs.top_right, width);
   heading_row(rows, glyphs, "  FROM:", width);
   block_rows(rows, glyphs, label.from, width);
