@@ -122,17 +122,18 @@ bool to_label(const book::AddressRows& rows, const book::Lines& lines, LineKind 
     const book::LineText text = kind == LineKind::unicode
                                     ? book::picture_line(lines[k])
                                     : book::line_from_cell(lines[k], transliterate);
-    const std::string where = rows.where(static_cast<int>(k) + 1);
+    // Named only in a message: most lines need none.
+    const auto where = [&] { return rows.where(static_cast<int>(k) + 1); };
     if (text.replaced) {
       if (told.replaced.size() < book::kProblemsKept) {
-        told.replaced.push_back(where + ": " + lines[k] + " \xE2\x86\x92 " +
+        told.replaced.push_back(where() + ": " + lines[k] + " \xE2\x86\x92 " +
                                 book::display_text(text.bytes, true));
       } else {
         ++told.more_replaced;
       }
     }
     if (text.problem) {
-      told.add_problem(where + ": the " + (rows.mapped() ? "line " : "field ") + *text.problem);
+      told.add_problem(where() + ": the " + (rows.mapped() ? "line " : "field ") + *text.problem);
       good = false;
       continue;
     }

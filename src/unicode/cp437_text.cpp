@@ -18,6 +18,11 @@ namespace {
 
 bool storable(std::uint8_t byte) { return (byte >= 0x20 && byte < 0x7F) || byte >= 0x80; }
 
+// Printable ASCII: no control, and the same bytes in code page 437.
+bool printable_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+
 std::string code_of(char32_t ch) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(ch));
@@ -162,6 +167,12 @@ LineText line_from_cell(std::string_view utf8, bool transliterate) {
 
 LineText picture_line(std::string_view typed) {
   LineText result;
+  // Printable ASCII, as most lines are, is its own bytes in the code page.
+  if (printable_ascii(typed)) {
+    result.bytes = typed;
+    result.problem = too_long(typed.size());
+    return result;
+  }
   const std::string utf8 = nfc(typed);
   std::size_t count = 0;
   result.problem = each_character(utf8, [&](char32_t ch) -> std::optional<std::string> {
@@ -176,9 +187,7 @@ LineText picture_line(std::string_view typed) {
 
 std::optional<std::string> drawn_line_problem(std::string_view utf8) {
   // Printable ASCII, as most lines are, stands anywhere.
-  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
-    return std::nullopt;
-  }
+  if (printable_ascii(utf8)) return std::nullopt;
   return each_character(utf8, [](char32_t) -> std::optional<std::string> { return std::nullopt; });
 }
 
