@@ -5,10 +5,11 @@
 # and of the address layout at 100,000 rows against the floor, a bare
 # cairo program drawing the same text into the same PDF (bench/floor_pdf),
 # measured in the same run, each side several times in turn
-# (CSV_FIGURE_RUNS, default 5) and the medians compared, so that a moment's
-# load on a shared machine does not decide; peak memory at 1,000,000 rows; and a one-label
-# preview on built-in stock against the floor's fixed cost. Takes the build
-# directory (default build/test).
+# (CSV_FIGURE_RUNS, default 5) and the medians compared, so that a
+# moment's load on a shared machine does not decide; peak memory at
+# 1,000,000 rows; and a one-label preview on built-in stock against the
+# floor's fixed cost, in turns too. Takes the build directory (default
+# build/test).
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$top/build/test}" && pwd)"
@@ -109,20 +110,29 @@ for layout in framed address; do
 done
 
 echo
-echo "A one-label preview on built-in stock against the floor's fixed cost (median of 11)"
+echo "A one-label preview on built-in stock against the floor's fixed cost: 11 runs of each, in"
+echo "turn, the median seconds of each side"
 orders 1
-median() {  # in seconds, to the microsecond
-  local times=() start end
-  for _ in $(seq 11); do
-    start=$(date +%s%N)
-    (cd "$work" && "$@" >/dev/null 2>"$work/err") || { echo "  did not run: $(tail -1 "$work/err")" >&2; return 1; }
-    end=$(date +%s%N)
-    times+=("$(( (end - start) / 1000 ))")
-  done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n 6p | awk '{ printf "%.4f", $1 / 1e6 }'
+micros() {  # microseconds of one run, into $took; false if it failed
+  local start end
+  start=$EPOCHREALTIME
+  "$@" >/dev/null 2>"$work/err" || { echo "  did not run: $(tail -1 "$work/err")" >&2; return 1; }
+  end=$EPOCHREALTIME
+  took=$(( 10#${end//[.,]/} - 10#${start//[.,]/} ))
 }
-if ours=$(median "$tagsmith" preview 1 --stock letter-2x5 -o one.pdf) &&
-  base=$(median "$floor" one orders.csv floor.pdf); then
+one_label() {  # prints the two medians, in seconds
+  local ours=() floors=()
+  cd "$work" || return 1
+  for _ in $(seq 11); do
+    micros "$tagsmith" preview 1 --stock letter-2x5 -o one.pdf || return 1
+    ours+=("$took")
+    micros "$floor" one orders.csv floor.pdf || return 1
+    floors+=("$took")
+  done
+  awk -v a="$(median_of "${ours[@]}")" -v b="$(median_of "${floors[@]}")" \
+    'BEGIN { printf "%.4f %.4f\n", a / 1e6, b / 1e6 }'
+}
+if read -r ours base < <(one_label) && [ -n "$base" ]; then
   ratio=$(awk -v a="$ours" -v b="$base" 'BEGIN { printf "%.2f", (b > 0 ? a / b : a / 0.01) }')
   printf 'preview %ss, floor %ss: %s times, at most 2: %s\n' "$ours" "$base" "$ratio" \
     "$(verdict "$ratio" '<=' 2)"
