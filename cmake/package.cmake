@@ -13,9 +13,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # The libraries the programs link, found by dpkg-shlibdeps; libcups is
-# opened when a label first goes to the print service, and the pictures
-# need their font, so both are named here.
+# opened when a label first goes to the print service, librsvg when a
+# design's first SVG is read, and the pictures need their font, so these
+# are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcups2, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcups2, librsvg2-2, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups, glabels-data")
 include(CPack)

@@ -42,7 +42,7 @@ outside="$(grep -v -e '^\./$' -e '^\./usr/' <<<"$contents" || true)"
 # What the programs link (found by dpkg-shlibdeps), what is opened at run
 # time, and the font of the pictures.
 depends="$(dpkg-deb -f "$deb" Depends)"
-for package in libc6 libstdc++6 libcairo2 libtinfo6 libcups2 fonts-dejavu-core; do
+for package in libc6 libstdc++6 libcairo2 libtinfo6 libcups2 librsvg2-2 fonts-dejavu-core; do
   tr ',' '\n' <<<"$depends" | awk '{ print $1 }' | grep -qxF -- "$package" ||
     fail "Depends lacks $package: $depends"
 done

@@ -1,11 +1,11 @@
 #include "designs/design_image.hpp"
 
-#include <librsvg/rsvg.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+
+#include "designs/svg_library.hpp"
 
 namespace tagsmith::designs {
 namespace {
@@ -17,29 +17,32 @@ bool is_png(const std::string& path) {
   return in.gcount() == 8 && std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0;
 }
 
-struct HandleFree {
-  void operator()(RsvgHandle* h) const { g_object_unref(h); }
-};
-
 // The SVG as a recording at its own size in points (CSS pixels are 3/4 pt).
 cairo_surface_t* record_svg(const std::string& path, double& width, double& height,
                             std::string& why) {
+  const SvgLibrary& rsvg = svg_library();
+  if (!rsvg.loaded()) {
+    why = std::string("is not a PNG, and librsvg (") + SvgLibrary::kName +
+          "), which reads SVG, is not installed";
+    return nullptr;
+  }
+  const auto unref = [&rsvg](RsvgHandle* h) { rsvg.object_unref(h); };
   GError* error = nullptr;
-  std::unique_ptr<RsvgHandle, HandleFree> handle(rsvg_handle_new_from_file(path.c_str(), &error));
+  std::unique_ptr<RsvgHandle, decltype(unref)> handle(rsvg.new_from_file(path.c_str(), &error),
+                                                      unref);
   if (!handle) {
     why = std::string("is neither a PNG nor an SVG librsvg reads: ") +
           (error != nullptr ? error->message : "unknown fault");
-    if (error != nullptr) g_error_free(error);
+    if (error != nullptr) rsvg.error_free(error);
     return nullptr;
   }
-  rsvg_handle_set_dpi(handle.get(), 72);
+  rsvg.set_dpi(handle.get(), 72);
   gdouble w = 0, h = 0;
-  if (!rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &w, &h) || w <= 0 || h <= 0) {
+  if (!rsvg.intrinsic_size_in_pixels(handle.get(), &w, &h) || w <= 0 || h <= 0) {
     gboolean has_width = FALSE, has_height = FALSE, has_box = FALSE;
     RsvgLength lw, lh;
     RsvgRectangle box;
-    rsvg_handle_get_intrinsic_dimensions(handle.get(), &has_width, &lw, &has_height, &lh, &has_box,
-                                         &box);
+    rsvg.intrinsic_dimensions(handle.get(), &has_width, &lw, &has_height, &lh, &has_box, &box);
     if (!has_box || box.width <= 0 || box.height <= 0) {
       why = "is an SVG with neither a size nor a viewBox: give it width and height";
       return nullptr;
@@ -53,12 +56,12 @@ cairo_surface_t* record_svg(const std::string& path, double& width, double& heig
   cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
   cairo_t* cr = cairo_create(surface);
   const RsvgRectangle viewport{0, 0, w, h};
-  const bool drawn = rsvg_handle_render_document(handle.get(), cr, &viewport, &error);
+  const bool drawn = rsvg.render_document(handle.get(), cr, &viewport, &error);
   cairo_destroy(cr);
   if (!drawn) {
     why = std::string("is an SVG librsvg cannot draw: ") +
           (error != nullptr ? error->message : "unknown fault");
-    if (error != nullptr) g_error_free(error);
+    if (error != nullptr) rsvg.error_free(error);
     cairo_surface_destroy(surface);
     return nullptr;
   }
