@@ -122,7 +122,7 @@ bool CsvReader::next(CsvRow& fields) {
   }
   ++row_;
   std::size_t bytes = 0;
-  // The row's fields reuse the strings of the row before: no allocation a field.
+  // The fields reuse the strings of the row before: a field costs no allocation.
   std::size_t count = 0;
   const auto fail = [&](std::string what) {
     error_ = CsvError{row_, static_cast<int>(count) + 1, std::move(what)};
