@@ -52,9 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           std::memset(buf, 0x55, sizeof buf);
           const std::uint8_t n = in.next();
           buf[0] = static_cast<char>(n);
-          const char* text = (op & 0x10) != 0 ? conio::cgets_text(buf) : conio::cgets(buf);
+          // Null when an Esc gave the line up; the buffer is written the same.
+          const char* text = conio::cgets_entry(buf);
           const auto length = static_cast<std::uint8_t>(buf[1]);
-          FUZZ_CHECK(text == buf + 2);
+          FUZZ_CHECK(text == nullptr || text == buf + 2);
           FUZZ_CHECK(length <= (n > 0 ? n - 1 : 0));
           FUZZ_CHECK(buf[2 + length] == '\0');
           // Nothing past buf[n + 1] (and never past buf[2] for n = 0).

@@ -16,6 +16,7 @@
 #include "companion/commands.hpp"
 #include "companion/csv_options.hpp"
 #include "companion/numbers.hpp"
+#include "companion/report_output.hpp"
 #include "companion/sheet_commands.hpp"
 #include "print/cups/open_printer.hpp"
 #include "print/print_settings.hpp"
@@ -24,19 +25,7 @@
 namespace tagsmith::cli {
 namespace {
 
-// What a book command did, told: its output on standard output, its notes
-// on standard error; a refusal becomes the companion's failure.
-// `output_must_arrive`: a write to standard output that fails, fails the command.
-void finish(const Result<book::Report>& outcome, bool output_must_arrive = false) {
-  if (outcome) std::cout << outcome->out;
-  const bool arrived = std::cout.good();
-  for (const auto& line : outcome ? outcome->told : outcome.error().told) {
-    std::cerr << "tagsmith: " << line << '\n';
-  }
-  std::cout.flush();
-  if (!outcome) throw Failure(outcome.error());
-  if (output_must_arrive && !arrived) throw Failure::reported(1);
-}
+using cli::finish;
 
 // A command's status other than 0 becomes the program's, with nothing more
 // said: the command has told what went wrong.

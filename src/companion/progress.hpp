@@ -6,23 +6,23 @@
 #include <cstddef>
 #include <string>
 
+#include "label_runs/run_request.hpp"
+
 namespace tagsmith::cli {
 
-class Progress {
+class Progress final : public runs::RunProgress {
  public:
   explicit Progress(bool quiet);
-  ~Progress();
+  ~Progress() override;
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
 
-  void checked(std::size_t rows);
-  void checked_all() {}
-  // The labels of the run to come.
-  void drawing(std::size_t total);
-  void drawn(std::size_t labels, int sheets);
-  void printed(std::size_t labels);
+  void checked(std::size_t rows) override;
+  void drawing(std::size_t total) override;
+  void drawn(std::size_t labels, int sheets) override;
+  void printed(std::size_t labels) override;
   // Clears the line.
-  void done();
+  void done() override;
 
  private:
   using Clock = std::chrono::steady_clock;

@@ -75,10 +75,7 @@ int format_out(bool to_stdout, const char* format, std::va_list args) {
 
 bool is_control(std::uint8_t byte) { return byte < 0x20 || byte == 0x7F; }
 
-enum class LineMode { any_byte, text, entry };
-
-char* read_line(char* buf, LineMode mode) {
-  const bool refuse_control = mode != LineMode::any_byte;
+char* read_entry_field(char* buf) {
   const auto n = static_cast<unsigned char>(buf[0]);
   const unsigned limit = n > 0 ? n - 1U : 0U;
   unsigned length = 0;
@@ -92,8 +89,9 @@ char* read_line(char* buf, LineMode mode) {
     PasteState& pasting = paste();
     std::uint8_t key = typed.byte;
     if (typed.pasted) {
-      // A line break (CR, LF or CR LF) is Enter; other control bytes are
-      // refused, whatever the line takes when typed.
+      // A line break (CR, LF or CR LF) is Enter; other control bytes,
+      // Backspace and Esc among them, are refused: a paste neither edits
+      // nor gives up the line.
       pasting.dropping = false;
       const bool same_break = key == '\n' && pasting.after_pasted_cr;
       pasting.after_pasted_cr = key == '\r';
@@ -108,7 +106,7 @@ char* read_line(char* buf, LineMode mode) {
     pasting.after_pasted_cr = false;
     pasting.dropping = false;
     if (key == '\r') break;
-    if (key == 0x1B && mode == LineMode::entry) {
+    if (key == 0x1B) {
       given_up = true;
       break;
     }
@@ -124,7 +122,9 @@ char* read_line(char* buf, LineMode mode) {
       }
       continue;
     }
-    if (refuse_control && is_control(key)) continue;
+    // Stored, a Ctrl-J would split the line and a Ctrl-Z end the file when
+    // it is read back.
+    if (is_control(key)) continue;
     if (length >= limit) continue;
     buf[2 + length] = static_cast<char>(key);
     ++length;
@@ -180,9 +180,7 @@ int getche() {
   return key;
 }
 
-char* cgets(char* buf) { return read_line(buf, LineMode::any_byte); }
-char* cgets_text(char* buf) { return read_line(buf, LineMode::text); }
-char* cgets_entry(char* buf) { return read_line(buf, LineMode::entry); }
+char* cgets_entry(char* buf) { return read_entry_field(buf); }
 
 char* read_line(char* buf, std::size_t size) {
   std::size_t length = 0;

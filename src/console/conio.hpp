@@ -37,13 +37,11 @@ void cputs_glyphs(const char* text);
 int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int getch();
 int getche();
-// buf[0] holds the limit n; at most n - 1 characters are taken. The text
-// starts at buf[2], its length is in buf[1]; returns buf + 2.
-char* cgets(char* buf);
-// As cgets, but control characters are refused: neither stored nor echoed.
-char* cgets_text(char* buf);
-// As cgets_text, for an entry screen: a typed Esc gives the line up (null
-// is returned). Pasted text fills the line, a pasted line break ends it.
+// One line of an entry screen. buf[0] holds the limit n; at most n - 1
+// characters are taken. The text starts at buf[2], its length is in buf[1];
+// returns buf + 2. Control characters are refused (neither stored nor
+// echoed); a typed Esc gives the line up (null is returned). Pasted text
+// fills the line, a pasted line break ends it.
 char* cgets_entry(char* buf);
 // Standard output and input, sharing the console's cursor.
 int put_formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -145,7 +145,6 @@ void take_lock(LockedFile& file, bool for_save, LockWait& wait) {
   }
   file.lock = std::move(*lock);
   if (auto note = finish_interrupted_rewrite(file.target)) file.notes.push_back(*note);
-  remove_stale_temporaries(file.target);
 }
 
 LockedFile lock_file(const char* name, bool for_save, LockWait& wait) {
@@ -274,6 +273,9 @@ Result<> write_table(const LockedFile& file, const AddressRecord* addresses, int
     const Result<std::string> old_bytes = whole_file(file.target);
     struct stat st {};
     const mode_t mode = ::stat(file.target.c_str(), &st) == 0 ? (st.st_mode & 0666) : 0600;
+    // A backup killed earlier left its temporary file; only the holder of
+    // this lock makes them.
+    if (const auto backup = save_target(kAddressBackup)) remove_stale_temporaries(*backup);
     const Result<> kept = old_bytes
                               ? replace_file(kAddressBackup, *old_bytes, mode, still_ours(file))
                               : tl::unexpected(old_bytes.error());

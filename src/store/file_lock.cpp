@@ -467,6 +467,12 @@ Result<FileLock> FileLock::take(const std::string& path, bool create, LockWait& 
     if (!contended) return failure(std::string("lock: ") + std::strerror(errno));
     if (!wait_more()) return failure(busy_text(path, name, look_at(name, shared_now(path))));
   }
+  // Temporary files of killed programs go before the note below puts one
+  // of ours beside them, so that a kill now leaves ours alone. No other
+  // program here makes one while this lock is ours, so none is taken for
+  // abandoned in the instant before its maker marks it (without such locks
+  // no maker is proved gone at all).
+  remove_stale_temporaries(path);
   lock.token_ = random_name_part();
   const std::string note = note_text(path, lock.token_);
   // A lock file that cannot be judged, and since when it has not changed.

@@ -56,7 +56,8 @@ class FileLock {
   // yet), waiting within `wait` for another program's save, or why the lock
   // cannot be had (naming the lock file, its holder and how to remove it).
   // The lock file is made when `create` is set; otherwise a missing one
-  // means no lock.
+  // means no lock. Temporary files that killed programs left beside the
+  // data file are removed first thing under the lock.
   static Result<FileLock> take(const std::string& path, bool create, LockWait& wait);
   static Result<FileLock> take(const std::string& path, bool create = true);
 

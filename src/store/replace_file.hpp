@@ -68,7 +68,8 @@ class FileReplacement {
 
 // The housekeeping of a save, done by the holder of the file's lock: a
 // rewrite in place that a crash cut short is completed from its copy, and
-// temporary files that killed saves left behind are removed. A copy is
+// temporary files that killed saves left behind are removed (by the lock
+// itself, before it makes a temporary file of its own). A copy is
 // applied only when it is the interrupted save of this file in its present
 // state, made by a user who may write the file; one that is not is left
 // alone, never applied, and the text to tell comes back.

@@ -164,12 +164,19 @@ void kill_loop(const Loop& loop) {
           << "a record the screen had moved past was lost";
     }
     expected = *records;
-    // A killed save leaves one temporary file at most; the next save
-    // clears it.
+    // A kill leaves one temporary file at most: a save removes those of
+    // killed saves before it makes one of its own (taking the lock makes
+    // one too), so a run that saved a record kept none of earlier runs.
     const auto leftovers = testing_support::save_leftovers(dir.path());
     std::string names;
     for (const std::string& name : leftovers) names += " " + name;
     EXPECT_LE(leftovers.size(), 1u) << "run " << run << " left:" << names;
+    if (added > 0) {
+      for (const std::string& name : leftovers) {
+        EXPECT_EQ(leftovers_before.count(name), 0u)
+            << "run " << run << " saved and kept " << name << " of an earlier run";
+      }
+    }
     if (!leftovers.empty() && leftovers != leftovers_before) ++kills_in_saves;
     total_added += static_cast<int>(added);
     leftovers_before = leftovers;

@@ -438,11 +438,11 @@ TEST(ConsoleKeys, ToupperChangesOnlyLowerCaseLetters) {
 }
 
 // ---------------------------------------------------------------------------
-// cgets
+// Line entry of an entry screen: the buffer, its limit and the editing keys
 
 constexpr unsigned char kGuard = 0xA5;
 
-// A cgets buffer with guard bytes after it.
+// A line entry buffer with guard bytes after it.
 struct GuardedBuffer {
   explicit GuardedBuffer(int n) {
     bytes.fill(static_cast<char>(kGuard));
@@ -458,13 +458,13 @@ struct GuardedBuffer {
   }
 };
 
-TEST(ConsoleCgets, FortyTakesThirtyNineCharactersAndWritesFortyTwoBytes) {
+TEST(ConsoleEntry, FortyTakesThirtyNineCharactersAndWritesFortyTwoBytes) {
   ScopedConsole console;
   const std::string typed = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ";  // 46
   console.keys().type(typed + "\r" + "z");
   conio::gotoxy(25, 5);
   GuardedBuffer buf(40);
-  char* text = conio::cgets(buf.bytes.data());
+  char* text = conio::cgets_entry(buf.bytes.data());
   EXPECT_EQ(text, buf.bytes.data() + 2);
   EXPECT_EQ(buf.length(), 39);
   EXPECT_EQ(std::string(buf.bytes.data() + 2, 39), typed.substr(0, 39));
@@ -476,21 +476,21 @@ TEST(ConsoleCgets, FortyTakesThirtyNineCharactersAndWritesFortyTwoBytes) {
   EXPECT_EQ(console.keys().pending(), 1u);  // reading stops at Enter
 }
 
-struct CgetsLimitCase {
+struct EntryLimitCase {
   int n;
   std::string keys;
   std::string text;
 };
 
-class ConsoleCgetsLimits : public ::testing::TestWithParam<CgetsLimitCase> {};
+class ConsoleEntryLimits : public ::testing::TestWithParam<EntryLimitCase> {};
 
-TEST_P(ConsoleCgetsLimits, TakeAtMostNMinusOneAndWriteAtMostNPlusTwoBytes) {
-  const CgetsLimitCase& c = GetParam();
+TEST_P(ConsoleEntryLimits, TakeAtMostNMinusOneAndWriteAtMostNPlusTwoBytes) {
+  const EntryLimitCase& c = GetParam();
   ScopedConsole console;
   console.keys().type(c.keys);
   GuardedBuffer buf(c.n);
   conio::gotoxy(1, 1);
-  EXPECT_EQ(std::string(conio::cgets(buf.bytes.data())), c.text);
+  EXPECT_EQ(std::string(conio::cgets_entry(buf.bytes.data())), c.text);
   EXPECT_EQ(buf.length(), static_cast<int>(c.text.size()));
   EXPECT_EQ(buf.bytes[2 + c.text.size()], '\0');
   buf.expect_untouched_from(static_cast<std::size_t>(c.n) + 2);
@@ -499,30 +499,30 @@ TEST_P(ConsoleCgetsLimits, TakeAtMostNMinusOneAndWriteAtMostNPlusTwoBytes) {
   EXPECT_EQ(console.keys().pending(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ConsoleCgetsLimits,
-                         ::testing::Values(CgetsLimitCase{1, "ab\r", ""},
-                                           CgetsLimitCase{2, "ab\r", "a"},
-                                           CgetsLimitCase{3, "abc\r", "ab"},
-                                           CgetsLimitCase{40, "\r", ""},
-                                           CgetsLimitCase{4, "abcd\bX\r", "abX"},
-                                           CgetsLimitCase{4, "abcdefg\b\b\bxyz\r", "xyz"}),
+INSTANTIATE_TEST_SUITE_P(Table, ConsoleEntryLimits,
+                         ::testing::Values(EntryLimitCase{1, "ab\r", ""},
+                                           EntryLimitCase{2, "ab\r", "a"},
+                                           EntryLimitCase{3, "abc\r", "ab"},
+                                           EntryLimitCase{40, "\r", ""},
+                                           EntryLimitCase{4, "abcd\bX\r", "abX"},
+                                           EntryLimitCase{4, "abcdefg\b\b\bxyz\r", "xyz"}),
                          [](const auto& info) {
                            return "Limit" + std::to_string(info.param.n) + "_" +
                                   testing_support::case_name(info.param.keys);
                          });
 
-TEST(ConsoleCgets, BackspaceErasesTheLastCharacterOnScreen) {
+TEST(ConsoleEntry, BackspaceErasesTheLastCharacterOnScreen) {
   ScopedConsole console;
   console.keys().type("abc\b\r");
   conio::gotoxy(10, 5);
   GuardedBuffer buf(40);
-  EXPECT_STREQ(conio::cgets(buf.bytes.data()), "ab");
+  EXPECT_STREQ(conio::cgets_entry(buf.bytes.data()), "ab");
   EXPECT_EQ(buf.length(), 2);
   expect_screen(console.screen(), {{10, 5, "ab"}});
   expect_cursor(console.screen(), 12, 5);
 }
 
-TEST(ConsoleCgets, BackspaceOnEmptyInputEchoesNothing) {
+TEST(ConsoleEntry, BackspaceOnEmptyInputEchoesNothing) {
   ScopedConsole console;
   conio::gotoxy(10, 5);
   conio::cputs("<");  // column 10; the line starts at column 11
@@ -530,13 +530,13 @@ TEST(ConsoleCgets, BackspaceOnEmptyInputEchoesNothing) {
   console.keys().press(conio::scan::kLeft);
   console.keys().type("\r");
   GuardedBuffer buf(40);
-  EXPECT_STREQ(conio::cgets(buf.bytes.data()), "");
+  EXPECT_STREQ(conio::cgets_entry(buf.bytes.data()), "");
   EXPECT_EQ(buf.length(), 0);
   expect_screen(console.screen(), {{10, 5, "<"}});
   expect_cursor(console.screen(), 11, 5);
 }
 
-TEST(ConsoleCgets, LeftArrowErasesLikeBackspace) {
+TEST(ConsoleEntry, LeftArrowErasesLikeBackspace) {
   ScopedConsole console;
   console.keys().type("abc");
   console.keys().press(conio::scan::kLeft);
@@ -544,29 +544,29 @@ TEST(ConsoleCgets, LeftArrowErasesLikeBackspace) {
   console.keys().type("Z\r");
   conio::gotoxy(10, 5);
   GuardedBuffer buf(40);
-  EXPECT_STREQ(conio::cgets(buf.bytes.data()), "aZ");
+  EXPECT_STREQ(conio::cgets_entry(buf.bytes.data()), "aZ");
   expect_screen(console.screen(), {{10, 5, "aZ"}});
   expect_cursor(console.screen(), 12, 5);
   EXPECT_EQ(console.keys().pending(), 0u);
 }
 
-class ConsoleCgetsOtherTwoByteKeys : public ::testing::TestWithParam<std::uint8_t> {};
+class ConsoleEntryOtherTwoByteKeys : public ::testing::TestWithParam<std::uint8_t> {};
 
-TEST_P(ConsoleCgetsOtherTwoByteKeys, AreIgnoredMidLine) {
+TEST_P(ConsoleEntryOtherTwoByteKeys, AreIgnoredMidLine) {
   ScopedConsole console;
   console.keys().type("ab");
   console.keys().press(GetParam());
   console.keys().type("c\r");
   conio::gotoxy(10, 5);
   GuardedBuffer buf(40);
-  EXPECT_STREQ(conio::cgets(buf.bytes.data()), "abc");
+  EXPECT_STREQ(conio::cgets_entry(buf.bytes.data()), "abc");
   EXPECT_EQ(buf.length(), 3);
   expect_screen(console.screen(), {{10, 5, "abc"}});
   EXPECT_EQ(console.keys().pending(), 0u);
 }
 
 // Up, Right, Home, End, PgDn ('Q'), Del ('S'), F1, F12, and the scan code of Enter.
-INSTANTIATE_TEST_SUITE_P(Table, ConsoleCgetsOtherTwoByteKeys,
+INSTANTIATE_TEST_SUITE_P(Table, ConsoleEntryOtherTwoByteKeys,
                          ::testing::Values(std::uint8_t{0x48}, std::uint8_t{0x4D},
                                            std::uint8_t{0x47}, std::uint8_t{0x4F},
                                            std::uint8_t{0x51}, std::uint8_t{0x53},
@@ -574,39 +574,19 @@ INSTANTIATE_TEST_SUITE_P(Table, ConsoleCgetsOtherTwoByteKeys,
                                            std::uint8_t{0x0D}, std::uint8_t{0x08}),
                          [](const auto& info) { return testing_support::byte_name(info.param); });
 
-TEST(ConsoleCgets, StoresAndEchoesControlBytes) {
+TEST(ConsoleEntry, RefusesControlBytesWithoutCountingThem) {
   ScopedConsole console;
-  const std::string controls = "\x01\t\x1a\x1b\x7f";
-  console.keys().type("a" + controls + "b\r");
-  conio::gotoxy(10, 5);
-  GuardedBuffer buf(40);
-  EXPECT_EQ(std::string(conio::cgets(buf.bytes.data())), "a" + controls + "b");
-  EXPECT_EQ(buf.length(), 7);
-  expect_screen(console.screen(), {{10, 5, "a" + controls + "b"}});
-}
-
-TEST(ConsoleCgets, StoresTheBellAndBeeps) {
-  ScopedConsole console;
-  console.keys().type("a\ab\r");
-  conio::gotoxy(10, 5);
-  GuardedBuffer buf(40);
-  EXPECT_EQ(std::string(conio::cgets(buf.bytes.data())), "a\ab");
-  EXPECT_EQ(console.screen().beeps(), 1u);
-  expect_screen(console.screen(), {{10, 5, "ab"}});
-}
-
-TEST(ConsoleCgets, TextVariantRefusesControlBytesWithoutCountingThem) {
-  ScopedConsole console;
-  // Every control byte except Backspace and Enter, then DEL.
+  // Every control byte except Backspace, Enter and Esc (which gives the
+  // line up), then DEL.
   std::string controls;
   for (int b = 1; b < 0x20; ++b) {
-    if (b != '\b' && b != '\r') controls.push_back(static_cast<char>(b));
+    if (b != '\b' && b != '\r' && b != 0x1B) controls.push_back(static_cast<char>(b));
   }
   controls.push_back('\x7f');
   console.keys().type(controls + "ab" + controls + "\x82\xc9" + controls + "cd\r");
   conio::gotoxy(10, 5);
   GuardedBuffer buf(5);  // four characters at most
-  EXPECT_EQ(std::string(conio::cgets_text(buf.bytes.data())), "ab\x82\xc9");
+  EXPECT_EQ(std::string(conio::cgets_entry(buf.bytes.data())), "ab\x82\xc9");
   EXPECT_EQ(buf.length(), 4);
   buf.expect_untouched_from(7);
   expect_screen(console.screen(), {{10, 5, "ab\x82\xc9"}});
@@ -615,7 +595,7 @@ TEST(ConsoleCgets, TextVariantRefusesControlBytesWithoutCountingThem) {
   EXPECT_EQ(console.keys().pending(), 0u);
 }
 
-TEST(ConsoleCgets, TextVariantStillEditsWithBackspaceAndLeftArrow) {
+TEST(ConsoleEntry, RefusingControlBytesStillEditsWithBackspaceAndLeftArrow) {
   ScopedConsole console;
   console.keys().type("abc\b");
   console.keys().press(conio::scan::kLeft);
@@ -623,15 +603,15 @@ TEST(ConsoleCgets, TextVariantStillEditsWithBackspaceAndLeftArrow) {
   console.keys().type("x\r");
   conio::gotoxy(10, 5);
   GuardedBuffer buf(40);
-  EXPECT_STREQ(conio::cgets_text(buf.bytes.data()), "ax");
+  EXPECT_STREQ(conio::cgets_entry(buf.bytes.data()), "ax");
   expect_screen(console.screen(), {{10, 5, "ax"}});
 }
 
-TEST(ConsoleCgets, EndOfInputThrows) {
+TEST(ConsoleEntry, EndOfInputThrows) {
   ScopedConsole console;
   console.keys().type("ab");
   GuardedBuffer buf(40);
-  EXPECT_THROW(conio::cgets(buf.bytes.data()), conio::InputEnded);
+  EXPECT_THROW(conio::cgets_entry(buf.bytes.data()), conio::InputEnded);
 }
 
 // ---------------------------------------------------------------------------

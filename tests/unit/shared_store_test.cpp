@@ -5,6 +5,7 @@
 // known at the end.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -437,6 +438,130 @@ TEST(SharedSave, TemporaryFilesOfKilledSavesAreRemovedOthersKept) {
   std::set<std::string> expected(not_ours.begin(), not_ours.end());
   expected.insert({"add.dta", ".add.dta.lock"});
   EXPECT_EQ(testing_support::names_in(".", true), expected);
+}
+
+// The names of one data file's temporary files at every moment of what
+// runs meanwhile, from the folder's own record of names made and removed:
+// a kill at any moment leaves those that were there then.
+class TemporaryFileWatch {
+ public:
+  TemporaryFileWatch(std::string prefix, std::set<std::string> there)
+      : prefix_(std::move(prefix)),
+        there_(std::move(there)),
+        fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0)
+      ::inotify_add_watch(fd_, ".", IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO);
+  }
+  ~TemporaryFileWatch() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TemporaryFileWatch(const TemporaryFileWatch&) = delete;
+  TemporaryFileWatch& operator=(const TemporaryFileWatch&) = delete;
+
+  bool watching() const { return fd_ >= 0; }
+
+  // What was there each time a temporary file was made, in turn.
+  std::vector<std::set<std::string>> at_each_making() {
+    std::vector<std::set<std::string>> seen;
+    alignas(inotify_event) char buf[64 * 1024];
+    for (;;) {
+      const ssize_t n = ::read(fd_, buf, sizeof buf);
+      if (n <= 0) break;
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buf + at);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        if ((event->mask & IN_Q_OVERFLOW) != 0) seen.push_back({"(events lost)", "(events lost)"});
+        const std::string name = event->len > 0 ? event->name : "";
+        if (name.rfind(prefix_, 0) != 0) continue;
+        if ((event->mask & (IN_CREATE | IN_MOVED_TO)) != 0) {
+          there_.insert(name);
+          seen.push_back(there_);
+        } else {
+          there_.erase(name);
+        }
+      }
+    }
+    return seen;
+  }
+
+ private:
+  std::string prefix_;
+  std::set<std::string> there_;
+  int fd_;
+};
+
+struct KilledBeforeCase {
+  const char* name;
+  const char* file;  // the data file saved; its temporary files are watched
+  bool (*save)();
+};
+
+bool save_an_address() {
+  write_file("add.dta", records_on_disk({"A"}));
+  tagsmith::AddressBook book;
+  book.load();
+  book.records()[1] = named("B");
+  return book.save(1).saved;
+}
+
+bool save_the_header() {
+  const AddressRecord header = named("FROM");
+  return tagsmith::writehead(&header).saved;
+}
+
+// A save killed earlier left its temporary file; the next save is killed
+// in turn, at whatever moment: the two are never left together. It removes
+// the old one before it makes one of its own, also the one that taking the
+// lock makes to write its note.
+TEST(SharedSave, ASaveMakesItsTemporaryFilesOnlyOnceThoseOfKilledSavesAreGone) {
+  const std::vector<KilledBeforeCase> cases = {
+      {"an address saved", "add.dta", save_an_address},
+      {"the header saved", "header.dta", save_the_header},
+  };
+  tagsmith::LockHolder dead = tagsmith::this_process();
+  dead.pid = gone_pid();
+  for (const KilledBeforeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    const std::string prefix = std::string(".") + c.file + ".tagsmith-";
+    const std::string killed =
+        prefix + tagsmith::holder_text(dead) + "-0123456789abcdef0123456789abcdef";
+    write_file(killed, "half a save");
+    TemporaryFileWatch watch(prefix, {killed});
+    ASSERT_TRUE(watch.watching()) << "inotify: " << std::strerror(errno);
+    ASSERT_TRUE(c.save());
+    const auto seen = watch.at_each_making();
+    // The lock's note and the new file: two made, each alone.
+    EXPECT_EQ(seen.size(), 2u);
+    for (const auto& there : seen) {
+      std::string names;
+      for (const std::string& name : there) names += " " + name;
+      EXPECT_EQ(there.size(), 1u) << "there at once:" << names;
+      EXPECT_EQ(there.count(killed), 0u);
+    }
+    EXPECT_FALSE(testing_support::file_exists(killed));
+  }
+}
+
+// A killed save of add.dta.bak leaves its temporary file too: the next
+// backup removes it.
+TEST(SharedSave, TemporaryFileOfAKilledBackupIsRemovedByTheNextBackup) {
+  ScopedTempDir dir;
+  tagsmith::LockHolder dead = tagsmith::this_process();
+  dead.pid = gone_pid();
+  const std::string killed =
+      ".add.dta.bak.tagsmith-" + tagsmith::holder_text(dead) + "-0123456789abcdef0123456789abcdef";
+  write_file(killed, "half a backup");
+  const std::string old_file = std::string("A\0", 2) + "\r\n\r\n\r\n\r\n\r\n";
+  write_file("add.dta", old_file);
+  tagsmith::AddressBook book;
+  book.load();
+  book.records()[1] = named("B");
+  const tagsmith::AddressSave result = book.save(1);
+  ASSERT_TRUE(result.saved) << result.reason;
+  EXPECT_TRUE(result.backed_up);
+  EXPECT_EQ(read_file("add.dta.bak"), old_file);
+  EXPECT_EQ(names_in("."), (std::set<std::string>{"add.dta", "add.dta.bak"}));
 }
 
 // A rewrite in place cut short by a crash leaves its copy: the next program
