@@ -4,10 +4,13 @@
 // writes and flushes nothing before its first frame. Another program's
 // save under way at the start is waited for, and the wait is on screen.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -247,9 +250,14 @@ TEST(LockWrites, AStuckLockIsOneWaitNamedAndNotReadPast) {
   dir.write(".add.dta.lockfile",
             "a1b2c3d4e5f60718293a4b5c6d7e8f90a1b2c3d4e5f60718293a4b5c6d7e8f90-4026531836-77 "
             "elsewhere 0123456789abcdef0123456789abcdef\n");
+  // Two seconds old when the commands start, still fresh after their wait:
+  // the age they tell is of their last look, which may come a few
+  // milliseconds before the 10 seconds are up.
+  const timespec two_seconds_ago[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 2, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, dir.file(".add.dta.lockfile").c_str(), two_seconds_ago, 0), 0);
   const std::regex told(
       "tagsmith: add.dta was not read: lock: another program keeps add.dta locked: "
-      "\\.add\\.dta\\.lockfile names elsewhere, process 77, written 1[0-9] s ago; if no program "
+      "\\.add\\.dta\\.lockfile names elsewhere, process 77, written 1[1-9] s ago; if no program "
       "there is saving add\\.dta, remove \\.add\\.dta\\.lockfile\n");
   CommandResult list, import;
   std::chrono::steady_clock::duration list_took{}, import_took{};
