@@ -79,16 +79,19 @@ echo "100,000 rows against the floor (bench/floor_pdf: bare cairo, the same text
 echo "each run $runs times, in turn with the floor's; the median seconds of each side, and the"
 echo "median CPU seconds (user and system) beside them; the ratio is of the median seconds"
 printf '%-8s %9s %9s %9s %9s %9s   %s\n' layout tagsmith floor ratio "CPU ours" "CPU floor" target
+declare -A kb_at_100k floor_kb_at_100k
 for layout in framed address; do
   target=1.5
   [ "$layout" = address ] && target=1.3
-  ours=() floors=() ours_cpu=() floors_cpu=() failed=0
+  ours=() floors=() ours_cpu=() floors_cpu=() ours_kb=() floors_kb=() failed=0
   for _ in $(seq "$runs"); do
     batch "$layout" || { failed=1; break; }
-    ours+=("$seconds") ours_cpu+=("$cpu")
+    ours+=("$seconds") ours_cpu+=("$cpu") ours_kb+=("$kb")
     measure "$floor" "$layout" orders.csv floor.pdf || { failed=1; break; }
-    floors+=("$seconds") floors_cpu+=("$cpu")
+    floors+=("$seconds") floors_cpu+=("$cpu") floors_kb+=("$kb")
   done
+  kb_at_100k[$layout]=$(median_of "${ours_kb[@]}")
+  floor_kb_at_100k[$layout]=$(median_of "${floors_kb[@]}")
   [ "$failed" = 0 ] || { missed=1; continue; }
   a=$(median_of "${ours[@]}") b=$(median_of "${floors[@]}")
   ratio=$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
@@ -98,15 +101,32 @@ for layout in framed address; do
 done
 
 echo
-echo "1,000,000 rows: peak memory, tagsmith beside the floor"
+echo "1,000,000 rows: peak memory, tagsmith beside the floor, and how much each grew from"
+echo "100,000 rows (the floor draws the shipping layout's pages as the address layout's); a"
+echo "growth within 1 MB of the floor's is the same: the pages' own tables, no more"
+# The shipping layout at 100,000 rows, once: its growth is measured too.
+if batch shipping; then kb_at_100k[shipping]=$kb; else missed=1; fi
+floor_kb_at_100k[shipping]=${floor_kb_at_100k[address]:-}
 orders 1000000
-for layout in framed address; do
+declare -A floor_kb_at_1m
+for layout in framed address shipping; do
   batch "$layout" || { missed=1; continue; }
-  mb=$(awk -v kb="$kb" 'BEGIN { printf "%.1f", kb / 1024 }')
-  measure "$floor" "$layout" orders.csv floor.pdf || { missed=1; continue; }
-  floor_mb=$(awk -v kb="$kb" 'BEGIN { printf "%.1f", kb / 1024 }')
-  printf '%-8s %8s MB (floor %s MB)   at most 64 MB: %s\n' "$layout" "$mb" "$floor_mb" \
-    "$(verdict "$mb" '<=' 64)"
+  ours_kb=$kb
+  if [ "$layout" = shipping ]; then
+    floor_kb=${floor_kb_at_1m[address]:-}
+  else
+    measure "$floor" "$layout" orders.csv floor.pdf || { missed=1; continue; }
+    floor_kb=$kb floor_kb_at_1m[$layout]=$kb
+  fi
+  [ -n "${kb_at_100k[$layout]:-}" ] && [ -n "$floor_kb" ] && [ -n "${floor_kb_at_100k[$layout]:-}" ] ||
+    { missed=1; continue; }
+  read -r mb floor_mb grew floor_grew <<<"$(awk -v a="$ours_kb" -v b="$floor_kb" \
+    -v a0="${kb_at_100k[$layout]}" -v b0="${floor_kb_at_100k[$layout]}" \
+    'BEGIN { printf "%.1f %.1f %.1f %.1f", a / 1024, b / 1024, (a - a0) / 1024, (b - b0) / 1024 }')"
+  limit=$(awk -v g="$floor_grew" 'BEGIN { printf "%.1f", g + 1 }')
+  peak_ok=$(verdict "$mb" '<=' 64) growth_ok=$(verdict "$grew" '<=' "$limit")
+  printf '%-8s %6s MB (floor %s MB)   at most 64 MB: %s; grew %s MB (floor %s MB), at most %s: %s\n' \
+    "$layout" "$mb" "$floor_mb" "$peak_ok" "$grew" "$floor_grew" "$limit" "$growth_ok"
 done
 
 echo

@@ -50,12 +50,11 @@ constexpr int kKeptFreeMemory = 8 << 20;
 int main(int argc, char** argv) {
   // cairo frees zlib's state at the end of every PDF page; given back to
   // the kernel each time, it is faulted in again for the next page (an
-  // eighth of a batch's time). The memory is kept at hand instead. Setting
-  // it stops glibc raising its mmap threshold on its own, so that is set
-  // too: a label printer's picture (4 MB at 203 dpi) would otherwise be
-  // mapped and faulted in afresh for every label.
+  // eighth of a batch's time). The memory is kept at hand instead. The
+  // mmap threshold stays at glibc's: a long PDF's growing tables are
+  // mapped, not left as holes in the heap, and a label printer's picture
+  // is kept from one label to the next by its rasteriser.
   ::mallopt(M_TRIM_THRESHOLD, kKeptFreeMemory);
-  ::mallopt(M_MMAP_THRESHOLD, kKeptFreeMemory);
   const tagsmith::cli::EscapedErrors escaped(std::cerr);
   try {
     return run(argc, argv);

@@ -9,9 +9,6 @@
 namespace raster {
 namespace {
 
-struct SurfaceDelete {
-  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
 struct ContextDelete {
   void operator()(cairo_t* c) const { cairo_destroy(c); }
 };
@@ -32,20 +29,31 @@ Bitmap blank_bitmap(int width, int height) {
 int dots(double points, int dpi) { return static_cast<int>(std::lround(points * dpi / 72.0)); }
 
 Bitmap rasterise(double width, double height, int dpi, const Paint& paint) {
+  Rasteriser rasteriser;
+  Bitmap out;
+  rasteriser.draw(width, height, dpi, paint, out);
+  return out;
+}
+
+void Rasteriser::draw(double width, double height, int dpi, const Paint& paint, Bitmap& out) {
   const int w = std::max(1, dots(width, dpi));
   const int h = std::max(1, dots(height, dpi));
   if (w > kMostDots || h > kMostDots) {
     throw std::runtime_error("the label is too large to print as dots (" + std::to_string(w) +
                              " x " + std::to_string(h) + ")");
   }
-  const std::unique_ptr<cairo_surface_t, SurfaceDelete> surface(
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
-  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+  if (!surface_ || cairo_image_surface_get_width(surface_.get()) != w ||
+      cairo_image_surface_get_height(surface_.get()) != h) {
+    surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
+  }
+  if (cairo_surface_status(surface_.get()) != CAIRO_STATUS_SUCCESS) {
+    surface_.reset();
     throw std::runtime_error("cairo cannot make a picture of " + std::to_string(w) + " x " +
                              std::to_string(h) + " dots");
   }
+  cairo_surface_t* surface = surface_.get();
   {
-    const std::unique_ptr<cairo_t, ContextDelete> cr(cairo_create(surface.get()));
+    const std::unique_ptr<cairo_t, ContextDelete> cr(cairo_create(surface));
     cairo_set_source_rgb(cr.get(), 1, 1, 1);
     cairo_paint(cr.get());
     // Black is black: no grey edges for a threshold to round either way.
@@ -62,10 +70,12 @@ Bitmap rasterise(double width, double height, int dpi, const Paint& paint) {
                                cairo_status_to_string(cairo_status(cr.get())));
     }
   }
-  cairo_surface_flush(surface.get());
-  Bitmap out = blank_bitmap(w, h);
-  const unsigned char* data = cairo_image_surface_get_data(surface.get());
-  const int stride = cairo_image_surface_get_stride(surface.get());
+  cairo_surface_flush(surface);
+  out.width = w;
+  out.height = h;
+  out.bits.assign(static_cast<std::size_t>(out.row_bytes()) * static_cast<std::size_t>(h), 0);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
   const int row_bytes = out.row_bytes();
   for (int y = 0; y < h; ++y) {
     const auto* px =
@@ -91,7 +101,6 @@ Bitmap rasterise(double width, double height, int dpi, const Paint& paint) {
       }
     }
   }
-  return out;
 }
 
 }  // namespace raster

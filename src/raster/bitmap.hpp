@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace raster {
@@ -37,5 +38,23 @@ int dots(double points, int dpi);
 // cannot make the picture.
 using Paint = std::function<void(cairo_t*)>;
 Bitmap rasterise(double width, double height, int dpi, const Paint& paint);
+
+// The same for a run of labels: the picture and the dots of one are kept
+// for the next of its size, so that a day's labels take no memory afresh
+// (a 4 x 6 in picture is 4 MB at 203 dpi).
+class Rasteriser {
+ public:
+  Rasteriser() = default;
+  Rasteriser(const Rasteriser&) = delete;
+  Rasteriser& operator=(const Rasteriser&) = delete;
+  // Into `out`, whose memory is used again where it is large enough.
+  void draw(double width, double height, int dpi, const Paint& paint, Bitmap& out);
+
+ private:
+  struct SurfaceDelete {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+  };
+  std::unique_ptr<cairo_surface_t, SurfaceDelete> surface_;
+};
 
 }  // namespace raster

@@ -53,7 +53,16 @@ std::string encode_label(Language language, const Bitmap& label, int dpi, int co
 }
 
 void LabelWriter::label(double width, double height, const Paint& paint) {
-  label(rasterise(width, height, dpi_, paint));
+  // Drawn into the dots of the label before last, not into new memory.
+  rasteriser_.draw(width, height, dpi_, paint, next_);
+  ++labels_;
+  if (copies_ > 0 && next_ == held_) {
+    ++copies_;
+    return;
+  }
+  finish();
+  std::swap(held_, next_);
+  copies_ = 1;
 }
 
 void LabelWriter::label(Bitmap bitmap) {

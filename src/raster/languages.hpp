@@ -49,7 +49,9 @@ class LabelWriter {
   Language language_;
   int dpi_;
   Out out_;
+  Rasteriser rasteriser_;
   Bitmap held_;
+  Bitmap next_;  // the label being drawn
   int copies_ = 0;
   int labels_ = 0;
 };

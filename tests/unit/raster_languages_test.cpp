@@ -132,6 +132,35 @@ TEST(RasterLanguages, TheLabelIsItsSizeInDotsAndGreyIsNeverHalftoned) {
   EXPECT_EQ(black_right, 203 * 203);
 }
 
+// One rasteriser for a run: each label starts on white paper, whatever
+// the label before it drew, and a label of another size gets its own dots.
+TEST(RasterLanguages, ALabelDrawnAfterAnotherKeepsNothingOfIt) {
+  Rasteriser rasteriser;
+  Bitmap b;
+  rasteriser.draw(
+      144, 72, 203, [](cairo_t* cr) { cairo_paint(cr); }, b);
+  ASSERT_EQ(b.width, 406);
+  ASSERT_EQ(b.height, 203);
+  EXPECT_TRUE(b.black(0, 0) && b.black(405, 202));
+  // A 1 in square in the top left corner: 203 x 203 dots and no more.
+  rasteriser.draw(
+      144, 72, 203,
+      [](cairo_t* cr) {
+        cairo_rectangle(cr, 0, 0, 72, 72);
+        cairo_fill(cr);
+      },
+      b);
+  int black = 0;
+  for (int y = 0; y < b.height; ++y)
+    for (int x = 0; x < b.width; ++x) black += b.black(x, y);
+  EXPECT_EQ(black, 203 * 203);
+  EXPECT_FALSE(b.black(203, 0));
+  // Half the size: 203 x 102 dots, all white.
+  rasteriser.draw(
+      72, 36, 203, [](cairo_t*) {}, b);
+  EXPECT_EQ(b, blank_bitmap(203, 102));
+}
+
 TEST(RasterLanguages, LanguagesByNameAndTheHeadsResolutions) {
   EXPECT_EQ(language_named("ZPL"), Language::zpl);
   EXPECT_EQ(language_named("epl"), Language::epl);
