@@ -111,7 +111,18 @@ runs::RunRequest request_of(const std::vector<int>& entries, int copies, bool si
   request.copies = copies;
   request.single = single;
   request.csv = options.csv;
-  if (!options.csv.empty()) request.csv_input = csv_input(*options.csv_format, options.stock_file);
+  // Read when the run comes to it; a bad --encoding or mapping is a
+  // wrong use.
+  request.csv_input = [format = options.csv_format,
+                       stock_file = options.stock_file]() -> Result<book::CsvInput> {
+    try {
+      return csv_input(*format, stock_file);
+    } catch (const Failure& refused) {
+      Error error{refused.what()};
+      if (refused.status() == 2) error.kind = Error::Kind::wrong_use;
+      return tl::unexpected(std::move(error));
+    }
+  };
   request.layout = options.layout;
   request.stock_file = options.stock_file;
   request.start = options.start;

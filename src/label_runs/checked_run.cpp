@@ -14,8 +14,10 @@ namespace tagsmith::runs {
 namespace {
 
 // How the CSV file is read: its lines, the barcode's template and the sort key.
-book::CsvInput batch_input(const RunRequest& request) {
-  book::CsvInput input = request.csv_input;
+Result<book::CsvInput> batch_input(const RunRequest& request) {
+  auto read = request.csv_input();
+  if (!read) return read;
+  book::CsvInput input = std::move(*read);
   input.settings.data_template =
       request.barcode.empty() && request.barcode_line == 0 ? input.mapped_barcode : request.barcode;
   input.settings.data_line = request.barcode_line;
@@ -90,9 +92,10 @@ Result<Run> checked_run(const RunRequest& request, sheets::LineKind kind, RunPro
     auto rows = ranges_of("--rows", request.rows);
     if (!rows) return tl::unexpected(rows.error());
     choice.rows = std::move(*rows);
-    book::CsvInput input = batch_input(request);
-    if (reading) reading(input.settings);
-    run.csv = std::make_unique<sheets::CsvBatch>(request.csv, std::move(input), kind, choice);
+    auto input = batch_input(request);
+    if (!input) return tl::unexpected(input.error());
+    if (reading) reading(input->settings);
+    run.csv = std::make_unique<sheets::CsvBatch>(request.csv, std::move(*input), kind, choice);
     run.csv->check_row = std::move(check_row);
     run.csv->progress = [&progress](std::size_t rows) { progress.checked(rows); };
     if (run.csv->check(problems, warnings)) {

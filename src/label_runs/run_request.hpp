@@ -8,15 +8,18 @@
 #include <vector>
 
 #include "book_edits/actions.hpp"
+#include "result/result.hpp"
 
 namespace tagsmith::runs {
 
 struct RunRequest {
-  std::vector<int> entries;       // numbers of add.dta's entries, in the order given
-  int copies = 1;                 // of each entry or row
-  bool single = false;            // the single-line frame of tagsmt3
-  std::string csv;                // a CSV file instead of entries ("-": standard input)
-  book::CsvInput csv_input;       // how the CSV file is read (with a mapping's barcode)
+  std::vector<int> entries;  // numbers of add.dta's entries, in the order given
+  int copies = 1;            // of each entry or row
+  bool single = false;       // the single-line frame of tagsmt3
+  std::string csv;           // a CSV file instead of entries ("-": standard input)
+  // How the CSV file is read (with a mapping's barcode): asked for where
+  // the run needs it, so that what is wrong with it is told in its turn.
+  std::function<Result<book::CsvInput>()> csv_input = [] { return Result<book::CsvInput>(); };
   std::string layout = "framed";  // framed, address, shipping, return or a design's name
   std::string stock_file;         // where designs are kept (the stock file when empty)
   int start = 1;                  // the cell of the first sheet, from 1

@@ -46,7 +46,9 @@ Result<sheets::TextOptions> text_options(const RunRequest& request) {
   }
   // A mapping may hold the barcode too; the command line's wins.
   if (with_barcodes && !text.wants_barcode() && !request.csv.empty()) {
-    text.barcode = request.csv_input.mapped_barcode;
+    const auto input = request.csv_input();
+    if (!input) return tl::unexpected(input.error());
+    text.barcode = input->mapped_barcode;
   }
   return text;
 }
@@ -258,16 +260,19 @@ Result<SheetsMade> framed_sheets_of(const RunRequest& request, const stock::Stoc
   return finish_run(target, stream, progress, fed ? std::string() : fed.error().message);
 }
 
+// A design places its own barcodes.
+Result<> check_design(const RunRequest& request) {
+  if (!request.barcode.empty() || request.barcode_line > 0) {
+    return wrong_use("the design " + request.layout +
+                     " places its own barcodes: leave out --barcode and --barcode-line");
+  }
+  return {};
+}
+
 }  // namespace
 
 Result<> check_layout(const RunRequest& request) {
-  if (!layouts::kind_named(request.layout)) {
-    if (!request.barcode.empty() || request.barcode_line > 0) {
-      return wrong_use("the design " + request.layout +
-                       " places its own barcodes: leave out --barcode and --barcode-line");
-    }
-    return {};
-  }
+  if (!layouts::kind_named(request.layout)) return check_design(request);
   const auto text = text_options(request);
   if (!text) return tl::unexpected(text.error());
   return {};
@@ -276,12 +281,14 @@ Result<> check_layout(const RunRequest& request) {
 Result<SheetsMade> sheets_of(const RunRequest& request, const stock::Stock& stock,
                              const sheets::SheetFormat& format, const Write& to,
                              RunProgress& progress, const Tell& tell) {
-  if (auto checked = check_layout(request); !checked) return tl::unexpected(checked.error());
-  if (auto start = check_start(request, stock); !start) return tl::unexpected(start.error());
   if (!layouts::kind_named(request.layout)) {
+    if (auto checked = check_design(request); !checked) return tl::unexpected(checked.error());
+    if (auto start = check_start(request, stock); !start) return tl::unexpected(start.error());
     return design_sheets_of(request, stock, format, to, progress, tell);
   }
   const auto text = text_options(request);
+  if (!text) return tl::unexpected(text.error());
+  if (auto start = check_start(request, stock); !start) return tl::unexpected(start.error());
   if (text->kind != layouts::Kind::framed) {
     return text_sheets_of(request, *text, stock, format, to, progress, tell);
   }

@@ -113,6 +113,30 @@ TEST_F(LabelRuns, AWrongChoiceOfAddressesIsAWrongUse) {
   }
 }
 
+// How the file is read is asked for only once the run comes to the file:
+// a wrong choice of addresses is told before a wrong encoding.
+TEST_F(LabelRuns, HowTheFileIsReadIsAskedForInItsTurn) {
+  write_file("orders.csv", "line1,line2,line3,line4,line5\r\nANN,,,,\r\n");
+  int asked = 0;
+  RunRequest request = csv("orders.csv");
+  request.entries = {1};
+  request.csv_input = [&asked]() -> tagsmith::Result<tagsmith::book::CsvInput> {
+    ++asked;
+    return runs::wrong_use("--encoding takes cp1252 or latin1 (or utf-8), not bogus");
+  };
+  auto run = runs::checked_run(request, sheets::LineKind::unicode, progress, told.tell());
+  ASSERT_FALSE(run);
+  EXPECT_EQ(run.error().message, "give entry numbers or --csv FILE, not both");
+  EXPECT_EQ(asked, 0);
+
+  request.entries.clear();
+  run = runs::checked_run(request, sheets::LineKind::unicode, progress, told.tell());
+  ASSERT_FALSE(run);
+  EXPECT_EQ(run.error().kind, Error::Kind::wrong_use);
+  EXPECT_EQ(run.error().message, "--encoding takes cp1252 or latin1 (or utf-8), not bogus");
+  EXPECT_EQ(asked, 1);
+}
+
 TEST_F(LabelRuns, TheFilesProblemsAreToldBeforeTheFailure) {
   write_file("orders.csv", "line1,line2,line3,line4,line5\r\n");
   const auto run =
