@@ -44,6 +44,34 @@ void write_all(int fd, std::string_view bytes, const std::string& name) {
   }
 }
 
+// EPL and TSPL carry their graphics as raw bytes; ZPL's are text.
+bool is_binary(Format format) {
+  return format == Format::pdf || format == Format::png || format == Format::epl ||
+         format == Format::tspl;
+}
+
+void refuse_binary_terminal(bool binary) {
+  if (binary && ::isatty(STDOUT_FILENO)) {
+    throw Misuse("will not write a binary picture to the terminal; give a file with -o");
+  }
+}
+
+// Where a file name leads, once it is no data file: the file at the end of
+// its links, and whether that is a pipe or a device.
+struct Target {
+  std::string end;
+  bool device = false;
+};
+Target target_of(const std::string& path) {
+  refuse_data_file(path);
+  const auto end = link_end(path);
+  if (!end) throw Failure(path + " was not written: " + end.error().message);
+  struct stat st {};
+  const bool device =
+      ::lstat(end->c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode));
+  return {*end, device};
+}
+
 void write_to_device(const std::string& path, const std::string& bytes, bool binary) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
   if (fd < 0) throw Failure(reason("write", path));
@@ -133,23 +161,16 @@ std::string read_input(const std::string& path) {
 }
 
 void write_output(const std::string& path, const std::string& bytes, Format format) {
-  // EPL and TSPL carry their graphics as raw bytes; ZPL's are text.
-  const bool binary = format == Format::pdf || format == Format::png || format == Format::epl ||
-                      format == Format::tspl;
+  const bool binary = is_binary(format);
   if (is_stream(path)) {
-    if (binary && ::isatty(STDOUT_FILENO)) {
-      throw Misuse("will not write a binary picture to the terminal; give a file with -o");
-    }
+    refuse_binary_terminal(binary);
     write_all(STDOUT_FILENO, bytes, "standard output");
     return;
   }
-  refuse_data_file(path);
-  const auto end = link_end(path);
-  if (!end) throw Failure(path + " was not written: " + end.error().message);
-  struct stat st {};
-  if (::lstat(end->c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
+  const Target target = target_of(path);
+  if (target.device) {
     // A pipe or a device has nothing to replace: the bytes go straight in.
-    write_to_device(*end, bytes, binary);
+    write_to_device(target.end, bytes, binary);
     return;
   }
   // As the saves do: a full disk or a crash leaves the old file whole.
@@ -159,22 +180,16 @@ void write_output(const std::string& path, const std::string& bytes, Format form
 }
 
 OutputStream::OutputStream(const std::string& path, Format format) : path_(path), format_(format) {
-  const bool binary = format == Format::pdf || format == Format::png || format == Format::epl ||
-                      format == Format::tspl;
+  const bool binary = is_binary(format);
   if (is_stream(path)) {
-    if (binary && ::isatty(STDOUT_FILENO)) {
-      throw Misuse("will not write a binary picture to the terminal; give a file with -o");
-    }
+    refuse_binary_terminal(binary);
     fd_ = STDOUT_FILENO;
     return;
   }
-  refuse_data_file(path);
-  const auto end = link_end(path);
-  if (!end) throw Failure(path + " was not written: " + end.error().message);
-  struct stat st {};
-  if (::lstat(end->c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
-    fd_ = ::open(end->c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
-    if (fd_ < 0) throw Failure(reason("write", *end));
+  const Target target = target_of(path);
+  if (target.device) {
+    fd_ = ::open(target.end.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    if (fd_ < 0) throw Failure(reason("write", target.end));
     owned_ = true;
     if (binary && ::isatty(fd_)) throw Misuse("will not write a binary picture to a terminal");
     return;

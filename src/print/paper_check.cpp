@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "text/decimal.hpp"
+
 namespace tagsmith {
 namespace {
 
@@ -40,20 +42,12 @@ bool fits(const MediaSize& size, int w, int h) {
          h >= size.height_min - kTolerance && h <= size.height_max + kTolerance;
 }
 
-std::string figure(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  std::string s = text;
-  while (s.back() == '0') s.pop_back();
-  if (s.back() == '.') s.pop_back();
-  return s;
-}
-
 // In inches where the size is a whole hundredth of an inch, else in mm.
 std::string pair_text(int w, int h) {
   const bool inches = w % 127 == 0 && h % 127 == 0;
-  if (inches) return figure(w / 2540.0) + " x " + figure(h / 2540.0) + " in";
-  return figure(w / 100.0) + " x " + figure(h / 100.0) + " mm";
+  if (inches)
+    return text::short_decimal(w / 2540.0) + " x " + text::short_decimal(h / 2540.0) + " in";
+  return text::short_decimal(w / 100.0) + " x " + text::short_decimal(h / 100.0) + " mm";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "print/cups/job_watchdog.hpp"
 #include "print/print_format.hpp"
 #include "print/printer_timeout.hpp"
+#include "text/decimal.hpp"
 
 namespace tagsmith::sheets {
 namespace {
@@ -109,16 +110,6 @@ std::variant<JobDocument, std::string> sheet_for(const DestinationFacts& facts,
 
 bool near(double a, double b) { return std::fabs(a - b) < 0.5; }
 
-// A figure for a media name: up to two decimals, no trailing zeros.
-std::string figure(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  std::string s = text;
-  while (s.back() == '0') s.pop_back();
-  if (s.back() == '.') s.pop_back();
-  return s;
-}
-
 }  // namespace
 
 std::string media_name(const stock::Stock& stock) {
@@ -133,9 +124,10 @@ std::string media_name(const stock::Stock& stock) {
   const double h_in = h / stock::kPointsPerInch;
   const bool inches = std::fabs(w_in * 100 - std::round(w_in * 100)) < 1e-6 &&
                       std::fabs(h_in * 100 - std::round(h_in * 100)) < 1e-6;
-  if (inches) return "custom_tagsmith_" + figure(w_in) + "x" + figure(h_in) + "in";
-  return "custom_tagsmith_" + figure(w / stock::kPointsPerMm) + "x" +
-         figure(h / stock::kPointsPerMm) + "mm";
+  if (inches)
+    return "custom_tagsmith_" + text::short_decimal(w_in) + "x" + text::short_decimal(h_in) + "in";
+  return "custom_tagsmith_" + text::short_decimal(w / stock::kPointsPerMm) + "x" +
+         text::short_decimal(h / stock::kPointsPerMm) + "mm";
 }
 
 PageToCheck page_of(const stock::Stock& stock) {

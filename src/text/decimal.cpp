@@ -1,5 +1,7 @@
 #include "text/decimal.hpp"
 
+#include <cstdio>
+
 namespace tagsmith::text {
 namespace {
 
@@ -26,6 +28,15 @@ bool plain_decimal(std::string_view text, bool signed_) {
     if (!is_digit(c)) return false;
   }
   return true;
+}
+
+std::string short_decimal(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  std::string s = text;
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  return s;
 }
 
 }  // namespace tagsmith::text

@@ -1,47 +1,43 @@
 #include "print/cups/cups_library.hpp"
 
-#include <dlfcn.h>
+#include "platform/loaded_library.hpp"
 
 namespace tagsmith {
-namespace {
-
-template <typename F>
-bool bind(void* handle, F& function, const char* name) {
-  function = reinterpret_cast<F>(::dlsym(handle, name));
-  return function != nullptr;
-}
-
-}  // namespace
 
 CupsLibrary::CupsLibrary() {
-  handle = ::dlopen(kName, RTLD_NOW | RTLD_LOCAL);
+  handle = open_library(kName);
   if (handle == nullptr) return;
   void* h = handle;
   const bool all =
-      bind(h, connect, "httpConnect2") && bind(h, close, "httpClose") &&
-      bind(h, set_timeout, "httpSetTimeout") && bind(h, get_fd, "httpGetFd") &&
-      bind(h, connection_error, "httpError") && bind(h, server, "cupsServer") &&
-      bind(h, port, "ippPort") && bind(h, encryption, "cupsEncryption") &&
-      bind(h, user, "cupsUser") && bind(h, set_password_cb, "cupsSetPasswordCB2") &&
-      bind(h, named_dest, "cupsGetNamedDest") && bind(h, free_dests, "cupsFreeDests") &&
-      bind(h, get_option, "cupsGetOption") && bind(h, add_option, "cupsAddOption") &&
-      bind(h, free_options, "cupsFreeOptions") && bind(h, create_job, "cupsCreateJob") &&
-      bind(h, start_document, "cupsStartDocument") && bind(h, write_data, "cupsWriteRequestData") &&
-      bind(h, finish_document, "cupsFinishDocument") && bind(h, cancel_job, "cupsCancelJob2") &&
-      bind(h, last_status, "cupsLastError") && bind(h, last_error, "cupsLastErrorString") &&
-      bind(h, do_request, "cupsDoRequest") && bind(h, new_request, "ippNewRequest") &&
-      bind(h, ipp_delete, "ippDelete") && bind(h, add_string, "ippAddString") &&
-      bind(h, add_strings, "ippAddStrings") && bind(h, add_integer, "ippAddInteger") &&
-      bind(h, find_attribute, "ippFindAttribute") && bind(h, get_count, "ippGetCount") &&
-      bind(h, get_integer, "ippGetInteger") && bind(h, get_boolean, "ippGetBoolean") &&
-      bind(h, get_string, "ippGetString") && bind(h, status_code, "ippGetStatusCode") &&
-      bind(h, get_dests, "cupsGetDests2") && bind(h, get_resolution, "ippGetResolution") &&
-      bind(h, get_collection, "ippGetCollection") && bind(h, get_range, "ippGetRange") &&
-      bind(h, value_tag, "ippGetValueTag");
-  if (!all) {
-    ::dlclose(handle);
-    handle = nullptr;
-  }
+      bind_symbol(h, connect, "httpConnect2") && bind_symbol(h, close, "httpClose") &&
+      bind_symbol(h, set_timeout, "httpSetTimeout") && bind_symbol(h, get_fd, "httpGetFd") &&
+      bind_symbol(h, connection_error, "httpError") && bind_symbol(h, server, "cupsServer") &&
+      bind_symbol(h, port, "ippPort") && bind_symbol(h, encryption, "cupsEncryption") &&
+      bind_symbol(h, user, "cupsUser") && bind_symbol(h, set_password_cb, "cupsSetPasswordCB2") &&
+      bind_symbol(h, named_dest, "cupsGetNamedDest") &&
+      bind_symbol(h, free_dests, "cupsFreeDests") && bind_symbol(h, get_option, "cupsGetOption") &&
+      bind_symbol(h, add_option, "cupsAddOption") &&
+      bind_symbol(h, free_options, "cupsFreeOptions") &&
+      bind_symbol(h, create_job, "cupsCreateJob") &&
+      bind_symbol(h, start_document, "cupsStartDocument") &&
+      bind_symbol(h, write_data, "cupsWriteRequestData") &&
+      bind_symbol(h, finish_document, "cupsFinishDocument") &&
+      bind_symbol(h, cancel_job, "cupsCancelJob2") &&
+      bind_symbol(h, last_status, "cupsLastError") &&
+      bind_symbol(h, last_error, "cupsLastErrorString") &&
+      bind_symbol(h, do_request, "cupsDoRequest") && bind_symbol(h, new_request, "ippNewRequest") &&
+      bind_symbol(h, ipp_delete, "ippDelete") && bind_symbol(h, add_string, "ippAddString") &&
+      bind_symbol(h, add_strings, "ippAddStrings") &&
+      bind_symbol(h, add_integer, "ippAddInteger") &&
+      bind_symbol(h, find_attribute, "ippFindAttribute") &&
+      bind_symbol(h, get_count, "ippGetCount") && bind_symbol(h, get_integer, "ippGetInteger") &&
+      bind_symbol(h, get_boolean, "ippGetBoolean") && bind_symbol(h, get_string, "ippGetString") &&
+      bind_symbol(h, status_code, "ippGetStatusCode") &&
+      bind_symbol(h, get_dests, "cupsGetDests2") &&
+      bind_symbol(h, get_resolution, "ippGetResolution") &&
+      bind_symbol(h, get_collection, "ippGetCollection") &&
+      bind_symbol(h, get_range, "ippGetRange") && bind_symbol(h, value_tag, "ippGetValueTag");
+  handle = all_or_none(handle, all);
 }
 
 const CupsLibrary& cups_library() {
