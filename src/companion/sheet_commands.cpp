@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "companion/commands.hpp"
@@ -111,17 +112,20 @@ runs::RunRequest request_of(const std::vector<int>& entries, int copies, bool si
   request.copies = copies;
   request.single = single;
   request.csv = options.csv;
-  // Read when the run comes to it; a bad --encoding or mapping is a
-  // wrong use.
-  request.csv_input = [format = options.csv_format,
-                       stock_file = options.stock_file]() -> Result<book::CsvInput> {
-    try {
-      return csv_input(*format, stock_file);
-    } catch (const Failure& refused) {
-      Error error{refused.what()};
-      if (refused.status() == 2) error.kind = Error::Kind::wrong_use;
-      return tl::unexpected(std::move(error));
+  // Read when the run first comes to it, then kept; a bad --encoding or
+  // mapping is a wrong use.
+  request.csv_input = [format = options.csv_format, stock_file = options.stock_file,
+                       read = std::optional<Result<book::CsvInput>>()]() mutable {
+    if (!read) {
+      try {
+        read = csv_input(*format, stock_file);
+      } catch (const Failure& refused) {
+        Error error{refused.what()};
+        if (refused.status() == 2) error.kind = Error::Kind::wrong_use;
+        read = tl::unexpected(std::move(error));
+      }
     }
+    return *read;
   };
   request.layout = options.layout;
   request.stock_file = options.stock_file;
